@@ -1,0 +1,109 @@
+#pragma once
+// The show being edited: the slide records in play order with one thumbnail per slide, kept
+// parallel, and the flags that travel with them. Used on the user-interface thread only.
+
+#include "model/sliderecord.h"
+
+#include <array>
+#include <memory>
+#include <span>
+#include <utility>
+
+namespace slidora {
+
+/// The editor's one-slide clipboard; empty while its record's image file is blank text.
+template <typename Thumb> struct SlideClipboardEntry {
+    TSlideRecord record{};
+    Thumb thumb{};
+    bool isEmpty() const;
+};
+
+/// `Thumb` is the thumbnail type (an image in the editor, anything copyable in tests), so the
+/// list itself stays free of any toolkit.
+template <typename Thumb> class ShowList {
+public:
+    static constexpr int Capacity = MaxSlides + 1; ///< one spare record beyond the limit
+
+    ShowList() : mSlides(std::make_unique<TSlideRecord[]>(Capacity)),
+                 mThumbs(std::make_unique<Thumb[]>(Capacity)) {}
+
+    int SlideCount = 0;
+    bool ShowModified = false;
+    bool StopRequested = false;
+    bool ResetAfterClear = true;
+    SlideClipboardEntry<Thumb> SlideClipboard;
+
+    TSlideRecord& slide(int p) { return mSlides[checked(p)]; }
+    const TSlideRecord& slide(int p) const { return mSlides[checked(p)]; }
+    Thumb& thumb(int p) { return mThumbs[checked(p)]; }
+    const Thumb& thumb(int p) const { return mThumbs[checked(p)]; }
+    bool isFull() const { return SlideCount >= MaxSlides; }
+
+    /// Writes `record` at position SlideCount and counts it. Refused (false) when full.
+    bool append(const TSlideRecord& record) {
+        if (isFull()) return false;
+        mSlides[SlideCount] = record;
+        ++SlideCount;
+        return true;
+    }
+
+    /// Moves positions p.. up by one, writes `record` at p. Refused when full or p is
+    /// outside 0..SlideCount.
+    bool insert(int p, const TSlideRecord& record) {
+        if (isFull() || p < 0 || p > SlideCount) return false;
+        for (int i = SlideCount; i > p; --i) moveSlot(i - 1, i);
+        mSlides[p] = record;
+        ++SlideCount;
+        return true;
+    }
+
+    /// Moves positions p+1.. down by one. Records past the count are not cleared.
+    bool remove(int p) {
+        if (p < 0 || p >= SlideCount) return false;
+        for (int i = p; i + 1 < SlideCount; ++i) moveSlot(i + 1, i);
+        --SlideCount;
+        return true;
+    }
+
+    /// Empties the list; records are not cleared.
+    void clear() { SlideCount = 0; }
+
+    /// Replaces the list by `records` (at most MaxSlides are taken).
+    void replaceAll(std::span<const TSlideRecord> records) {
+        const std::size_t n = std::min<std::size_t>(records.size(), MaxSlides);
+        std::copy_n(records.begin(), n, mSlides.get());
+        SlideCount = static_cast<int>(n);
+    }
+
+    /// Gives every slide the new delay, hold-for-audio and show-text defaults.
+    void applyDefaults(const SlideDefaults& d) {
+        for (int i = 0; i < SlideCount; ++i) {
+            mSlides[i].DelaySeconds = d.delaySeconds;
+            mSlides[i].UseAudioTime = d.holdSlideForAudio ? 1 : 0;
+            mSlides[i].ShowText = d.showTextOnEachSlide ? 1 : 0;
+        }
+    }
+
+    std::span<const TSlideRecord> records() const {
+        return {mSlides.get(), static_cast<std::size_t>(SlideCount)};
+    }
+
+private:
+    static int checked(int p) { return p < 0 ? 0 : (p >= Capacity ? Capacity - 1 : p); }
+    void moveSlot(int from, int to) {
+        mSlides[to] = mSlides[from];
+        mThumbs[to] = std::move(mThumbs[from]);
+    }
+
+    std::unique_ptr<TSlideRecord[]> mSlides;
+    std::unique_ptr<Thumb[]> mThumbs;
+};
+
+template <typename Thumb> bool SlideClipboardEntry<Thumb>::isEmpty() const {
+    auto v = record.ImageFile.view();
+    while (!v.empty() && static_cast<unsigned char>(v.front()) <= ' ') v.remove_prefix(1);
+    while (!v.empty() && static_cast<unsigned char>(v.back()) <= ' ') v.remove_suffix(1);
+    return v.empty();
+}
+
+} // namespace slidora
