@@ -1,0 +1,67 @@
+#include "model/showdocument.h"
+
+#include "model/recordfile.h"
+
+namespace slidora {
+
+namespace {
+
+ShowDocumentRead refused(ShowDocumentStatus status, std::int32_t announced, std::string message) {
+    ShowDocumentRead read;
+    read.status = status;
+    read.announcedCount = announced;
+    read.message = std::move(message);
+    return read;
+}
+
+} // namespace
+
+ShowDocumentRead parseShowDocument(std::span<const std::uint8_t> bytes) {
+    if (!recordfile::hasMagicWord(bytes))
+        return refused(ShowDocumentStatus::NotShowDocument, 0, "Invalid Slidora File!");
+    const auto header = recordfile::readHeader(bytes);
+    if (!header)
+        return refused(ShowDocumentStatus::Truncated, 0, "the file ends inside its header");
+    if (header->count < 0)
+        return refused(ShowDocumentStatus::BadCount, header->count,
+                       "negative slide count " + std::to_string(header->count));
+    if (header->recordSize != static_cast<std::int32_t>(SlideRecordSize))
+        return refused(ShowDocumentStatus::BadRecordSize, header->count,
+                       "record size " + std::to_string(header->recordSize) + " instead of 824");
+
+    const auto wanted = static_cast<std::size_t>(std::min(header->count, MaxSlides));
+    ShowDocumentRead read;
+    read.announcedCount = header->count;
+    read.records = recordfile::readRecords(bytes, wanted);
+    if (read.records.size() < wanted) {
+        read.status = ShowDocumentStatus::Truncated;
+        read.message = "the file ends after " + std::to_string(read.records.size()) + " of " +
+                       std::to_string(wanted) + " slides";
+    } else {
+        read.status = ShowDocumentStatus::Ok;
+        if (header->count > MaxSlides)
+            read.message = "the document announces " + std::to_string(header->count) +
+                           " slides; only the first " + std::to_string(MaxSlides) + " are read";
+    }
+    return read;
+}
+
+ShowDocumentRead readShowDocument(const std::filesystem::path& path) {
+    auto file = recordfile::readFilePrefix(path, MaxShowDocumentBytes);
+    if (!file.ok) return refused(ShowDocumentStatus::ReadFailed, 0, std::move(file.message));
+    return parseShowDocument(file.bytes);
+}
+
+std::vector<std::uint8_t> serializeShowDocument(std::span<const TSlideRecord> records) {
+    return recordfile::serialize(ShowDocumentMagic, records);
+}
+
+FileWriteResult writeShowDocument(const std::filesystem::path& path,
+                                  std::span<const TSlideRecord> records, FileSink* sink) {
+    if (records.size() > static_cast<std::size_t>(MaxSlides))
+        return {false, "Could not save " + path.string() + ": a show holds at most " +
+                           std::to_string(MaxSlides) + " slides"};
+    return replaceFile(path, serializeShowDocument(records), sink);
+}
+
+} // namespace slidora

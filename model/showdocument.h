@@ -1,0 +1,63 @@
+#pragma once
+// The show document (".sdx"): the header "TOLVANE rev1.00", the slide count, the record size
+// 824, then the slide records exactly as held in memory. Reading and writing never throw;
+// results carry a status and a message. Usable from any thread (no shared state).
+
+#include "model/filesink.h"
+#include "model/sliderecord.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace slidora {
+
+inline constexpr std::string_view ShowDocumentMagic = "TOLVANE rev1.00";
+constexpr std::size_t ShowDocumentHeaderSize = 23;
+/// The most a reader takes from a file: the header and MaxSlides records.
+constexpr std::size_t MaxShowDocumentBytes = ShowDocumentHeaderSize + MaxSlides * SlideRecordSize;
+
+enum class ShowDocumentStatus {
+    Ok,              ///< all announced records read (a count above 500 is cut to 500)
+    Truncated,       ///< the file ends early; `records` holds the whole records before that
+    NotShowDocument, ///< the first 15 bytes do not contain "TOLVANE"
+    BadRecordSize,   ///< record size field other than 824; nothing read
+    BadCount,        ///< negative slide count; nothing read
+    ReadFailed,      ///< the file could not be opened or read
+};
+
+struct ShowDocumentRead {
+    ShowDocumentStatus status = ShowDocumentStatus::ReadFailed;
+    /// The slides read, at most MaxSlides; empty unless status is Ok or Truncated.
+    std::vector<TSlideRecord> records;
+    /// The count field as stored (0 when the header was not reached).
+    std::int32_t announcedCount = 0;
+    std::string message; ///< empty when Ok and nothing was cut
+
+    bool ok() const { return status == ShowDocumentStatus::Ok; }
+    /// Whether `records` is meant to be shown (Ok, or Truncated with what could be read).
+    bool hasShow() const { return ok() || status == ShowDocumentStatus::Truncated; }
+};
+
+/// Reads a document from its bytes. Bytes past the announced (or the 500th) record are
+/// ignored.
+ShowDocumentRead parseShowDocument(std::span<const std::uint8_t> bytes);
+
+/// Reads the document at `path`, taking at most MaxShowDocumentBytes from the file. The path
+/// is used as given (letter case kept).
+ShowDocumentRead readShowDocument(const std::filesystem::path& path);
+
+/// The bytes of a document holding `records` (the caller keeps to MaxSlides).
+std::vector<std::uint8_t> serializeShowDocument(std::span<const TSlideRecord> records);
+
+/// Saves `records` at `path` (letter case kept) through a temporary file in the same folder,
+/// so a failed save leaves an existing document untouched. More than MaxSlides records are
+/// refused. `sink` lets tests make the writing fail.
+FileWriteResult writeShowDocument(const std::filesystem::path& path,
+                                  std::span<const TSlideRecord> records, FileSink* sink = nullptr);
+
+} // namespace slidora

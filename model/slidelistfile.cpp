@@ -1,0 +1,64 @@
+#include "model/slidelistfile.h"
+
+#include "model/recordfile.h"
+
+namespace slidora {
+
+namespace {
+
+SlideListRead refused(SlideListStatus status, std::int32_t announced, std::string message) {
+    SlideListRead read;
+    read.status = status;
+    read.announcedCount = announced;
+    read.message = std::move(message);
+    return read;
+}
+
+} // namespace
+
+SlideListRead parseSlideList(std::span<const std::uint8_t> bytes) {
+    if (!recordfile::hasMagicWord(bytes))
+        return refused(SlideListStatus::NotSlideList, 0, "Invalid Slidora File!");
+    const auto header = recordfile::readHeader(bytes);
+    if (!header) return refused(SlideListStatus::Damaged, 0, "the file ends inside its header");
+    if (header->count < 0 || header->count > MaxSlideListRecords)
+        return refused(SlideListStatus::BadCount, header->count,
+                       "slide count " + std::to_string(header->count) + " outside 0.." +
+                           std::to_string(MaxSlideListRecords));
+    if (header->recordSize != static_cast<std::int32_t>(SlideRecordSize))
+        return refused(SlideListStatus::BadRecordSize, header->count,
+                       "record size " + std::to_string(header->recordSize) + " instead of 824");
+
+    const auto wanted = static_cast<std::size_t>(header->count);
+    SlideListRead read;
+    read.announcedCount = header->count;
+    read.records = recordfile::readRecords(bytes, wanted);
+    if (read.records.size() < wanted) {
+        read.status = SlideListStatus::Damaged;
+        read.message = "the slide list ends after " + std::to_string(read.records.size()) +
+                       " of " + std::to_string(wanted) + " slides";
+    } else {
+        read.status = SlideListStatus::Ok;
+    }
+    return read;
+}
+
+SlideListRead readSlideList(const std::filesystem::path& path) {
+    auto file = recordfile::readFilePrefix(path, MaxSlideListBytes);
+    if (!file.ok) return refused(SlideListStatus::ReadFailed, 0, std::move(file.message));
+    return parseSlideList(file.bytes);
+}
+
+std::vector<std::uint8_t> serializeSlideList(std::span<const TSlideRecord> records) {
+    return recordfile::serialize(SlideListMagic, records);
+}
+
+FileWriteResult writeSlideList(const std::filesystem::path& path,
+                               std::span<const TSlideRecord> records, FileSink* sink) {
+    if (records.size() > static_cast<std::size_t>(MaxSlides))
+        return {false, "Could not write " + path.string() + ": a show holds at most " +
+                           std::to_string(MaxSlides) + " slides"};
+    return replaceFile(path, serializeSlideList(records), sink);
+}
+
+} // namespace slidora
