@@ -1,0 +1,10 @@
+#include "editor/browser/textdlg.h"
+
+namespace slidora {
+
+Ttextdlg::Ttextdlg(QWidget* parent) : QDialog(parent) {
+    setObjectName("Ttextdlg");
+    setWindowTitle("Image Properties");
+}
+
+} // namespace slidora

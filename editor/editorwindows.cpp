@@ -1,0 +1,48 @@
+#include "editor/shell/editorwindows.h"
+
+#include "editor/browser/selectdlg.h"
+#include "editor/browser/srchform.h"
+#include "editor/browser/textdlg.h"
+#include "editor/printing/printdlg.h"
+#include "editor/shell/aboutbox.h"
+#include "editor/shell/confirmbox.h"
+#include "editor/shell/mainform.h"
+#include "editor/shell/preffrm.h"
+#include "editor/standalone/saveexedlg.h"
+#include "editor/viewer/previewfrm.h"
+#include "editor/viewer/showfrm.h"
+
+#include <QApplication>
+
+namespace slidora {
+
+EditorWindows& editorWindows() {
+    static EditorWindows windows;
+    return windows;
+}
+
+void createEditorWindows(SettingsStore& store) {
+    EditorWindows& w = editorWindows();
+    w.MainForm = new TMainFormslidora(store);
+    // Dialogs are owned by the main window so they centre on it and close with it.
+    w.textdlg = new Ttextdlg(w.MainForm);
+    w.confirmfrm = new Tconfirmfrm(w.MainForm);
+    setConfirmBox(w.confirmfrm);
+    w.saveexedlg = new Tsaveexedlg(w.MainForm);
+    w.srchform = new Tsrchform(w.MainForm);
+    w.SelectDlg = new TselectDlg(w.MainForm);
+    w.AboutBox = new TAboutBox(w.MainForm);
+    w.prefFrm = new TprefFrm(w.MainForm);
+    w.showFrm = new TshowFrm(w.MainForm);
+    w.previewfrm = new Tpreviewfrm(w.MainForm);
+    w.printdlg = new Tprintdlg(w.MainForm);
+}
+
+void destroyEditorWindows() {
+    EditorWindows& w = editorWindows();
+    setConfirmBox(nullptr);
+    delete w.MainForm; // owns every dialog
+    w = EditorWindows{};
+}
+
+} // namespace slidora

@@ -1,0 +1,3 @@
+#include "editor/editorapp.h"
+
+int main(int argc, char** argv) { return slidora::runEditor(argc, argv); }

@@ -1,0 +1,15 @@
+#pragma once
+// The "Print Slidora" window. Created once at start-up; its commands are added with the work
+// on this window.
+
+#include <QDialog>
+
+namespace slidora {
+
+class Tprintdlg : public QDialog {
+    Q_OBJECT
+public:
+    explicit Tprintdlg(QWidget* parent = nullptr);
+};
+
+} // namespace slidora

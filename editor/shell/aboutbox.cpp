@@ -1,0 +1,132 @@
+#include "editor/shell/aboutbox.h"
+
+#include <QDesktopServices>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace slidora {
+
+namespace {
+
+QPixmap drawSlides(int size) {
+    QPixmap pixmap(size, size);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    const qreal s = size / 32.0;
+    const QColor fills[] = {QColor(90, 120, 170), QColor(230, 170, 60), QColor(250, 250, 250)};
+    for (int i = 0; i < 3; ++i) {
+        const QRectF frame(QPointF((2 + 5 * i) * s, (12 - 5 * i) * s), QSizeF(20 * s, 16 * s));
+        p.setPen(QPen(Qt::black, s));
+        p.setBrush(fills[i]);
+        p.drawRect(frame);
+    }
+    // A small landscape on the front slide.
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(60, 150, 70));
+    p.drawPolygon(QPolygonF({QPointF(13 * s, 18 * s), QPointF(18 * s, 10 * s),
+                             QPointF(23 * s, 15 * s), QPointF(31 * s, 18 * s)}));
+    p.setBrush(QColor(240, 200, 40));
+    p.drawEllipse(QPointF(27 * s, 6 * s), 2 * s, 2 * s);
+    return pixmap;
+}
+
+QLabel* greyLabel(const QString& text, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setStyleSheet("color: grey;");
+    return label;
+}
+
+} // namespace
+
+QIcon programIcon() {
+    static const QIcon icon = [] {
+        QIcon i;
+        for (int size : {16, 32, 48, 64}) i.addPixmap(drawSlides(size));
+        return i;
+    }();
+    return icon;
+}
+
+QString TAboutBox::rightsNotice() {
+    return QStringLiteral("Copyright \u00A9 Tolvane Imaging. All rights reserved.");
+}
+QString TAboutBox::authorCredit() {
+    return QStringLiteral("Written by the Slidora team at Tolvane Imaging.");
+}
+QString TAboutBox::webAddress() { return QStringLiteral("https://www.tolvane-imaging.example/"); }
+
+TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent) {
+    setObjectName("TAboutBox");
+    setWindowTitle("About");
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
+
+    auto* panel = new QWidget(this);
+    panel->setAutoFillBackground(true);
+    QPalette pal = panel->palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    panel->setPalette(pal);
+
+    auto* icon = new QLabel(panel);
+    icon->setPixmap(programIcon().pixmap(48, 48));
+    auto* product = new QLabel("Slidora", panel);
+    QFont big = product->font();
+    big.setPointSize(big.pointSize() + 6);
+    big.setBold(true);
+    product->setFont(big);
+
+    LinkLabel = new QLabel(webAddress(), panel);
+    LinkLabel->setStyleSheet("color: blue; text-decoration: underline;");
+    LinkLabel->setCursor(Qt::PointingHandCursor);
+    LinkLabel->installEventFilter(this);
+    RightsLabel = new QLabel(rightsNotice(), panel);
+    RightsLabel->installEventFilter(this);
+    auto* picture = new QLabel(panel);
+    picture->setPixmap(programIcon().pixmap(64, 64));
+
+    auto* inner = new QVBoxLayout(panel);
+    inner->addWidget(icon);
+    inner->addWidget(product);
+    inner->addWidget(greyLabel("Version 1.01", panel));
+    inner->addWidget(new QLabel("Tolvane Imaging", panel));
+    inner->addWidget(new QLabel("4 Harbour Lane", panel));
+    inner->addWidget(new QLabel("Lakeside 40210", panel));
+    inner->addWidget(LinkLabel);
+    inner->addWidget(RightsLabel);
+    inner->addWidget(picture, 0, Qt::AlignHCenter);
+
+    auto* ok = new QPushButton("OK", this);
+    ok->setDefault(true);
+    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+    auto* outer = new QVBoxLayout(this);
+    outer->addWidget(panel);
+    outer->addWidget(ok, 0, Qt::AlignHCenter);
+    outer->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+bool TAboutBox::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == LinkLabel && event->type() == QEvent::MouseButtonRelease) {
+        QDesktopServices::openUrl(QUrl(LinkLabel->text()));
+        return true;
+    }
+    if (watched == RightsLabel) {
+        if (event->type() == QEvent::MouseButtonPress &&
+            (static_cast<QMouseEvent*>(event)->modifiers() & Qt::AltModifier)) {
+            RightsLabel->setText(authorCredit());
+            return true;
+        }
+        if (event->type() == QEvent::MouseButtonRelease) {
+            RightsLabel->setText(rightsNotice());
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+} // namespace slidora

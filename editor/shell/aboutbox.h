@@ -1,0 +1,29 @@
+#pragma once
+// The About box: product, version, maker and a link to the maker's site.
+
+#include <QDialog>
+
+class QLabel;
+
+namespace slidora {
+
+class TAboutBox : public QDialog {
+    Q_OBJECT
+public:
+    explicit TAboutBox(QWidget* parent = nullptr);
+
+    QLabel* RightsLabel;
+    QLabel* LinkLabel;
+
+    static QString rightsNotice();
+    static QString authorCredit();
+    static QString webAddress();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+};
+
+/// The program's icon, drawn once: a stack of framed slides.
+QIcon programIcon();
+
+} // namespace slidora

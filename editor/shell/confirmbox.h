@@ -1,0 +1,61 @@
+#pragma once
+// The editor's one question and message window. Callers set the two text lines and the
+// options, beep where they must, and read the result of ask(). Tests install an answerer so
+// no modal loop runs; the window's sizes and buttons are still laid out as for a real showing.
+
+#include <QDialog>
+
+#include <functional>
+
+class QLabel;
+class QPushButton;
+
+namespace slidora {
+
+class Tconfirmfrm : public QDialog {
+    Q_OBJECT
+public:
+    enum Result { No = 1, Cancel = 2, Yes = 4 };
+
+    explicit Tconfirmfrm(QWidget* parent = nullptr);
+
+    QLabel* Label1;
+    QLabel* Label2;
+    QPushButton* YesButton;
+    QPushButton* NoButton;
+    QPushButton* CancelButton;
+
+    /// OK-only message: "&No" reads "&OK", "&Yes" is hidden. Clears OfferCancel when shown.
+    bool InformationMode = false;
+    /// Shows "&Cancel".
+    bool OfferCancel = true;
+
+    /// Lays the window out for the current options, shows it modally and returns
+    /// No (1), Cancel (2, also the title-bar button) or Yes (4).
+    int ask();
+
+    /// Shows a message with `caption` ("Information" or "Error"), then sets the caption back
+    /// to "Confirm".
+    void showMessage(const QString& caption, const QString& text);
+
+    /// Arranges buttons and width for the options and the screen's resolution.
+    void prepareForShow(bool largeFonts);
+    static bool screenHasLargeFonts();
+
+    /// Test seam: when set, ask() returns the answerer's result instead of running a modal
+    /// loop. The answerer sees the prepared window.
+    using Answerer = std::function<int(Tconfirmfrm&)>;
+    static void setAnswerer(Answerer answerer);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    static Answerer& answerer();
+};
+
+/// The editor's single confirmation window (created with the main window).
+Tconfirmfrm* ConfirmBox();
+void setConfirmBox(Tconfirmfrm* box);
+
+} // namespace slidora

@@ -1,0 +1,15 @@
+#pragma once
+// The "Stand-alone Slidora Settings" window. Created once at start-up; its commands are added with the work
+// on this window.
+
+#include <QDialog>
+
+namespace slidora {
+
+class Tsaveexedlg : public QDialog {
+    Q_OBJECT
+public:
+    explicit Tsaveexedlg(QWidget* parent = nullptr);
+};
+
+} // namespace slidora

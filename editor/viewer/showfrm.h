@@ -1,0 +1,15 @@
+#pragma once
+// The "Slidora Viewer" window. Created once at start-up; its commands are added with the work
+// on this window.
+
+#include <QDialog>
+
+namespace slidora {
+
+class TshowFrm : public QDialog {
+    Q_OBJECT
+public:
+    explicit TshowFrm(QWidget* parent = nullptr);
+};
+
+} // namespace slidora

@@ -1,0 +1,193 @@
+#include "platform/table/ovctable.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+
+#include <algorithm>
+
+namespace slidora {
+
+OvcTable::OvcTable(int columns, int columnWidth, int rowHeight, QWidget* parent)
+    : QAbstractScrollArea(parent), mColumns(columns), mColumnWidth(columnWidth),
+      mRowHeight(rowHeight) {
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setFocusPolicy(Qt::StrongFocus);
+    viewport()->setBackgroundRole(QPalette::Base);
+    verticalScrollBar()->setSingleStep(1);
+    updateScrollRange();
+}
+
+void OvcTable::setRowCount(int rows) {
+    if (rows <= 0 || rows == mRowCount) return;
+    mRowCount = rows;
+    if (mActive.row >= rows) mActive.row = rows - 1;
+    for (auto it = mSelectedRows.begin(); it != mSelectedRows.end();)
+        it = *it >= rows ? mSelectedRows.erase(it) : std::next(it);
+    updateScrollRange();
+    viewport()->update();
+}
+
+void OvcTable::setActiveCell(int row, int column) {
+    row = std::clamp(row, 0, mRowCount - 1);
+    column = std::clamp(column, 0, mColumns - 1);
+    if (mActive == TableCell{row, column}) return;
+    refreshCell(mActive.row, mActive.column);
+    mActive = {row, column};
+    refreshCell(row, column);
+    emit activeCellChanged(row, column);
+}
+
+int OvcTable::topRow() const { return verticalScrollBar()->value(); }
+
+void OvcTable::setTopRow(int row) {
+    verticalScrollBar()->setValue(std::clamp(row, 0, verticalScrollBar()->maximum()));
+}
+
+int OvcTable::visibleRowCount() const {
+    return std::max(1, viewport()->height() / mRowHeight);
+}
+
+void OvcTable::resumePainting() {
+    if (mSuspended > 0 && --mSuspended == 0) viewport()->update();
+}
+
+void OvcTable::setRowSelected(int row, bool selected) {
+    if (selected) mSelectedRows.insert(row);
+    else mSelectedRows.remove(row);
+    refreshCell(row, 0);
+}
+
+void OvcTable::selectAllRows() {
+    for (int r = 0; r < mRowCount; ++r) mSelectedRows.insert(r);
+    viewport()->update();
+}
+
+void OvcTable::clearSelection() {
+    mSelectedRows.clear();
+    viewport()->update();
+}
+
+QList<int> OvcTable::selectedRows() const {
+    QList<int> rows(mSelectedRows.begin(), mSelectedRows.end());
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+TableCell OvcTable::cellAt(QPoint pos) const {
+    if (pos.x() < 0 || pos.y() < 0) return {};
+    const int column = pos.x() / mColumnWidth;
+    const int row = topRow() + pos.y() / mRowHeight;
+    if (column >= mColumns || row >= mRowCount) return {};
+    return {row, column};
+}
+
+QRect OvcTable::cellRect(int row, int column) const {
+    return {column * mColumnWidth, (row - topRow()) * mRowHeight, mColumnWidth, mRowHeight};
+}
+
+void OvcTable::refreshCell(int row, int column) {
+    if (mSuspended == 0) viewport()->update(cellRect(row, column));
+}
+
+void OvcTable::paintEvent(QPaintEvent*) {
+    if (mSuspended > 0) return;
+    QPainter painter(viewport());
+    const QColor grid = palette().color(QPalette::Mid);
+    const int first = topRow();
+    const int last = std::min(mRowCount - 1, first + visibleRowCount());
+    for (int row = first; row <= last; ++row) {
+        for (int column = 0; column < mColumns; ++column) {
+            const QRect r = cellRect(row, column);
+            painter.fillRect(r, palette().color(QPalette::Base));
+            if (const QImage* image = mCellData ? mCellData(row, column) : nullptr)
+                painter.drawImage(r.topLeft(), *image, QRect(0, 0, r.width(), r.height()));
+            if (mRowSelection && mSelectedRows.contains(row))
+                painter.fillRect(r, QColor(0, 0, 128, 70));
+            painter.setPen(grid);
+            painter.drawLine(r.bottomLeft(), r.bottomRight());
+            painter.drawLine(r.topRight(), r.bottomRight());
+            if (mActive == TableCell{row, column} && hasFocus()) {
+                painter.setPen(QPen(palette().color(QPalette::Highlight), 2));
+                painter.drawRect(r.adjusted(1, 1, -2, -2));
+            }
+        }
+    }
+}
+
+void OvcTable::resizeEvent(QResizeEvent* event) {
+    QAbstractScrollArea::resizeEvent(event);
+    updateScrollRange();
+}
+
+void OvcTable::updateScrollRange() {
+    QScrollBar* bar = verticalScrollBar();
+    bar->setRange(0, std::max(0, mRowCount - visibleRowCount()));
+    bar->setPageStep(visibleRowCount());
+}
+
+void OvcTable::scrollContentsBy(int, int) {
+    viewport()->update();
+    emit topRowChanged(topRow());
+}
+
+void OvcTable::mousePressEvent(QMouseEvent* event) {
+    const TableCell cell = cellAt(event->position().toPoint());
+    if (cell.isValid() && event->button() == Qt::LeftButton) {
+        if (mRowSelection) {
+            const auto mods = event->modifiers();
+            if (mods & Qt::ShiftModifier) {
+                mSelectedRows.clear();
+                for (int r = std::min(mSelectionAnchor, cell.row);
+                     r <= std::max(mSelectionAnchor, cell.row); ++r)
+                    mSelectedRows.insert(r);
+            } else if (mods & Qt::ControlModifier) {
+                setRowSelected(cell.row, !isRowSelected(cell.row));
+                mSelectionAnchor = cell.row;
+            } else {
+                mSelectedRows = {cell.row};
+                mSelectionAnchor = cell.row;
+            }
+            viewport()->update();
+        }
+        setActiveCell(cell.row, cell.column);
+    }
+    QAbstractScrollArea::mousePressEvent(event);
+}
+
+void OvcTable::mouseDoubleClickEvent(QMouseEvent* event) {
+    const TableCell cell = cellAt(event->position().toPoint());
+    if (cell.isValid()) emit cellDoubleClicked(cell.row, cell.column);
+}
+
+void OvcTable::keyPressEvent(QKeyEvent* event) {
+    switch (event->key()) {
+    case Qt::Key_Up: moveActiveBy(-1, 0); break;
+    case Qt::Key_Down: moveActiveBy(1, 0); break;
+    case Qt::Key_Left: moveActiveBy(0, -1); break;
+    case Qt::Key_Right: moveActiveBy(0, 1); break;
+    case Qt::Key_PageUp: moveActiveBy(-visibleRowCount(), 0); break;
+    case Qt::Key_PageDown: moveActiveBy(visibleRowCount(), 0); break;
+    default: QAbstractScrollArea::keyPressEvent(event); return;
+    }
+    if (mRowSelection) {
+        mSelectedRows = {mActive.row};
+        mSelectionAnchor = mActive.row;
+        viewport()->update();
+    }
+}
+
+void OvcTable::moveActiveBy(int rows, int columns) {
+    setActiveCell(mActive.row + rows, mActive.column + columns);
+    ensureActiveVisible();
+}
+
+void OvcTable::ensureActiveVisible() {
+    if (mActive.row < topRow()) setTopRow(mActive.row);
+    else if (mActive.row >= topRow() + visibleRowCount())
+        setTopRow(mActive.row - visibleRowCount() + 1);
+}
+
+} // namespace slidora
