@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Installs every Debian package the project needs to build, test and run.
+set -euo pipefail
+
+packages=(
+    # toolchain
+    g++ cmake ninja-build pkg-config git
+    # toolkit and libraries
+    qt6-base-dev qt6-base-dev-tools libgl-dev
+    libturbojpeg0-dev libjpeg62-turbo-dev libpng-dev libtiff-dev libexif-dev
+    libsndfile1-dev libsdl2-dev
+    # tests: GoogleTest, fonts for the offscreen platform, picture and archive tools
+    libgtest-dev libgmock-dev fonts-dejavu-core imagemagick lhasa
+    # fuzzing with libFuzzer (the "fuzz" preset)
+    clang libclang-rt-14-dev
+)
+
+sudo_if_needed() {
+    if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
+}
+
+missing=()
+for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ "${#missing[@]}" -gt 0 ]; then
+    sudo_if_needed apt-get update
+    sudo_if_needed env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
+fi
