@@ -16,11 +16,6 @@
 
 namespace slidora {
 
-EditorWindows& editorWindows() {
-    static EditorWindows windows;
-    return windows;
-}
-
 void createEditorWindows(SettingsStore& store) {
     EditorWindows& w = editorWindows();
     w.MainForm = new TMainFormslidora(store);

@@ -14,6 +14,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -276,6 +277,10 @@ void TMainFormslidora::restoreAndRaise() {
     else show();
     raise();
     activateWindow();
+}
+
+void TMainFormslidora::handOffReceived(const QByteArray& name) {
+    emit fileNameHandedOver(QFile::decodeName(name));
 }
 
 bool TMainFormslidora::event(QEvent* event) {

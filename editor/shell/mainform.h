@@ -71,6 +71,8 @@ public:
 
     /// Brings the window to the front (used by the single-instance hand-off).
     void restoreAndRaise();
+    /// A name handed over by a second editor (raw bytes of one whole payload).
+    void handOffReceived(const QByteArray& name);
 
     /// Runs the close question: true when the window may close.
     bool FormCloseQuery();
@@ -81,6 +83,8 @@ public:
     Settings settingsForWriting() const;
 
 signals:
+    /// A name from a second editor, decoded to a path (the adders of later work take it).
+    void fileNameHandedOver(const QString& name);
     /// A first activation asked for the image folder to be listed.
     void imageFolderListRequested();
 

@@ -1,0 +1,90 @@
+#include "editor/shell/confirmbox.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace slidora {
+namespace {
+
+struct LayoutCase {
+    bool informationMode;
+    bool offerCancel;
+    bool largeFonts;
+    int width;
+    int noX;
+    const char* noCaption;
+    bool yesShown;
+    bool cancelShown;
+};
+
+class ConfirmLayout : public ::testing::TestWithParam<LayoutCase> {};
+
+TEST_P(ConfirmLayout, ButtonsAndWidthFollowTheOptions) {
+    const LayoutCase& c = GetParam();
+    Tconfirmfrm box;
+    box.InformationMode = c.informationMode;
+    box.OfferCancel = c.offerCancel;
+    box.prepareForShow(c.largeFonts);
+    EXPECT_EQ(box.width(), c.width);
+    EXPECT_EQ(box.NoButton->x(), c.noX);
+    EXPECT_EQ(box.NoButton->text(), c.noCaption);
+    EXPECT_EQ(!box.YesButton->isHidden(), c.yesShown);
+    EXPECT_EQ(!box.CancelButton->isHidden(), c.cancelShown);
+    EXPECT_EQ(box.Label2->width(), 393);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ConfirmLayout,
+    ::testing::Values(LayoutCase{false, true, false, 406, 168, "&No", true, true},
+                      LayoutCase{false, true, true, 498, 207, "&No", true, true},
+                      LayoutCase{false, false, false, 326, 168, "&No", true, false},
+                      LayoutCase{false, false, true, 386, 207, "&No", true, false},
+                      // Information mode drops Cancel even when it was offered.
+                      LayoutCase{true, true, false, 326, 132, "&OK", false, false},
+                      LayoutCase{true, true, true, 386, 146, "&OK", false, false}));
+
+TEST(ConfirmBox, InformationModeClearsOfferCancelAndNextQuestionRestoresYes) {
+    Tconfirmfrm box;
+    box.InformationMode = true;
+    box.prepareForShow(false);
+    EXPECT_FALSE(box.OfferCancel);
+    box.InformationMode = false;
+    box.OfferCancel = true;
+    box.prepareForShow(false);
+    EXPECT_FALSE(box.YesButton->isHidden());
+    EXPECT_EQ(box.NoButton->text(), "&No");
+}
+
+TEST(ConfirmBox, ButtonsGiveTheirResultsAndTheTitleBarGivesCancel) {
+    Tconfirmfrm box;
+    const std::pair<QPushButton*, int> buttons[] = {
+        {box.YesButton, Tconfirmfrm::Yes}, {box.NoButton, Tconfirmfrm::No},
+        {box.CancelButton, Tconfirmfrm::Cancel}};
+    for (const auto& [button, expected] : buttons) {
+        QTimer::singleShot(0, button, &QPushButton::click);
+        EXPECT_EQ(box.ask(), expected);
+    }
+    QTimer::singleShot(0, &box, &QWidget::close);
+    EXPECT_EQ(box.ask(), Tconfirmfrm::Cancel);
+}
+
+TEST(ConfirmBox, MessageUsesItsCaptionThenTitleGoesBackToConfirm) {
+    Tconfirmfrm box;
+    QString seenTitle;
+    Tconfirmfrm::setAnswerer([&](Tconfirmfrm& b) {
+        seenTitle = b.windowTitle();
+        EXPECT_EQ(b.Label1->text(), "Invalid Slidora File!");
+        EXPECT_TRUE(b.Label2->text().isEmpty());
+        return int(Tconfirmfrm::No);
+    });
+    box.Label2->setText("left over");
+    box.showMessage("Error", "Invalid Slidora File!");
+    Tconfirmfrm::setAnswerer({});
+    EXPECT_EQ(seenTitle, "Error");
+    EXPECT_EQ(box.windowTitle(), "Confirm");
+}
+
+} // namespace
+} // namespace slidora

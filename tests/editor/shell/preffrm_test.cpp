@@ -1,0 +1,103 @@
+#include "editor/shell/mainform.h"
+#include "editor/shell/preffrm.h"
+#include "memorysettingsstore.h"
+#include "platform/table/numericfield.h"
+
+#include <QCheckBox>
+#include <QPushButton>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace slidora {
+namespace {
+
+class Preferences : public ::testing::Test {
+protected:
+    void SetUp() override {
+        main = std::make_unique<TMainFormslidora>(store);
+        pref = new TprefFrm(main.get());
+        TSlideRecord r = newSlideRecord("/a.jpg", {9, false, false});
+        r.CaptionText.assign("keep me");
+        main->Show.append(r);
+        main->Show.append(r);
+        main->AppSettings.HideEditor = true;
+    }
+    /// Opens the dialog and lets `answer` act on it once it runs modally.
+    void openAndAnswer(bool fromViewer, std::function<void()> answer) {
+        QTimer::singleShot(0, pref, answer);
+        if (fromViewer) pref->openFromViewer(*main);
+        else pref->openFromMainWindow(*main);
+    }
+
+    test::MemorySettingsStore store;
+    std::unique_ptr<TMainFormslidora> main;
+    TprefFrm* pref = nullptr;
+};
+
+TEST_F(Preferences, OkWithoutChangesStillResetsEverySlide) {
+    openAndAnswer(false, [this] { pref->OKButton->click(); });
+    for (int i = 0; i < 2; ++i) {
+        const TSlideRecord& r = main->Show.slide(i);
+        EXPECT_EQ(r.DelaySeconds, 5);
+        EXPECT_EQ(r.UseAudioTime, 1);
+        EXPECT_EQ(r.ShowText, 0);
+        EXPECT_EQ(r.CaptionText.str(), "keep me");
+    }
+    EXPECT_FALSE(main->Show.ShowModified);
+}
+
+TEST_F(Preferences, ResetThenOkGivesTheStandardValuesAndKeepsHideEditor) {
+    main->AppSettings.LoopSlideShow = false;
+    main->AppSettings.ShowSlideControls = false;
+    main->AppSettings.DefaultDelay = 20;
+    openAndAnswer(false, [this] {
+        pref->ResetButton->click();
+        pref->OKButton->click();
+    });
+    const Settings& s = main->AppSettings;
+    EXPECT_EQ(s.DefaultDelay, 5);
+    EXPECT_TRUE(s.HoldSlideForAudio && s.ShowTextOnEachSlide && s.ShowSlideControls &&
+                s.LoopSlideShow);
+    EXPECT_TRUE(s.HideEditor);
+    EXPECT_EQ(main->Show.slide(1).ShowText, 1);
+}
+
+TEST_F(Preferences, ResetThenCancelChangesNothing) {
+    main->AppSettings.DefaultDelay = 20;
+    openAndAnswer(true, [this] {
+        pref->ResetButton->click();
+        pref->CancelButton->click();
+    });
+    EXPECT_EQ(main->AppSettings.DefaultDelay, 20);
+    EXPECT_EQ(main->Show.slide(0).DelaySeconds, 9);
+}
+
+TEST_F(Preferences, FromTheViewerControlsAndHideEditorCannotChange) {
+    bool disabledWhileOpen = false;
+    openAndAnswer(true, [this, &disabledWhileOpen] {
+        disabledWhileOpen = !pref->CheckBox4->isEnabled() && !pref->CheckBox5->isEnabled();
+        pref->CheckBox3->setChecked(false);
+        pref->OKButton->click();
+    });
+    EXPECT_TRUE(disabledWhileOpen);
+    EXPECT_TRUE(pref->CheckBox4->isEnabled());
+    EXPECT_FALSE(main->AppSettings.LoopSlideShow);
+    EXPECT_TRUE(main->AppSettings.HideEditor);
+}
+
+TEST_F(Preferences, InvalidDelayIsRefusedUntilCorrected) {
+    for (const char* bad : {"", "0", "256"}) {
+        openAndAnswer(false, [this, bad] {
+            pref->DelayField->setText(bad);
+            pref->OKButton->click();
+            EXPECT_TRUE(pref->isVisible()) << bad;
+            EXPECT_FALSE(pref->DelayField->isValid());
+            pref->DelayField->setText("7");
+            pref->OKButton->click();
+        });
+        EXPECT_EQ(main->AppSettings.DefaultDelay, 7);
+    }
+}
+
+} // namespace
+} // namespace slidora

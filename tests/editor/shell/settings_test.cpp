@@ -1,0 +1,105 @@
+#include "editor/shell/settings.h"
+#include "memorysettingsstore.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace slidora {
+namespace {
+
+using test::MemorySettingsStore;
+
+TEST(Settings, MissingValuesTakeTheirDefaults) {
+    MemorySettingsStore store;
+    const Settings s = readSettings(store, "/home/u/Pictures");
+    EXPECT_EQ(s.ImageFolder, "/home/u/Pictures");
+    EXPECT_EQ(s.SlideFolder, "/home/u/Pictures");
+    EXPECT_EQ(s.DefaultDelay, 5);
+    EXPECT_TRUE(s.HoldSlideForAudio);
+    EXPECT_FALSE(s.ShowTextOnEachSlide);
+    EXPECT_TRUE(s.ShowSlideControls);
+    EXPECT_TRUE(s.LoopSlideShow);
+    EXPECT_FALSE(s.HideEditor);
+}
+
+struct DelayCase {
+    const char* stored;
+    int expected;
+};
+
+class DefaultDelayText : public ::testing::TestWithParam<DelayCase> {};
+
+TEST_P(DefaultDelayText, IsReadAsDecimalOrHexCutToEightBits) {
+    MemorySettingsStore store;
+    store.values["DEFAULT DELAY"] = GetParam().stored;
+    EXPECT_EQ(readSettings(store, "/").DefaultDelay, GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DefaultDelayText,
+                         ::testing::Values(DelayCase{"12", 12}, DelayCase{"300", 44},
+                                           DelayCase{"0x0A", 10}, DelayCase{"0X1f", 31},
+                                           DelayCase{"256", 0}, DelayCase{"-1", 255},
+                                           DelayCase{"ten", 5}, DelayCase{"", 5},
+                                           DelayCase{"0x", 5}));
+
+TEST(Settings, BooleansAreZeroOrOneAndUnreadableTextKeepsTheDefault) {
+    MemorySettingsStore store;
+    store.values["HOLD SLIDE FOR AUDIO"] = "0";
+    store.values["SHOW TEXT ON EACH SLIDE"] = "1";
+    store.values["LOOP SLIDE SHOW"] = "yes";
+    store.values["HIDE EDITOR"] = "0x1";
+    const Settings s = readSettings(store, "/");
+    EXPECT_FALSE(s.HoldSlideForAudio);
+    EXPECT_TRUE(s.ShowTextOnEachSlide);
+    EXPECT_TRUE(s.LoopSlideShow);
+    EXPECT_TRUE(s.HideEditor);
+}
+
+TEST(Settings, FoldersAreCutTo255Characters) {
+    MemorySettingsStore store;
+    store.values["IMAGE DIRECTORY"] = "/" + QString(300, 'a');
+    EXPECT_EQ(readSettings(store, "/").ImageFolder.size(), 255);
+}
+
+TEST(Settings, WritingRemovesAndWritesEachValueInOrderAsStrings) {
+    MemorySettingsStore store;
+    Settings s;
+    s.ImageFolder = "/pics";
+    s.SlideFolder = "/shows";
+    s.DefaultDelay = 44;
+    s.ShowTextOnEachSlide = true;
+    writeSettings(store, s);
+    const QStringList expected = {
+        "remove IMAGE DIRECTORY",         "write IMAGE DIRECTORY=/pics",
+        "remove SLIDE DIRECTORY",         "write SLIDE DIRECTORY=/shows",
+        "remove DEFAULT DELAY",           "write DEFAULT DELAY=44",
+        "remove HOLD SLIDE FOR AUDIO",    "write HOLD SLIDE FOR AUDIO=1",
+        "remove SHOW TEXT ON EACH SLIDE", "write SHOW TEXT ON EACH SLIDE=1",
+        "remove SHOW SLIDE CONTROLS",     "write SHOW SLIDE CONTROLS=1",
+        "remove LOOP SLIDE SHOW",         "write LOOP SLIDE SHOW=1",
+        "remove HIDE EDITOR",             "write HIDE EDITOR=0",
+        "sync"};
+    EXPECT_EQ(store.log, expected);
+    EXPECT_EQ(readSettings(store, "/").DefaultDelay, 44);
+}
+
+TEST(Settings, FoldersThatCannotBeEnteredFallBackToTheProgramFolder) {
+    QTemporaryDir images, program;
+    Settings s;
+    s.SlideFolder = "/no/such/folder";
+    s.ImageFolder = images.path();
+    enterStartFolders(s, program.path());
+    EXPECT_EQ(s.SlideFolder, program.path());
+    EXPECT_EQ(s.ImageFolder, images.path());
+    EXPECT_EQ(QDir::current().canonicalPath(), QDir(images.path()).canonicalPath());
+
+    s.ImageFolder = "/no/such/folder";
+    enterStartFolders(s, program.path());
+    EXPECT_EQ(s.ImageFolder, program.path());
+    EXPECT_EQ(QDir::current().canonicalPath(), QDir(program.path()).canonicalPath());
+    QDir::setCurrent(QDir::tempPath());
+}
+
+} // namespace
+} // namespace slidora
