@@ -102,8 +102,9 @@ void OvcTable::paintEvent(QPaintEvent*) {
         for (int column = 0; column < mColumns; ++column) {
             const QRect r = cellRect(row, column);
             painter.fillRect(r, palette().color(QPalette::Base));
-            if (const QImage* image = mCellData ? mCellData(row, column) : nullptr)
-                painter.drawImage(r.topLeft(), *image, QRect(0, 0, r.width(), r.height()));
+            const QImage* image = mCellData ? mCellData(row, column) : nullptr;
+            if (mCellPainter) mCellPainter(painter, r, image);
+            else if (image) painter.drawImage(r.topLeft(), *image, QRect(0, 0, r.width(), r.height()));
             if (mRowSelection && mSelectedRows.contains(row))
                 painter.fillRect(r, QColor(0, 0, 128, 70));
             painter.setPen(grid);

@@ -11,6 +11,8 @@
 
 #include <functional>
 
+class QPainter;
+
 namespace slidora {
 
 struct TableCell {
@@ -29,6 +31,11 @@ public:
     OvcTable(int columns, int columnWidth, int rowHeight, QWidget* parent = nullptr);
 
     void setCellData(CellDataFn fn) { mCellData = std::move(fn); }
+
+    /// Paints one cell's picture into its rectangle after the background was painted; the
+    /// default draws the picture at the cell's top-left corner, clipped to the cell.
+    using CellPainterFn = std::function<void(QPainter&, const QRect& cell, const QImage* tile)>;
+    void setCellPainter(CellPainterFn fn) { mCellPainter = std::move(fn); }
 
     int rowCount() const { return mRowCount; }
     /// A count of 0 or less is ignored, so the table always keeps at least one row.
@@ -95,6 +102,7 @@ private:
     int mSelectionAnchor = 0;
     QSet<int> mSelectedRows;
     CellDataFn mCellData;
+    CellPainterFn mCellPainter;
 };
 
 } // namespace slidora
