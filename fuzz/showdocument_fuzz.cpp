@@ -14,7 +14,8 @@ void check(bool condition) {
 }
 
 void touchText(const slidora::TSlideRecord& r) {
-    for (auto text : {r.ImageFile.view(), r.AudioFile.view(), r.TextFontName.view(), r.CaptionText.view()})
+    for (auto text :
+         {r.ImageFile.view(), r.AudioFile.view(), r.TextFontName.view(), r.CaptionText.view()})
         check(slidora::recordTextToUtf8(text).size() >= text.size());
 }
 

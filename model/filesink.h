@@ -50,7 +50,7 @@ private:
 
 /// Writes `bytes` as the new contents of `target` through a temporary file in its folder.
 /// Never throws. With `sink` null a default FileSink is used.
-FileWriteResult replaceFile(const std::filesystem::path& target, std::span<const std::uint8_t> bytes,
-                            FileSink* sink = nullptr);
+FileWriteResult replaceFile(const std::filesystem::path& target,
+                            std::span<const std::uint8_t> bytes, FileSink* sink = nullptr);
 
 } // namespace slidora

@@ -18,7 +18,8 @@ ShowDocumentRead refused(ShowDocumentStatus status, std::int32_t announced, std:
 
 ShowDocumentRead parseShowDocument(std::span<const std::uint8_t> bytes) {
     if (!recordfile::hasMagicWord(bytes))
-        return refused(ShowDocumentStatus::NotShowDocument, 0, "Invalid Slidora File!");
+        return refused(ShowDocumentStatus::NotShowDocument, 0,
+                       "not a show document (no \"TOLVANE\" in its first 15 bytes)");
     const auto header = recordfile::readHeader(bytes);
     if (!header)
         return refused(ShowDocumentStatus::Truncated, 0, "the file ends inside its header");

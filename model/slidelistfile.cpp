@@ -18,7 +18,8 @@ SlideListRead refused(SlideListStatus status, std::int32_t announced, std::strin
 
 SlideListRead parseSlideList(std::span<const std::uint8_t> bytes) {
     if (!recordfile::hasMagicWord(bytes))
-        return refused(SlideListStatus::NotSlideList, 0, "Invalid Slidora File!");
+        return refused(SlideListStatus::NotSlideList, 0,
+                       "not a slide list (no \"TOLVANE\" in its first 15 bytes)");
     const auto header = recordfile::readHeader(bytes);
     if (!header) return refused(SlideListStatus::Damaged, 0, "the file ends inside its header");
     if (header->count < 0 || header->count > MaxSlideListRecords)

@@ -45,6 +45,11 @@ private:
     int mWrites = 0;
 };
 
+std::string stepName(const ::testing::TestParamInfo<FailAt>& info) {
+    constexpr const char* Names[] = {"Create", "FirstWrite", "LaterWrite", "Close"};
+    return Names[static_cast<int>(info.param)];
+}
+
 class ReplaceFileFailure : public ::testing::TestWithParam<FailAt> {};
 
 TEST_P(ReplaceFileFailure, KeepsTheTargetAndRemovesTheTemporaryFile) {
@@ -63,7 +68,8 @@ TEST_P(ReplaceFileFailure, KeepsTheTargetAndRemovesTheTemporaryFile) {
 
 INSTANTIATE_TEST_SUITE_P(Steps, ReplaceFileFailure,
                          ::testing::Values(FailAt::Create, FailAt::FirstWrite, FailAt::LaterWrite,
-                                           FailAt::Close));
+                                           FailAt::Close),
+                         stepName);
 
 TEST(ReplaceFile, WritesANewFileAndReplacesAnOldOne) {
     TempDir dir;
@@ -108,7 +114,8 @@ TEST(ReplaceFile, FailsCleanlyInAReadOnlyFolder) {
     const auto target = dir / "show.sdx";
     writeBytes(target, OldContents);
     fs::permissions(dir.path(), fs::perms::owner_read | fs::perms::owner_exec);
-    if (::access(dir.path().c_str(), W_OK) == 0) GTEST_SKIP() << "permissions do not bind here (root)";
+    if (::access(dir.path().c_str(), W_OK) == 0)
+        GTEST_SKIP() << "permissions do not bind here (root)";
     const FileWriteResult result = replaceFile(target, NewContents);
     EXPECT_FALSE(result.ok);
     EXPECT_FALSE(result.message.empty());

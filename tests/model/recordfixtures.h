@@ -25,7 +25,8 @@ namespace slidora::testing {
 inline TSlideRecord patternedRecord(int seed) {
     TSlideRecord r;
     auto* raw = reinterpret_cast<std::uint8_t*>(&r);
-    for (std::size_t i = 0; i < sizeof r; ++i) raw[i] = static_cast<std::uint8_t>(i * 7 + seed * 13 + 1);
+    for (std::size_t i = 0; i < sizeof r; ++i)
+        raw[i] = static_cast<std::uint8_t>(i * 7 + seed * 13 + 1);
     r.ImageFile.assign("/Pictures/Trip/IMG_" + std::to_string(seed) + ".JPG");
     r.AudioFile.assign("/Sounds/Wave " + std::to_string(seed) + ".wav");
     r.DelaySeconds = static_cast<std::uint8_t>(seed + 1);
@@ -79,7 +80,8 @@ inline std::vector<std::uint8_t> readBytes(const std::filesystem::path& path) {
 
 inline void writeBytes(const std::filesystem::path& path, std::span<const std::uint8_t> bytes) {
     std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
 }
 
 /// A fresh folder under the system's temporary folder, removed with its contents.

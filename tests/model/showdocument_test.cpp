@@ -123,7 +123,8 @@ TEST_P(ShowDocumentParse, GivesStatusAndWholeRecords) {
         EXPECT_FALSE(read.message.empty());
     }
     const auto expected = patternedRecords(static_cast<int>(c.records));
-    for (std::size_t i = 0; i < c.records; ++i) EXPECT_TRUE(sameBytes(read.records[i], expected[i]));
+    for (std::size_t i = 0; i < c.records; ++i)
+        EXPECT_TRUE(sameBytes(read.records[i], expected[i]));
 }
 
 std::vector<std::uint8_t> bytesOf(std::string_view text) { return {text.begin(), text.end()}; }

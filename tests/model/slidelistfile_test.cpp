@@ -62,7 +62,8 @@ TEST_P(SlideListParse, GivesStatusAndWholeRecords) {
         EXPECT_FALSE(read.message.empty());
     }
     const auto expected = patternedRecords(static_cast<int>(c.records));
-    for (std::size_t i = 0; i < c.records; ++i) EXPECT_TRUE(sameBytes(read.records[i], expected[i]));
+    for (std::size_t i = 0; i < c.records; ++i)
+        EXPECT_TRUE(sameBytes(read.records[i], expected[i]));
 }
 
 const std::string_view Magic = "TOLVANE rev1.01";

@@ -1,0 +1,48 @@
+#include "cli/commands.h"
+
+#include <algorithm>
+#include <array>
+
+namespace slidora::cli {
+
+namespace {
+
+constexpr std::string_view ProgramName = "slidora-cli";
+
+constexpr std::array Commands{
+    Command{"info", "SHOW.sdx", "print the slides of a show document as JSON", &infoCommand},
+};
+
+int usageError(std::ostream& err, std::string_view problem) {
+    err << ProgramName << ": " << problem << "\n\n" << usageText();
+    return ExitFailure;
+}
+
+} // namespace
+
+std::span<const Command> commandTable() { return Commands; }
+
+std::string usageText() {
+    std::string text = "Usage: " + std::string(ProgramName) + " COMMAND [ARGUMENTS]\n\nCommands:\n";
+    for (const Command& c : Commands) {
+        std::string line = "  " + std::string(c.name) + " " + std::string(c.arguments);
+        line.resize(std::max<std::size_t>(line.size() + 2, 28), ' ');
+        text += line + std::string(c.summary) + "\n";
+    }
+    text += "\nExit codes: 0 success, 1 output from a damaged file, 2 error.\n";
+    return text;
+}
+
+int runCommandLine(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
+    if (args.empty()) return usageError(err, "no command given");
+    const std::string& name = args.front();
+    if (name == "help" || name == "--help" || name == "-h") {
+        out << usageText();
+        return ExitOk;
+    }
+    for (const Command& c : Commands)
+        if (c.name == name) return c.run(args.subspan(1), out, err);
+    return usageError(err, "unknown command '" + name + "'");
+}
+
+} // namespace slidora::cli

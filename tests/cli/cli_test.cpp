@@ -1,0 +1,203 @@
+// Runs the built slidora-cli on show documents made at test time.
+#include "cli/commands.h"
+#include "cli/json.h"
+#include "model/showdocument.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace slidora {
+namespace {
+
+struct CliRun {
+    int exitCode = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+CliRun runCli(const QStringList& args) {
+    QProcess process;
+    process.start(QStringLiteral(SLIDORA_CLI_PATH), args);
+    CliRun run;
+    if (!process.waitForFinished(60000)) return run;
+    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    run.out = process.readAllStandardOutput();
+    run.err = process.readAllStandardError();
+    return run;
+}
+
+QJsonObject parseJson(const QByteArray& bytes) {
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
+    EXPECT_EQ(error.error, QJsonParseError::NoError) << error.errorString().toStdString() << "\n"
+                                                     << bytes.toStdString();
+    return doc.object();
+}
+
+TSlideRecord slide(std::string_view image) {
+    TSlideRecord r = newSlideRecord(image, SlideDefaults{7, true, false});
+    r.AudioFile.assign("/sounds/\"quoted\"\\back.wav");
+    r.TextFontColor = 0x0000FF;
+    r.TextFontSize = 12;
+    r.TextFontStyle = FontBold | FontUnderline;
+    r.CaptionText.assign("Caf\xe9 au lait "); // Windows-1252 from an old document
+    return r;
+}
+
+class CliInfo : public ::testing::Test {
+protected:
+    QString path(const char* name) const { return mDir.filePath(QString::fromUtf8(name)); }
+    QString writeDocument(const char* name, const std::vector<TSlideRecord>& records) {
+        const FileWriteResult written = writeShowDocument(path(name).toStdString(), records);
+        EXPECT_TRUE(written.ok) << written.message;
+        return path(name);
+    }
+    QString writeRaw(const char* name, std::vector<std::uint8_t> bytes) {
+        std::ofstream(path(name).toStdString(), std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()),
+                   static_cast<std::streamsize>(bytes.size()));
+        return path(name);
+    }
+
+    QTemporaryDir mDir;
+};
+
+TEST_F(CliInfo, PrintsEverySlideFieldAsJson) {
+    const QString show = writeDocument("Trip.sdx", {slide("/pics/A.jpg"), slide("BLANK")});
+    const CliRun run = runCli({"info", show});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.err.isEmpty());
+
+    const QJsonObject root = parseJson(run.out);
+    EXPECT_EQ(root.value("count").toInt(), 2);
+    const QJsonArray slides = root.value("slides").toArray();
+    ASSERT_EQ(slides.size(), 2);
+    const QJsonObject first = slides.at(0).toObject();
+    EXPECT_EQ(first.value("image").toString(), "/pics/A.jpg");
+    EXPECT_EQ(first.value("audio").toString(), "/sounds/\"quoted\"\\back.wav");
+    EXPECT_EQ(first.value("delay").toInt(), 7);
+    EXPECT_EQ(first.value("useAudioTime"), QJsonValue(true));
+    EXPECT_EQ(first.value("showText"), QJsonValue(false));
+    EXPECT_EQ(first.value("fontName").toString(), "MS Sans Serif");
+    EXPECT_EQ(first.value("fontColor").toInt(), 255);
+    EXPECT_EQ(first.value("fontSize").toInt(), 12);
+    EXPECT_EQ(first.value("fontStyle").toInt(), FontBold | FontUnderline);
+    EXPECT_EQ(first.value("caption").toString(), QString::fromUtf8("Café au lait "));
+    EXPECT_EQ(slides.at(1).toObject().value("image").toString(), "BLANK");
+}
+
+TEST_F(CliInfo, EmptyShowHasCountZero) {
+    const CliRun run = runCli({"info", writeDocument("empty.sdx", {})});
+    ASSERT_EQ(run.exitCode, 0);
+    const QJsonObject root = parseJson(run.out);
+    EXPECT_EQ(root.value("count").toInt(), 0);
+    EXPECT_TRUE(root.value("slides").toArray().isEmpty());
+}
+
+std::vector<std::uint8_t> documentBytes(std::int32_t announced, int present) {
+    std::vector<TSlideRecord> records(static_cast<std::size_t>(present), slide("/pics/x.jpg"));
+    auto bytes = serializeShowDocument(records);
+    for (int i = 0; i < 4; ++i) bytes[15 + i] = static_cast<std::uint8_t>(announced >> (8 * i));
+    return bytes;
+}
+
+TEST_F(CliInfo, DocumentAnnouncing700SlidesReports500) {
+    const CliRun run = runCli({"info", writeRaw("big.sdx", documentBytes(700, 700))});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const QJsonObject root = parseJson(run.out);
+    EXPECT_EQ(root.value("count").toInt(), 500);
+    EXPECT_EQ(root.value("slides").toArray().size(), 500);
+    EXPECT_TRUE(run.err.contains("700")) << run.err.toStdString();
+}
+
+TEST_F(CliInfo, TruncatedDocumentPrintsWhatWasReadAndExitsWithOne) {
+    auto bytes = documentBytes(3, 2);
+    bytes.resize(bytes.size() + 100); // part of a third record
+    const CliRun run = runCli({"info", writeRaw("cut.sdx", bytes)});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(parseJson(run.out).value("count").toInt(), 2);
+    EXPECT_TRUE(run.err.contains("damaged")) << run.err.toStdString();
+}
+
+struct Refusal {
+    const char* name;
+    std::vector<std::uint8_t> bytes;
+    const char* errorMentions;
+};
+
+void PrintTo(const Refusal& r, std::ostream* os) { *os << r.name; }
+
+class CliInfoRefuses : public CliInfo, public ::testing::WithParamInterface<Refusal> {};
+
+TEST_P(CliInfoRefuses, WithExitCodeTwoAndNothingOnStdout) {
+    const CliRun run = runCli({"info", writeRaw("show.sdx", GetParam().bytes)});
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_TRUE(run.out.isEmpty()) << run.out.toStdString();
+    EXPECT_TRUE(run.err.contains("show.sdx")) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(GetParam().errorMentions)) << run.err.toStdString();
+}
+
+std::vector<std::uint8_t> withRecordSize(std::vector<std::uint8_t> bytes, std::uint8_t low) {
+    bytes[19] = low;
+    return bytes;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, CliInfoRefuses,
+    ::testing::Values(
+        Refusal{"NotAShow", {'G', 'I', 'F', '8', '9', 'a', 0, 0}, "not a show document"},
+        Refusal{"NegativeCount", documentBytes(-2, 1), "negative"},
+        Refusal{"RecordSize", withRecordSize(documentBytes(1, 1), 0x39), "record size"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CliInfo, MissingFileExitsWithTwo) {
+    const CliRun run = runCli({"info", path("nowhere.sdx")});
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_TRUE(run.out.isEmpty());
+    EXPECT_TRUE(run.err.contains("nowhere.sdx")) << run.err.toStdString();
+}
+
+struct UsageCase {
+    const char* name;
+    QStringList args;
+    int exitCode;
+};
+
+void PrintTo(const UsageCase& c, std::ostream* os) { *os << c.name; }
+
+class CliUsage : public ::testing::TestWithParam<UsageCase> {};
+
+TEST_P(CliUsage, ShowsTheUsageText) {
+    const CliRun run = runCli(GetParam().args);
+    EXPECT_EQ(run.exitCode, GetParam().exitCode);
+    const QByteArray& text = GetParam().exitCode == 0 ? run.out : run.err;
+    EXPECT_TRUE(text.contains("Usage: slidora-cli")) << text.toStdString();
+    EXPECT_TRUE(text.contains("info SHOW.sdx")) << text.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Arguments, CliUsage,
+                         ::testing::Values(UsageCase{"NoCommand", {}, 2},
+                                           UsageCase{"UnknownCommand", {"play", "x.sdx"}, 2},
+                                           UsageCase{"InfoWithoutFile", {"info"}, 2},
+                                           UsageCase{
+                                               "InfoWithTwoFiles", {"info", "a.sdx", "b.sdx"}, 2},
+                                           UsageCase{"Help", {"--help"}, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CliJson, EscapesWhatJsonRequires) {
+    EXPECT_EQ(cli::jsonString("plain"), "\"plain\"");
+    EXPECT_EQ(cli::jsonString("a\"b\\c"), "\"a\\\"b\\\\c\"");
+    EXPECT_EQ(cli::jsonString("tab\tnl\n"), "\"tab\\tnl\\n\"");
+    EXPECT_EQ(cli::jsonString(std::string_view("\0\x1f", 2)), "\"\\u0000\\u001f\"");
+    EXPECT_EQ(cli::jsonString("caf\xc3\xa9"), "\"caf\xc3\xa9\"");
+}
+
+} // namespace
+} // namespace slidora
