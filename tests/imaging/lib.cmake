@@ -1,0 +1,11 @@
+# Library-backed codecs (JPEG, PNG, TIFF, PIC/KQP) and the sniffing decoder.
+slidora_add_test(codecs_lib_tests
+    lib/fixtures.h lib/fixtures.cpp
+    lib/jpeg_test.cpp
+    lib/png_test.cpp
+    lib/tiff_test.cpp
+    lib/pic_test.cpp
+    lib/dispatch_test.cpp
+    lib/badinput_test.cpp
+)
+target_link_libraries(codecs_lib_tests PRIVATE slidora_codecs GTest::gtest_main)
