@@ -22,6 +22,8 @@ struct OrientationCase {
     std::vector<std::uint32_t> corners;
 };
 
+void PrintTo(const OrientationCase& c, std::ostream* os) { *os << "tag " << c.tag; }
+
 std::vector<OrientationCase> orientationCases() {
     std::vector<OrientationCase> cases;
     for (int tag = 1; tag <= 8; ++tag) cases.push_back({tag, uprightCorners(tag)});
