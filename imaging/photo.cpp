@@ -1,0 +1,319 @@
+#include "imaging/photo.h"
+
+#include "imaging/codecs/bmpcodec.h"
+#include "imaging/codecs/imagedecoder.h"
+#include "imaging/codecs/piccodec.h"
+#include "imaging/codecs/scale.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QMouseEvent>
+#include <QPaintDevice>
+#include <QPainter>
+#include <QScrollBar>
+
+#include <algorithm>
+#include <cmath>
+
+namespace slidora {
+
+namespace {
+
+constexpr int TwipsPerInch = 1440;
+
+// A picture of the codec layer as a QImage sharing its pixels (0xAARRGGBB top-down rows
+// are exactly QImage::Format_ARGB32).
+QImage viewOf(const imaging::Image& image) {
+    if (image.isNull()) return {};
+    return QImage(reinterpret_cast<const uchar*>(image.pixels.data()), image.width,
+                  image.height, image.width * 4, QImage::Format_ARGB32);
+}
+
+imaging::Image imageFromQImage(const QImage& source) {
+    const QImage argb = source.convertToFormat(QImage::Format_ARGB32);
+    imaging::Image image(argb.width(), argb.height());
+    for (int y = 0; y < argb.height(); ++y) {
+        const auto* row = reinterpret_cast<const std::uint32_t*>(argb.constScanLine(y));
+        std::copy_n(row, argb.width(), image.row(y));
+    }
+    return image;
+}
+
+bool hasTransparency(const imaging::Image& image) {
+    return std::any_of(image.pixels.begin(), image.pixels.end(),
+                       [](std::uint32_t p) { return (p >> 24) != 0xFF; });
+}
+
+// Lays every pixel over white; a DIB carries no alpha and tiles have a white ground.
+imaging::Image overWhite(const imaging::Image& image) {
+    imaging::Image out = image;
+    for (std::uint32_t& p : out.pixels) {
+        const std::uint32_t a = p >> 24;
+        if (a == 0xFF) continue;
+        const auto blend = [a](std::uint32_t c) { return (c * a + 255 * (255 - a) + 127) / 255; };
+        p = imaging::argb(std::uint8_t(blend((p >> 16) & 0xFF)), std::uint8_t(blend((p >> 8) & 0xFF)),
+                          std::uint8_t(blend(p & 0xFF)));
+    }
+    return out;
+}
+
+imaging::DecodeRequest requestFor(int picThumbnail, QSize box) {
+    if (!box.isEmpty()) return {box.width(), box.height()};
+    if (picThumbnail == 1) return {Photo::ThumbnailCoverWidth, Photo::ThumbnailCoverHeight};
+    return {};
+}
+
+// 4 × 4 Bayer matrix, values 0..15.
+constexpr int Bayer4[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
+
+// One channel onto `levels` evenly spaced levels, with an ordered-dither threshold.
+std::uint32_t ditherChannel(std::uint32_t value, int levels, int threshold) {
+    const int steps = levels - 1;
+    // Position in steps, in 1/16 units; the threshold decides whether to round up.
+    const int scaled = int(value) * steps * 16 / 255;
+    int level = scaled / 16;
+    if (scaled % 16 > threshold) ++level;
+    level = std::min(level, steps);
+    return std::uint32_t(level * 255 / steps);
+}
+
+} // namespace
+
+void reduceToFixedPalette(imaging::Image& image) {
+    for (int y = 0; y < image.height; ++y) {
+        std::uint32_t* row = image.row(y);
+        for (int x = 0; x < image.width; ++x) {
+            const int t = Bayer4[y & 3][x & 3];
+            const std::uint32_t p = row[x];
+            row[x] = (p & 0xFF000000u) | ditherChannel((p >> 16) & 0xFF, 6, t) << 16 |
+                     ditherChannel((p >> 8) & 0xFF, 7, t) << 8 | ditherChannel(p & 0xFF, 6, t);
+        }
+    }
+}
+
+Photo::Photo(QWidget* parent) : QAbstractScrollArea(parent) {
+    setFrameShape(QFrame::NoFrame);
+    setScrollBars(0);
+    viewport()->setAutoFillBackground(true);
+}
+
+Photo::~Photo() = default;
+
+void Photo::progress(int pct) {
+    if (mProgressEnabled) emit OnProgress(pct);
+}
+
+void Photo::setFileName(const QString& path) {
+    mFileName = path;
+    progress(0);
+    clearPicture();
+    const QFileInfo info(path);
+    if (path.isEmpty() || !info.isFile()) {
+        mError = PhotoErrorNoFile;
+        mErrorText = path.isEmpty() ? QStringLiteral("no file name") : "no such file: " + path;
+        progress(100);
+        return;
+    }
+    const imaging::DecodeRequest request = requestFor(mPicThumbnail, mThumbnailBox);
+    imaging::DecodedPicture decoded =
+        imaging::decodeImageFile(QFile::encodeName(path).toStdString(), request);
+    progress(50);
+    if (!decoded.ok()) {
+        mError = PhotoErrorDecode;
+        mErrorText = QString::fromStdString(decoded.result.error);
+        progress(100);
+        return;
+    }
+    const bool reduced = decoded.result.image.width != decoded.fullWidth ||
+                         decoded.result.image.height != decoded.fullHeight;
+    takePicture(std::move(decoded.result.image), decoded.fullWidth, decoded.fullHeight, reduced);
+    mError = PhotoErrorNone;
+    mErrorText.clear();
+    progress(100);
+}
+
+void Photo::takePicture(imaging::Image image, int width, int height, bool reduced) {
+    mImage = std::move(image);
+    mView = viewOf(mImage);
+    mWidth = width;
+    mHeight = height;
+    mReduced = reduced;
+    mDib.reset();
+    mDisplayCacheValid = false;
+    updateScrollRange();
+    viewport()->update();
+}
+
+void Photo::clearPicture() { takePicture({}, 0, 0, false); }
+
+void Photo::setPicture(const QImage& image) {
+    imaging::Image copy = imageFromQImage(image);
+    const int w = copy.width, h = copy.height;
+    takePicture(std::move(copy), w, h, false);
+    mError = PhotoErrorNone;
+    mErrorText.clear();
+}
+
+// The held pixels stand for the picture only as long as they are at least as large as the
+// use needs; a reduced thumbnail decode is replaced by the whole picture on demand.
+bool Photo::ensureFullPicture() {
+    if (!mReduced) return !mImage.isNull();
+    imaging::DecodedPicture decoded =
+        imaging::decodeImageFile(QFile::encodeName(mFileName).toStdString());
+    if (!decoded.ok()) return false;
+    imaging::Image full = std::move(decoded.result.image);
+    if (full.width != mWidth || full.height != mHeight) {
+        imaging::Image scaled = imaging::scaleArea(full, mWidth, mHeight);
+        if (scaled.isNull()) return false;
+        full = std::move(scaled);
+    }
+    takePicture(std::move(full), mWidth, mHeight, false);
+    return true;
+}
+
+void Photo::ResizeImage(int width, int height) {
+    if (width <= 0 || height <= 0 || mImage.isNull()) return;
+    if (mReduced && (width > mImage.width || height > mImage.height)) ensureFullPicture();
+    imaging::Image scaled = imaging::scaleArea(mImage, width, height);
+    if (scaled.isNull()) return;
+    takePicture(std::move(scaled), width, height, false);
+}
+
+void Photo::ReduceColors(int bitsPerPixel, int, int) {
+    if (bitsPerPixel > 8 || mImage.isNull()) return;
+    reduceToFixedPalette(mImage);
+    mDib.reset();
+    mDisplayCacheValid = false;
+    viewport()->update();
+}
+
+DibHandle Photo::GetDibHandle() {
+    if (mDib) return mDib;
+    if (mImage.isNull()) return nullptr;
+    if (mReduced && !ensureFullPicture()) return nullptr;
+    std::vector<std::uint8_t> dib = imaging::encodePackedDib(
+        hasTransparency(mImage) ? overWhite(mImage) : mImage);
+    if (dib.empty()) return nullptr;
+    mDib = std::make_shared<const std::vector<std::uint8_t>>(std::move(dib));
+    return mDib;
+}
+
+bool Photo::SaveImage() {
+    progress(0);
+    bool ok = false;
+    if (mImage.isNull() || !ensureFullPicture()) {
+        mErrorText = QStringLiteral("no picture to save");
+    } else if (mSaveFileName.isEmpty()) {
+        mErrorText = QStringLiteral("no file name to save to");
+    } else {
+        const imaging::PicSaveResult saved =
+            imaging::savePic(mImage, QFile::encodeName(mSaveFileName).toStdString(), mLumFactor,
+                             mChromFactor, mSubSampling);
+        ok = saved.ok();
+        mErrorText = ok ? QString() : QString::fromStdString(saved.error);
+    }
+    progress(100);
+    return ok;
+}
+
+QRect Photo::printerRectPixels(int dpiX, int dpiY) const {
+    const auto px = [](int twips, int dpi) {
+        return int(std::lround(double(twips) * dpi / TwipsPerInch));
+    };
+    return {px(mPrinterLeft, dpiX), px(mPrinterTop, dpiY), px(mPrinterWidth, dpiX),
+            px(mPrinterHeight, dpiY)};
+}
+
+void Photo::setPrinterhDC(QPainter* painter) {
+    if (!painter || !painter->isActive() || !ensureFullPicture()) return;
+    const QPaintDevice* device = painter->device();
+    const QRect target = printerRectPixels(device->logicalDpiX(), device->logicalDpiY());
+    if (target.isEmpty()) return;
+    painter->save();
+    painter->setRenderHint(QPainter::SmoothPixmapTransform);
+    painter->drawImage(target, mView);
+    painter->restore();
+}
+
+void Photo::setAutoSize(int mode) {
+    mAutoSize = mode == PhotoFitted ? PhotoFitted : PhotoOwnSize;
+    mDisplayCacheValid = false;
+    updateScrollRange();
+    viewport()->update();
+}
+
+void Photo::setUpdate(bool on) {
+    mUpdate = on;
+    // Qt's own switch does exactly this: no paint events while off, one repaint when on.
+    setUpdatesEnabled(on);
+    if (on) viewport()->update();
+}
+
+void Photo::setScrollBars(int which) {
+    mScrollBars = std::clamp(which, 0, 3);
+    setHorizontalScrollBarPolicy(mScrollBars & 1 ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(mScrollBars & 2 ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+    updateScrollRange();
+}
+
+void Photo::Redisplay() {
+    updateScrollRange();
+    viewport()->update();
+}
+
+void Photo::updateScrollRange() {
+    const QSize view = viewport()->size();
+    const bool own = mAutoSize == PhotoOwnSize;
+    horizontalScrollBar()->setRange(0, own ? std::max(0, mWidth - view.width()) : 0);
+    verticalScrollBar()->setRange(0, own ? std::max(0, mHeight - view.height()) : 0);
+    horizontalScrollBar()->setPageStep(view.width());
+    verticalScrollBar()->setPageStep(view.height());
+}
+
+QRect Photo::fittedRect() const {
+    const QSize view = viewport()->size();
+    if (mWidth <= 0 || mHeight <= 0 || view.isEmpty()) return {};
+    const QSize size = QSize(mWidth, mHeight).scaled(view, Qt::KeepAspectRatio);
+    return {QPoint((view.width() - size.width()) / 2, (view.height() - size.height()) / 2), size};
+}
+
+// Large pictures are resampled once per size with the area filter rather than stretched by
+// the painter at every repaint.
+const QImage& Photo::displayImage(QSize size) {
+    if (size == mView.size()) return mView;
+    if (!mDisplayCacheValid || mDisplayCache.size() != size) {
+        const bool grows = size.width() > mImage.width || size.height() > mImage.height;
+        if (grows && mReduced) ensureFullPicture();
+        const imaging::Image scaled = imaging::scaleArea(mImage, size.width(), size.height());
+        mDisplayCache = viewOf(scaled).copy();
+        mDisplayCacheValid = true;
+    }
+    return mDisplayCache;
+}
+
+void Photo::paintEvent(QPaintEvent*) {
+    if (mImage.isNull()) return;
+    QPainter painter(viewport());
+    if (mAutoSize == PhotoFitted) {
+        const QRect target = fittedRect();
+        if (!target.isEmpty()) painter.drawImage(target.topLeft(), displayImage(target.size()));
+        return;
+    }
+    const QPoint offset(-horizontalScrollBar()->value(), -verticalScrollBar()->value());
+    painter.drawImage(offset, displayImage(QSize(mWidth, mHeight)));
+}
+
+void Photo::resizeEvent(QResizeEvent* event) {
+    QAbstractScrollArea::resizeEvent(event);
+    updateScrollRange();
+}
+
+void Photo::scrollContentsBy(int, int) { viewport()->update(); }
+
+void Photo::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        emit OnClick();
+    QAbstractScrollArea::mouseReleaseEvent(event);
+}
+
+} // namespace slidora
