@@ -1,0 +1,211 @@
+#include "editor/show/slidethumbs.h"
+
+#include "editor/show/slidetile.h"
+#include "editor/show/thumbscaling.h"
+#include "imaging/codecs/bmpcodec.h"
+#include "platform/table/ovctable.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QScreen>
+#include <QWidget>
+
+namespace slidora {
+
+namespace {
+
+constexpr int GrabAttempts = 6;
+constexpr std::size_t FileHeaderSize = 14;
+constexpr std::uint32_t BiBitfields = 3, BiAlphaBitfields = 6;
+
+std::uint32_t le16(std::span<const std::uint8_t> d, std::size_t at) {
+    return std::uint32_t(d[at]) | std::uint32_t(d[at + 1]) << 8;
+}
+std::uint32_t le32(std::span<const std::uint8_t> d, std::size_t at) {
+    return le16(d, at) | le16(d, at + 2) << 16;
+}
+void putLe16(std::vector<std::uint8_t>& out, std::uint32_t v) {
+    out.push_back(std::uint8_t(v));
+    out.push_back(std::uint8_t(v >> 8));
+}
+void putLe32(std::vector<std::uint8_t>& out, std::uint32_t v) {
+    putLe16(out, v & 0xFFFF);
+    putLe16(out, v >> 16);
+}
+
+// Offset of the pixel bits inside a packed DIB: header, colour table and bit-field masks.
+// A biClrUsed of 0 means the full table for 8 bits or less, as the format defines it.
+std::optional<std::uint64_t> pixelOffset(std::span<const std::uint8_t> block) {
+    if (block.size() < 12) return std::nullopt;
+    const std::uint64_t header = le32(block, 0);
+    if (header < 12 || header > block.size()) return std::nullopt;
+    if (header == 12) { // OS/2 core header: 3-byte colour entries, always the full table
+        const std::uint32_t bits = le16(block, 10);
+        return header + (bits <= 8 ? 3u * (1u << bits) : 0u);
+    }
+    if (header < 40) return std::nullopt;
+    const std::uint32_t bits = le16(block, 14), compression = le32(block, 16);
+    const std::uint64_t used = le32(block, 32);
+    std::uint64_t colours = used != 0 ? used : (bits <= 8 ? (1u << bits) : 0u);
+    std::uint64_t masks = 0;
+    if (header == 40 && compression == BiBitfields) masks = 12;
+    if (header == 40 && compression == BiAlphaBitfields) masks = 16;
+    return header + masks + 4 * colours;
+}
+
+QImage toQImage(const imaging::Image& image) {
+    const QImage view(reinterpret_cast<const uchar*>(image.pixels.data()), image.width,
+                      image.height, image.width * 4, QImage::Format_ARGB32);
+    return view.convertToFormat(QImage::Format_RGB32); // a deep copy
+}
+
+QString trimmedText(std::string_view bytes) {
+    return QString::fromStdString(recordTextToUtf8(bytes)).trimmed();
+}
+
+int defaultScreenDepth(const QWidget* window) {
+    const QScreen* screen = window ? window->screen() : QGuiApplication::primaryScreen();
+    return screen ? screen->depth() : 32;
+}
+
+bool isBlankName(const QString& imageFile) {
+    return imageFile.toUpper() == QLatin1String(BlankImage.data(), BlankImage.size());
+}
+
+} // namespace
+
+QString recordPath(std::string_view bytes) {
+    return QFile::decodeName(QByteArray(bytes.data(), qsizetype(bytes.size())));
+}
+
+std::vector<std::uint8_t> bmpFileFromPackedDib(std::span<const std::uint8_t> block) {
+    const std::optional<std::uint64_t> offset = pixelOffset(block);
+    const std::uint64_t total = FileHeaderSize + block.size();
+    if (!offset || *offset > block.size() || total > 0xFFFFFFFFu) return {};
+    std::vector<std::uint8_t> file;
+    file.reserve(total);
+    file.push_back('B');
+    file.push_back('M');
+    putLe32(file, std::uint32_t(total));
+    putLe16(file, 0);
+    putLe16(file, 0);
+    putLe32(file, std::uint32_t(FileHeaderSize + *offset));
+    file.insert(file.end(), block.begin(), block.end());
+    return file;
+}
+
+std::optional<QImage> pictureFromPackedDib(std::span<const std::uint8_t> block) {
+    const std::vector<std::uint8_t> file = bmpFileFromPackedDib(block);
+    if (file.empty()) return std::nullopt;
+    const imaging::DecodeResult decoded = imaging::decodeBmp(file);
+    if (!decoded.ok()) return std::nullopt;
+    return toQImage(decoded.image);
+}
+
+SlideThumbs::SlideThumbs(Photo& photo) : readScreenDepth(defaultScreenDepth), mPhoto(photo) {
+    watchProgress(photo);
+}
+
+void SlideThumbs::watchProgress(Photo& photo) {
+    QObject::connect(&photo, &Photo::OnProgress, &photo,
+                     [this](int pctDone) { PhotoBusy = pctDone < 100; });
+}
+
+bool SlideThumbs::GrabPhotoBitmap() {
+    const DibHandle dib = mPhoto.GetDibHandle();
+    if (!dib || dib->empty()) return false;
+    std::optional<QImage> picture = pictureFromPackedDib(*dib);
+    if (!picture) return false;
+    ScratchBitmap = std::move(*picture);
+    return true;
+}
+
+void SlideThumbs::grabScaledPicture() {
+    if (const auto first = firstThumbnailResize(std::int16_t(mPhoto.IWidth()),
+                                                std::int16_t(mPhoto.IHeight())))
+        mPhoto.ResizeImage(first->width, first->height);
+    if (const auto second = secondThumbnailResize(std::int16_t(mPhoto.IWidth()),
+                                                  std::int16_t(mPhoto.IHeight())))
+        mPhoto.ResizeImage(second->width, second->height);
+    if (ScreenBitsPerPixel < 16) mPhoto.ReduceColors(8, 7, 3);
+    for (int attempt = 0; attempt < GrabAttempts; ++attempt)
+        if (GrabPhotoBitmap()) return;
+    // Never draw the previous slide's picture on this one: show no picture instead.
+    ScratchBitmap = blankScratch();
+}
+
+bool SlideThumbs::loadScaledPicture(const QString& path, QString& error) {
+    mPhoto.setPICThumbnail(1);
+    mPhoto.setProgressEnabled(true);
+    PhotoBusy = false;
+    mPhoto.setFileName(path);
+    // The load finished inside setFileName and its last notification cleared PhotoBusy, so
+    // there is nothing to wait for (and no message pumping that handlers could re-enter).
+    mPhoto.setProgressEnabled(false);
+    if (mPhoto.FXError() != 0) {
+        error = mPhoto.errorText();
+        return false;
+    }
+    mPhoto.update();
+    grabScaledPicture();
+    return true;
+}
+
+TileResult SlideThumbs::tileForFile(const QString& imageFile, const QString& audioFile) {
+    const bool audioMark = !audioFile.trimmed().isEmpty();
+    TileResult result;
+    if (isBlankName(imageFile)) {
+        ScratchBitmap = blankScratch();
+        result.outcome = TileOutcome::Blank;
+    } else if (!QFileInfo(imageFile).isFile()) {
+        result.outcome = TileOutcome::MissingFile;
+        result.error = "no such file: " + imageFile;
+        result.tile = drawTile({}, imageFile, audioMark);
+        return result;
+    } else if (!loadScaledPicture(imageFile, result.error)) {
+        result.outcome = TileOutcome::DecodeError;
+        result.tile = drawTile({}, imageFile, audioMark);
+        return result;
+    }
+    result.tile = drawTile(ScratchBitmap, imageFile, audioMark);
+    return result;
+}
+
+void SlideThumbs::MakeSlideThumb(ShowGridView view, int position) {
+    ScreenBitsPerPixel = readScreenDepth(view.window);
+    const bool lowColour = ScreenBitsPerPixel < 16;
+    if (lowColour) view.grid.suspendPainting();
+    TSlideRecord& slide = view.show.slide(position);
+    QString path = recordPath(slide.ImageFile.view());
+    if (!QFileInfo(path).isFile()) {
+        slide.ImageFile.assign(BlankImage);
+        path = recordPath(BlankImage);
+    }
+    TileResult made = tileForFile(path, trimmedText(slide.AudioFile.view()));
+    if (made.outcome == TileOutcome::DecodeError) {
+        view.show.remove(position);
+        if (lowColour) view.grid.resumePainting();
+        return;
+    }
+    view.show.thumb(position) = std::move(made.tile);
+    if (lowColour) view.grid.resumePainting();
+    view.grid.setActiveCell(0, view.grid.activeColumn());
+    view.grid.setTopRow(0);
+    view.grid.refresh();
+    view.counter.setText(QStringLiteral("Images: ") + QString::number(view.show.SlideCount) +
+                         QString(24, ' '));
+}
+
+TileOutcome SlideThumbs::drawSlideThumb(ShowList<QImage>& show, int position,
+                                        const QWidget* window) {
+    ScreenBitsPerPixel = readScreenDepth(window);
+    const TSlideRecord& slide = show.slide(position);
+    TileResult made = tileForFile(recordPath(slide.ImageFile.view()),
+                                  trimmedText(slide.AudioFile.view()));
+    show.thumb(position) = std::move(made.tile);
+    return made.outcome;
+}
+
+} // namespace slidora

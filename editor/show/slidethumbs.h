@@ -1,0 +1,105 @@
+#pragma once
+// Making slide tiles through a photo control: the picture is loaded reduced, scaled by the
+// tile rule, taken out of the control as a DIB into ScratchBitmap, and drawn on the tile.
+// MakeSlideThumb does this for a slide just added by name, drawSlideThumb for a slide of an
+// opened show, and tileForFile for a bare file name (the command-line tool uses it).
+//
+// User-interface thread only. The photo control is used synchronously; PhotoBusy follows
+// its progress notifications and is clear again when a load returns.
+
+#include "imaging/photo.h"
+#include "model/showlist.h"
+
+#include <QImage>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
+
+class QLabel;
+class QWidget;
+
+namespace slidora {
+
+class OvcTable;
+
+/// A packed DIB behind a 14-byte bitmap file header ("BM", total size, two zero words, the
+/// offset of the pixel bits), decoded into a picture. The colour table counts biClrUsed
+/// entries, or 2^bits when that is 0 and the depth is 8 or less; BI_BITFIELDS masks after a
+/// 40-byte header count too. Empty for a block that is too short or does not decode.
+std::optional<QImage> pictureFromPackedDib(std::span<const std::uint8_t> block);
+
+/// The BMP file image built from a packed DIB block (empty when the header is unusable).
+std::vector<std::uint8_t> bmpFileFromPackedDib(std::span<const std::uint8_t> block);
+
+/// The parts of the main window that MakeSlideThumb updates.
+struct ShowGridView {
+    ShowList<QImage>& show;
+    OvcTable& grid;      ///< the show grid (OvcTable2)
+    QLabel& counter;     ///< the slide counter (Label7)
+    const QWidget* window = nullptr; ///< whose screen depth is read; nullptr: the primary screen
+};
+
+enum class TileOutcome {
+    Picture,     ///< the picture was loaded and drawn
+    Blank,       ///< a blank slide ("BLANK")
+    MissingFile, ///< no such file; drawn as a blank tile
+    DecodeError, ///< the file could not be decoded; the tile shows no picture
+};
+
+struct TileResult {
+    QImage tile;
+    TileOutcome outcome = TileOutcome::Picture;
+    QString error; ///< why the load failed, for DecodeError and MissingFile
+};
+
+class SlideThumbs {
+public:
+    /// Works through `photo` (the main window's hidden Photo1), which it does not own.
+    explicit SlideThumbs(Photo& photo);
+
+    /// Set by the progress notifications of every watched control: PctDone < 100.
+    bool PhotoBusy = false;
+    /// Receives the scaled picture before it is drawn into a tile.
+    QImage ScratchBitmap;
+    /// The display's colour depth, read again each time MakeSlideThumb runs.
+    int ScreenBitsPerPixel = 32;
+    /// How the depth is read; replaceable so tests can ask for a low-colour screen.
+    std::function<int(const QWidget*)> readScreenDepth;
+
+    /// Lets another photo control's progress drive PhotoBusy too.
+    void watchProgress(Photo& photo);
+
+    /// Copies the control's current picture into ScratchBitmap; true on success.
+    bool GrabPhotoBitmap();
+
+    /// The tile of a file, as the editor makes it for a slide with `audioFile`. A missing
+    /// file gives the blank tile; a file that cannot be decoded gives a tile without a
+    /// picture. Uses the current ScreenBitsPerPixel.
+    TileResult tileForFile(const QString& imageFile, const QString& audioFile);
+
+    /// Makes the tile of the slide at `position` (normally the one just appended): a missing
+    /// file turns the slide blank; a file that cannot be decoded removes the slide again
+    /// (SlideCount decreases). Then row 0 of the grid becomes active, the grid scrolls to
+    /// the top and the counter shows the new count. The caller sets the grid's row count.
+    void MakeSlideThumb(ShowGridView view, int position);
+
+    /// The tile drawing for a slide of a show being opened: like MakeSlideThumb's, but the
+    /// slide is kept when its file is missing or cannot be decoded (the tile then shows its
+    /// name and no picture). The screen depth is read from `window`.
+    TileOutcome drawSlideThumb(ShowList<QImage>& show, int position,
+                               const QWidget* window = nullptr);
+
+private:
+    bool loadScaledPicture(const QString& path, QString& error);
+    void grabScaledPicture();
+
+    Photo& mPhoto;
+};
+
+/// The path a record's bytes name (file names are bytes; on this system they are UTF-8).
+QString recordPath(std::string_view bytes);
+
+} // namespace slidora
