@@ -9,10 +9,14 @@ using namespace slidora::imaging;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const DecodeResult result = decodePcx(std::span<const std::uint8_t>(data, size));
-    if (!result.ok()) return 0;
+    if (!result.ok())
+        return 0;
     const Image& image = result.image;
-    if (image.pixels.size() != std::size_t(image.width) * image.height) std::abort();
-    if (std::size_t(image.width) * image.height > (1u << 20)) return 0;
-    if (scaleArea(image, image.width + 5, image.height / 2 + 1).isNull()) std::abort();
+    if (image.pixels.size() != std::size_t(image.width) * image.height)
+        std::abort();
+    if (std::size_t(image.width) * image.height > (1u << 20))
+        return 0;
+    if (scaleArea(image, image.width + 5, image.height / 2 + 1).isNull())
+        std::abort();
     return 0;
 }

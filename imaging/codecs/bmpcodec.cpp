@@ -27,7 +27,9 @@ enum Compression : std::uint32_t {
     BiAlphaBitfields = 6,
 };
 
-std::uint16_t le16(const std::uint8_t* p) { return std::uint16_t(p[0] | (p[1] << 8)); }
+std::uint16_t le16(const std::uint8_t* p) {
+    return std::uint16_t(p[0] | (p[1] << 8));
+}
 std::uint32_t le32(const std::uint8_t* p) {
     return std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16) |
            (std::uint32_t(p[3]) << 24);
@@ -50,10 +52,12 @@ class ChannelMask {
 public:
     bool set(std::uint32_t mask) {
         mMask = mask;
-        if (mask == 0) return true;
+        if (mask == 0)
+            return true;
         const int shift = std::countr_zero(mask);
         const std::uint32_t max = mask >> shift;
-        if ((max & (max + 1)) != 0) return false; // not one contiguous run of bits
+        if ((max & (max + 1)) != 0)
+            return false; // not one contiguous run of bits
         const int bits = std::popcount(max);
         mShift = shift + std::max(0, bits - 8);
         const int tableMax = (1 << std::min(bits, 8)) - 1;
@@ -87,10 +91,13 @@ struct DibInfo {
 };
 
 std::string readHeader(Bytes dib, DibInfo& info) {
-    if (dib.size() < 4) return "truncated bitmap header";
+    if (dib.size() < 4)
+        return "truncated bitmap header";
     info.headerSize = le32(dib.data());
-    if (!validHeaderSize(info.headerSize)) return "unknown bitmap header size";
-    if (dib.size() < info.headerSize) return "truncated bitmap header";
+    if (!validHeaderSize(info.headerSize))
+        return "unknown bitmap header size";
+    if (dib.size() < info.headerSize)
+        return "truncated bitmap header";
     std::array<std::uint8_t, MaxHeaderSize> h{}; // fields beyond a short header read as zero
     std::memcpy(h.data(), dib.data(), info.headerSize);
     info.core = info.headerSize == CoreHeaderSize;
@@ -105,12 +112,15 @@ std::string readHeader(Bytes dib, DibInfo& info) {
         info.bitCount = le16(&h[14]);
         info.compression = le32(&h[16]);
         info.colorsUsed = le32(&h[32]);
-        for (int i = 0; i < 4; ++i) info.masks[i] = le32(&h[40 + 4 * i]);
+        for (int i = 0; i < 4; ++i)
+            info.masks[i] = le32(&h[40 + 4 * i]);
     }
     info.topDown = height < 0;
     height = height < 0 ? -height : height;
-    if (info.width <= 0 || height <= 0) return "bad bitmap size";
-    if (!dimensionsAllowed(info.width, height)) return "bitmap too large";
+    if (info.width <= 0 || height <= 0)
+        return "bad bitmap size";
+    if (!dimensionsAllowed(info.width, height))
+        return "bitmap too large";
     info.height = int(height);
     info.tableStart = info.headerSize;
     return {};
@@ -127,21 +137,26 @@ std::string readFormat(Bytes dib, DibInfo& info) {
     case BiRgb:
         break;
     case BiRle8:
-        if (bpp != 8) return "RLE8 needs 8 bits per pixel";
+        if (bpp != 8)
+            return "RLE8 needs 8 bits per pixel";
         break;
     case BiRle4:
-        if (bpp != 4) return "RLE4 needs 4 bits per pixel";
+        if (bpp != 4)
+            return "RLE4 needs 4 bits per pixel";
         break;
     case BiBitfields:
     case BiAlphaBitfields: {
-        if (os2Header) return "unsupported bitmap compression";
-        if (bpp != 16 && bpp != 32) return "bit fields need 16 or 32 bits per pixel";
+        if (os2Header)
+            return "unsupported bitmap compression";
+        if (bpp != 16 && bpp != 32)
+            return "bit fields need 16 or 32 bits per pixel";
         // A plain info header (or a shorter OS/2 one) is followed by the masks; the V2+
         // headers hold them, the alpha mask only from V3 (56 bytes) on.
         const std::size_t count = info.compression == BiAlphaBitfields ? 4 : 3;
         if (info.headerSize <= InfoHeaderSize) {
             const std::size_t end = info.headerSize + 4 * count;
-            if (dib.size() < end) return "truncated bit fields";
+            if (dib.size() < end)
+                return "truncated bit fields";
             info.masks[3] = 0;
             for (std::size_t i = 0; i < count; ++i)
                 info.masks[i] = le32(dib.data() + info.headerSize + 4 * i);
@@ -152,7 +167,8 @@ std::string readFormat(Bytes dib, DibInfo& info) {
     }
     case BiJpeg:
     case BiPng:
-        return os2Header ? "unsupported bitmap compression" : "embedded JPEG/PNG bitmaps are not supported";
+        return os2Header ? "unsupported bitmap compression"
+                         : "embedded JPEG/PNG bitmaps are not supported";
     default:
         return "unsupported bitmap compression";
     }
@@ -165,7 +181,8 @@ std::string readFormat(Bytes dib, DibInfo& info) {
 }
 
 std::size_t paletteEntryCount(const DibInfo& info) {
-    if (info.bitCount > 8) return info.colorsUsed;
+    if (info.bitCount > 8)
+        return info.colorsUsed;
     const std::size_t full = std::size_t(1) << info.bitCount;
     return info.colorsUsed == 0 || info.core ? full : info.colorsUsed;
 }
@@ -176,12 +193,14 @@ using Palette = std::array<std::uint32_t, 256>;
 Palette readPalette(Bytes dib, const DibInfo& info, std::size_t tableEnd) {
     Palette palette;
     palette.fill(0xFF000000u);
-    if (info.bitCount > 8) return palette;
+    if (info.bitCount > 8)
+        return palette;
     const std::size_t entry = info.core ? 3 : 4;
     std::size_t count = std::min(paletteEntryCount(info), std::size_t(1) << info.bitCount);
     count = std::min(count, (tableEnd - info.tableStart) / entry);
     const std::uint8_t* p = dib.data() + info.tableStart;
-    for (std::size_t i = 0; i < count; ++i, p += entry) palette[i] = argb(p[2], p[1], p[0]);
+    for (std::size_t i = 0; i < count; ++i, p += entry)
+        palette[i] = argb(p[2], p[1], p[0]);
     return palette;
 }
 
@@ -193,8 +212,10 @@ std::size_t naturalPixelOffset(const DibInfo& info) {
 
 void opaqueIfAlphaUnused(Image& image) {
     for (std::uint32_t px : image.pixels)
-        if (px >> 24) return;
-    for (std::uint32_t& px : image.pixels) px |= 0xFF000000u;
+        if (px >> 24)
+            return;
+    for (std::uint32_t& px : image.pixels)
+        px |= 0xFF000000u;
 }
 
 struct PixelContext {
@@ -214,7 +235,8 @@ void convertRow(const std::uint8_t* src, std::uint32_t* dst, const PixelContext&
             dst[x] = ctx.palette[index];
         }
     } else if (bpp == 24) {
-        for (int x = 0; x < width; ++x, src += 3) dst[x] = argb(src[2], src[1], src[0]);
+        for (int x = 0; x < width; ++x, src += 3)
+            dst[x] = argb(src[2], src[1], src[0]);
     } else {
         const auto& m = ctx.masks;
         const bool alpha = m[3].present();
@@ -230,14 +252,16 @@ DecodeResult decodeUncompressed(Bytes pixels, const PixelContext& ctx) {
     const std::uint64_t rowBits = std::uint64_t(info.width) * info.bitCount;
     const std::uint64_t stride = (rowBits + 31) / 32 * 4;
     const std::uint64_t needed = stride * (info.height - 1) + (rowBits + 7) / 8;
-    if (pixels.size() < needed) return DecodeResult::failure("truncated bitmap pixels");
+    if (pixels.size() < needed)
+        return DecodeResult::failure("truncated bitmap pixels");
     DecodeResult result;
     result.image = Image(info.width, info.height);
     for (int y = 0; y < info.height; ++y) {
         const int target = info.topDown ? y : info.height - 1 - y;
         convertRow(pixels.data() + stride * y, result.image.row(target), ctx);
     }
-    if (ctx.masks[3].present()) opaqueIfAlphaUnused(result.image);
+    if (ctx.masks[3].present())
+        opaqueIfAlphaUnused(result.image);
     return result;
 }
 
@@ -251,7 +275,8 @@ public:
         const std::size_t n = data.size();
         std::size_t p = 0;
         while (mY < mImage.height) {
-            if (p + 2 > n) return reachedEnd();
+            if (p + 2 > n)
+                return reachedEnd();
             const std::uint8_t count = data[p], value = data[p + 1];
             p += 2;
             if (count > 0) {
@@ -264,13 +289,15 @@ public:
             } else if (value == 1) {
                 return true;
             } else if (value == 2) {
-                if (p + 2 > n) return false;
+                if (p + 2 > n)
+                    return false;
                 mX += data[p];
                 mY += data[p + 1];
                 p += 2;
             } else {
                 const std::size_t bytes = mFour ? (value + 1) / 2 : value;
-                if (p + bytes > n) return false;
+                if (p + bytes > n)
+                    return false;
                 literal(data.data() + p, value);
                 p += bytes + (bytes & 1); // literal runs are padded to 16 bits
             }
@@ -317,13 +344,15 @@ DecodeResult decodeDibAt(Bytes dib, std::optional<std::uint64_t> pixelOffset) {
     std::size_t offset = naturalPixelOffset(info);
     if (pixelOffset && *pixelOffset >= info.tableStart && *pixelOffset < dib.size())
         offset = std::size_t(*pixelOffset);
-    if (offset > dib.size()) return DecodeResult::failure("truncated bitmap colour table");
+    if (offset > dib.size())
+        return DecodeResult::failure("truncated bitmap colour table");
     PixelContext ctx{info, readPalette(dib, info, std::max(offset, info.tableStart)), {}};
     for (int i = 0; i < 4; ++i)
         if (!ctx.masks[i].set(info.masks[i]))
             return DecodeResult::failure("bad bitmap colour masks");
     const Bytes pixels = dib.subspan(offset);
-    if (info.compression == BiRle8 || info.compression == BiRle4) return decodeRle(pixels, ctx);
+    if (info.compression == BiRle8 || info.compression == BiRle4)
+        return decodeRle(pixels, ctx);
     return decodeUncompressed(pixels, ctx);
 }
 
@@ -334,7 +363,8 @@ DecodeResult decodeBmp(std::span<const std::uint8_t> data) {
         return DecodeResult::failure("not a BMP file");
     const std::uint32_t offBits = le32(data.data() + 10);
     std::optional<std::uint64_t> offset;
-    if (offBits >= FileHeaderSize) offset = offBits - FileHeaderSize;
+    if (offBits >= FileHeaderSize)
+        offset = offBits - FileHeaderSize;
     return decodeDibAt(data.subspan(FileHeaderSize), offset);
 }
 
@@ -375,7 +405,8 @@ std::vector<std::uint8_t> encodePackedDib(const Image& image) {
 
 std::vector<std::uint8_t> encodeBmpFile(const Image& image) {
     std::vector<std::uint8_t> dib = encodePackedDib(image);
-    if (dib.empty()) return {};
+    if (dib.empty())
+        return {};
     std::vector<std::uint8_t> out(FileHeaderSize + dib.size(), 0);
     out[0] = 'B';
     out[1] = 'M';

@@ -18,11 +18,12 @@ constexpr std::uint8_t VgaPaletteMarker = 0x0C;
 constexpr int GreyPaletteInfo = 2;
 
 constexpr std::array<std::uint32_t, 16> EgaColours = {
-    0xFF000000, 0xFF0000AA, 0xFF00AA00, 0xFF00AAAA, 0xFFAA0000, 0xFFAA00AA,
-    0xFFAA5500, 0xFFAAAAAA, 0xFF555555, 0xFF5555FF, 0xFF55FF55, 0xFF55FFFF,
-    0xFFFF5555, 0xFFFF55FF, 0xFFFFFF55, 0xFFFFFFFF};
+    0xFF000000, 0xFF0000AA, 0xFF00AA00, 0xFF00AAAA, 0xFFAA0000, 0xFFAA00AA, 0xFFAA5500, 0xFFAAAAAA,
+    0xFF555555, 0xFF5555FF, 0xFF55FF55, 0xFF55FFFF, 0xFFFF5555, 0xFFFF55FF, 0xFFFFFF55, 0xFFFFFFFF};
 
-std::uint16_t le16(const std::uint8_t* p) { return std::uint16_t(p[0] | (p[1] << 8)); }
+std::uint16_t le16(const std::uint8_t* p) {
+    return std::uint16_t(p[0] | (p[1] << 8));
+}
 
 struct PcxHeader {
     int version = 0;
@@ -56,20 +57,29 @@ PcxHeader readHeader(Bytes d) {
 
 bool supportedLayout(int bits, int planes) {
     switch (bits) {
-    case 1: return planes >= 1 && planes <= 4;
+    case 1:
+        return planes >= 1 && planes <= 4;
     case 2:
-    case 4: return planes == 1;
-    case 8: return planes == 1 || planes == 3 || planes == 4;
-    default: return false;
+    case 4:
+        return planes == 1;
+    case 8:
+        return planes == 1 || planes == 3 || planes == 4;
+    default:
+        return false;
     }
 }
 
 std::string checkHeader(const PcxHeader& h) {
-    if (h.version > 5) return "unknown PCX version";
-    if (h.encoding > 1) return "unknown PCX encoding";
-    if (!supportedLayout(h.bitsPerPixel, h.planes)) return "unsupported PCX pixel layout";
-    if (h.width <= 0 || h.height <= 0) return "bad PCX window";
-    if (!dimensionsAllowed(h.width, h.height)) return "PCX picture too large";
+    if (h.version > 5)
+        return "unknown PCX version";
+    if (h.encoding > 1)
+        return "unknown PCX encoding";
+    if (!supportedLayout(h.bitsPerPixel, h.planes))
+        return "unsupported PCX pixel layout";
+    if (h.width <= 0 || h.height <= 0)
+        return "bad PCX window";
+    if (!dimensionsAllowed(h.width, h.height))
+        return "PCX picture too large";
     if (std::uint64_t(h.bytesPerLine) * 8 < std::uint64_t(h.width) * h.bitsPerPixel)
         return "PCX bytes per line too small";
     return {};
@@ -87,7 +97,8 @@ Palette headerPalette(const PcxHeader& h) {
     } else if (h.version == 3 || blank) {
         std::copy(EgaColours.begin(), EgaColours.end(), palette.begin());
     } else {
-        for (int i = 0; i < 16; ++i) palette[i] = argb(p[3 * i], p[3 * i + 1], p[3 * i + 2]);
+        for (int i = 0; i < 16; ++i)
+            palette[i] = argb(p[3 * i], p[3 * i + 1], p[3 * i + 2]);
     }
     return palette;
 }
@@ -103,7 +114,8 @@ Palette vgaPalette(const std::uint8_t* p) {
 
 Palette greyPalette() {
     Palette palette;
-    for (int i = 0; i < 256; ++i) palette[i] = argb(i, i, i);
+    for (int i = 0; i < 256; ++i)
+        palette[i] = argb(i, i, i);
     return palette;
 }
 
@@ -114,13 +126,15 @@ public:
 
     bool read(std::uint8_t* out, std::size_t count) {
         if (!mRle) {
-            if (mData.size() - mPos < count) return false;
+            if (mData.size() - mPos < count)
+                return false;
             std::copy_n(mData.data() + mPos, count, out);
             mPos += count;
             return true;
         }
         while (count > 0) {
-            if (mRun == 0 && !nextPacket()) return false;
+            if (mRun == 0 && !nextPacket())
+                return false;
             const std::size_t n = std::min<std::size_t>(mRun, count);
             std::fill_n(out, n, mValue);
             out += n;
@@ -133,14 +147,16 @@ public:
 
 private:
     bool nextPacket() {
-        if (mPos >= mData.size()) return false;
+        if (mPos >= mData.size())
+            return false;
         const std::uint8_t b = mData[mPos++];
         if (b < 0xC0) {
             mValue = b;
             mRun = 1;
             return true;
         }
-        if (mPos >= mData.size()) return false;
+        if (mPos >= mData.size())
+            return false;
         mValue = mData[mPos++];
         mRun = b & 0x3F; // a zero-length run is legal and yields nothing
         return true;
@@ -173,10 +189,12 @@ void convertLine(const std::uint8_t* line, const PcxHeader& h, const Palette& pa
         const std::uint8_t* g = r + h.bytesPerLine;
         const std::uint8_t* b = g + h.bytesPerLine;
         const std::uint8_t* a = h.planes == 4 ? b + h.bytesPerLine : nullptr;
-        for (int x = 0; x < h.width; ++x) dst[x] = argb(r[x], g[x], b[x], a ? a[x] : 255);
+        for (int x = 0; x < h.width; ++x)
+            dst[x] = argb(r[x], g[x], b[x], a ? a[x] : 255);
         return;
     }
-    for (int x = 0; x < h.width; ++x) dst[x] = palette[indexAt(line, h, x)];
+    for (int x = 0; x < h.width; ++x)
+        dst[x] = palette[indexAt(line, h, x)];
 }
 
 /// The 256-colour palette: at the end of the file, or else right after the pixel stream. A
@@ -214,11 +232,13 @@ DecodeResult decodePcx(std::span<const std::uint8_t> data) {
     if (std::string error = checkHeader(h); !error.empty())
         return DecodeResult::failure(std::move(error));
     const Bytes pixels = data.subspan(HeaderSize);
-    if (pixels.size() < minimumPixelBytes(h)) return DecodeResult::failure("truncated PCX pixels");
+    if (pixels.size() < minimumPixelBytes(h))
+        return DecodeResult::failure("truncated PCX pixels");
 
     // 8-bit pixels are collected as indices and coloured once the palette is found.
     Palette palette = h.vga() ? Palette{} : headerPalette(h);
-    for (int i = 0; h.vga() && i < 256; ++i) palette[i] = std::uint32_t(i);
+    for (int i = 0; h.vga() && i < 256; ++i)
+        palette[i] = std::uint32_t(i);
     DecodeResult result;
     result.image = Image(h.width, h.height);
     ScanReader reader(pixels, h.encoding == 1);
@@ -234,12 +254,14 @@ DecodeResult decodePcx(std::span<const std::uint8_t> data) {
                 return DecodeResult::failure("PCX palette missing");
             palette = greyPalette();
         }
-        for (auto& px : result.image.pixels) px = palette[px & 0xFF];
+        for (auto& px : result.image.pixels)
+            px = palette[px & 0xFF];
     }
     if (h.planes == 4 && h.trueColour() &&
         std::none_of(result.image.pixels.begin(), result.image.pixels.end(),
                      [](std::uint32_t px) { return (px >> 24) != 0; }))
-        for (auto& px : result.image.pixels) px |= 0xFF000000u;
+        for (auto& px : result.image.pixels)
+            px |= 0xFF000000u;
     return result;
 }
 

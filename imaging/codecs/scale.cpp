@@ -65,11 +65,14 @@ AxisTable linearTable(int src, int dst) {
     return table;
 }
 
-AxisTable axisTable(int src, int dst) { return dst <= src ? boxTable(src, dst) : linearTable(src, dst); }
+AxisTable axisTable(int src, int dst) {
+    return dst <= src ? boxTable(src, dst) : linearTable(src, dst);
+}
 
 bool opaque(const Image& image) {
     std::uint32_t all = 0xFFFFFFFFu;
-    for (const std::uint32_t px : image.pixels) all &= px;
+    for (const std::uint32_t px : image.pixels)
+        all &= px;
     return (all >> 24) == 0xFF;
 }
 
@@ -83,6 +86,24 @@ void premultiplyRow(const std::uint32_t* src, int width, std::uint16_t* out) {
         out[3] = std::uint16_t(a);
     }
 }
+
+/// Rounded division by a fixed denominator, by multiplying with its reciprocal: a 64-bit
+/// division per channel would dominate large enlargements. Exact: numerators stay below
+/// 2^53, so the product is within 1e-13 of the quotient, while a quotient's fraction is 0 or
+/// at least 1/denominator (> 1e-10 for denominators up to 60000²); the 1e-12 nudge only
+/// lifts a whole quotient that came out a hair low.
+class RoundedDivider {
+public:
+    explicit RoundedDivider(std::uint64_t denominator)
+        : mHalf(denominator / 2), mInverse(1.0 / double(denominator)) {}
+    std::uint32_t operator()(std::uint64_t numerator) const {
+        return std::uint32_t(double(numerator + mHalf) * mInverse + 1e-12);
+    }
+
+private:
+    std::uint64_t mHalf;
+    double mInverse;
+};
 
 /// Works one target row at a time: the vertical taps are summed into a row of per-channel
 /// accumulators (as wide as the source), which the horizontal taps then reduce.
@@ -105,7 +126,8 @@ public:
 private:
     template <typename T>
     static void addWeighted(const T* src, std::uint32_t weight, std::uint32_t* acc, std::size_t n) {
-        for (std::size_t k = 0; k < n; ++k) acc[k] += std::uint32_t(src[k]) * weight;
+        for (std::size_t k = 0; k < n; ++k)
+            acc[k] += std::uint32_t(src[k]) * weight;
     }
 
     void accumulateColumn(const Taps& taps) {
@@ -113,9 +135,11 @@ private:
         for (int t = 0; t < taps.count; ++t) {
             const std::uint32_t weight = mV.weights[taps.weightStart + t];
             const std::uint32_t* row = mSrc.row(taps.first + t);
-            if (weight == 0) continue;
+            if (weight == 0)
+                continue;
             if (mOpaque) {
-                addWeighted(reinterpret_cast<const std::uint8_t*>(row), weight, mAcc.data(), mAcc.size());
+                addWeighted(reinterpret_cast<const std::uint8_t*>(row), weight, mAcc.data(),
+                            mAcc.size());
             } else {
                 premultiplyRow(row, mSrc.width, mPremultiplied.data());
                 addWeighted(mPremultiplied.data(), weight, mAcc.data(), mAcc.size());
@@ -124,35 +148,38 @@ private:
     }
 
     void reduceRow(std::uint32_t* dst) const {
-        const std::uint64_t denominator = std::uint64_t(mV.denominator) * mH.denominator;
+        const RoundedDivider divide(std::uint64_t(mV.denominator) * mH.denominator);
         for (std::size_t x = 0; x < mH.taps.size(); ++x) {
             const Taps& taps = mH.taps[x];
             std::uint64_t sum[4] = {0, 0, 0, 0};
             const std::uint32_t* acc = mAcc.data() + std::size_t(taps.first) * 4;
             const std::uint32_t* weights = mH.weights.data() + taps.weightStart;
             for (int t = 0; t < taps.count; ++t, acc += 4)
-                for (int c = 0; c < 4; ++c) sum[c] += std::uint64_t(acc[c]) * weights[t];
-            dst[x] = mOpaque ? pack(sum, denominator) : unpremultiply(sum, denominator);
+                for (int c = 0; c < 4; ++c)
+                    sum[c] += std::uint64_t(acc[c]) * weights[t];
+            dst[x] = mOpaque ? pack(sum, divide) : unpremultiply(sum, divide);
         }
     }
 
     /// Channels are summed in memory byte order; writing them back in that order keeps the
     /// pixel layout whatever the machine's endianness.
-    static std::uint32_t pack(const std::uint64_t sum[4], std::uint64_t denominator) {
+    static std::uint32_t pack(const std::uint64_t sum[4], const RoundedDivider& divide) {
         std::uint8_t bytes[4];
-        for (int c = 0; c < 4; ++c) bytes[c] = std::uint8_t((sum[c] + denominator / 2) / denominator);
+        for (int c = 0; c < 4; ++c)
+            bytes[c] = std::uint8_t(divide(sum[c]));
         std::uint32_t px;
         std::memcpy(&px, bytes, 4);
         return px;
     }
 
-    static std::uint32_t unpremultiply(const std::uint64_t sum[4], std::uint64_t denominator) {
+    static std::uint32_t unpremultiply(const std::uint64_t sum[4], const RoundedDivider& divide) {
         const std::uint64_t alphaSum = sum[3];
-        if (alphaSum == 0) return 0;
+        if (alphaSum == 0)
+            return 0;
         const auto channel = [&](int c) {
             return std::uint8_t(std::min<std::uint64_t>(255, (sum[c] + alphaSum / 2) / alphaSum));
         };
-        const auto alpha = std::uint8_t((alphaSum + denominator / 2) / denominator);
+        const auto alpha = std::uint8_t(divide(alphaSum));
         return argb(channel(2), channel(1), channel(0), alpha);
     }
 
@@ -169,9 +196,11 @@ private:
 Image scaleArea(const Image& src, int width, int height) {
     // The size limits also keep the 32-bit accumulators from overflowing.
     if (src.isNull() || !dimensionsAllowed(src.width, src.height) ||
-        src.pixels.size() != std::size_t(src.width) * src.height || !dimensionsAllowed(width, height))
+        src.pixels.size() != std::size_t(src.width) * src.height ||
+        !dimensionsAllowed(width, height))
         return {};
-    if (width == src.width && height == src.height) return src;
+    if (width == src.width && height == src.height)
+        return src;
     return Resampler(src, width, height).run(width, height);
 }
 

@@ -18,7 +18,9 @@ constexpr char FooterSignature[] = "TRUEVISION-XFILE.";
 
 enum ImageType { ColourMapped = 1, TrueColour = 2, Grey = 3 };
 
-std::uint16_t le16(const std::uint8_t* p) { return std::uint16_t(p[0] | (p[1] << 8)); }
+std::uint16_t le16(const std::uint8_t* p) {
+    return std::uint16_t(p[0] | (p[1] << 8));
+}
 std::uint32_t le32(const std::uint8_t* p) {
     return std::uint32_t(le16(p)) | (std::uint32_t(le16(p + 2)) << 16);
 }
@@ -61,28 +63,36 @@ TgaHeader readHeader(Bytes d) {
     return h;
 }
 
-bool validEntryBits(int bits) { return bits == 15 || bits == 16 || bits == 24 || bits == 32; }
+bool validEntryBits(int bits) {
+    return bits == 15 || bits == 16 || bits == 24 || bits == 32;
+}
 
 std::string checkHeader(const TgaHeader& h) {
     if (h.imageType != 1 && h.imageType != 2 && h.imageType != 3 && h.imageType != 9 &&
         h.imageType != 10 && h.imageType != 11)
         return "unsupported TGA image type";
-    if (h.mapType > 1) return "bad TGA colour map type";
+    if (h.mapType > 1)
+        return "bad TGA colour map type";
     switch (h.baseType()) {
     case ColourMapped:
         if (h.mapType != 1 || h.mapLength == 0 || !validEntryBits(h.mapEntryBits))
             return "bad TGA colour map";
-        if (h.depth != 8 && h.depth != 16) return "unsupported TGA index depth";
+        if (h.depth != 8 && h.depth != 16)
+            return "unsupported TGA index depth";
         break;
     case TrueColour:
-        if (!validEntryBits(h.depth)) return "unsupported TGA pixel depth";
+        if (!validEntryBits(h.depth))
+            return "unsupported TGA pixel depth";
         break;
     default:
-        if (h.depth != 8 && h.depth != 16) return "unsupported TGA grey depth";
+        if (h.depth != 8 && h.depth != 16)
+            return "unsupported TGA grey depth";
         break;
     }
-    if (h.width == 0 || h.height == 0) return "bad TGA size";
-    if (!dimensionsAllowed(h.width, h.height)) return "TGA picture too large";
+    if (h.width == 0 || h.height == 0)
+        return "bad TGA size";
+    if (!dimensionsAllowed(h.width, h.height))
+        return "TGA picture too large";
     return {};
 }
 
@@ -90,8 +100,10 @@ enum class AlphaUse { None, Straight, Premultiplied };
 
 /// Attribute bits announce alpha; a TGA 2.0 extension area may still call it unused.
 AlphaUse alphaUse(Bytes d, const TgaHeader& h) {
-    if (h.attributeBits() == 0) return AlphaUse::None;
-    if (d.size() < HeaderSize + FooterSize) return AlphaUse::Straight;
+    if (h.attributeBits() == 0)
+        return AlphaUse::None;
+    if (d.size() < HeaderSize + FooterSize)
+        return AlphaUse::Straight;
     const std::uint8_t* footer = d.data() + d.size() - FooterSize;
     if (std::memcmp(footer + 8, FooterSignature, sizeof FooterSignature) != 0)
         return AlphaUse::Straight;
@@ -100,9 +112,12 @@ AlphaUse alphaUse(Bytes d, const TgaHeader& h) {
         d.size() - FooterSize - ext < ExtensionAreaSize || le16(&d[ext]) < ExtensionAreaSize)
         return AlphaUse::Straight;
     switch (d[ext + 494]) {
-    case 3: return AlphaUse::Straight;
-    case 4: return AlphaUse::Premultiplied;
-    default: return AlphaUse::None;
+    case 3:
+        return AlphaUse::Straight;
+    case 4:
+        return AlphaUse::Premultiplied;
+    default:
+        return AlphaUse::None;
     }
 }
 
@@ -112,7 +127,8 @@ public:
     ValueReader(int bits, bool grey, bool alpha) : mBits(bits), mGrey(grey), mAlpha(alpha) {}
     int bytes() const { return (mBits + 7) / 8; }
     std::uint32_t operator()(const std::uint8_t* p) const {
-        if (mGrey) return argb(p[0], p[0], p[0], mBits == 16 && mAlpha ? p[1] : 255);
+        if (mGrey)
+            return argb(p[0], p[0], p[0], mBits == 16 && mAlpha ? p[1] : 255);
         switch (mBits) {
         case 15:
         case 16: {
@@ -140,7 +156,8 @@ class PixelReader {
 public:
     PixelReader(const TgaHeader& h, Bytes data, bool alpha)
         : mHeader(h), mDirect(h.depth, h.baseType() == Grey, alpha) {
-        if (h.baseType() != ColourMapped) return;
+        if (h.baseType() != ColourMapped)
+            return;
         const ValueReader entry(h.mapEntryBits, false, alpha);
         const std::uint8_t* p = data.data() + HeaderSize + h.idLength;
         mMap.resize(h.mapLength);
@@ -151,7 +168,8 @@ public:
     }
     int bytes() const { return (mHeader.depth + 7) / 8; }
     std::uint32_t operator()(const std::uint8_t* p) const {
-        if (mMap.empty()) return mDirect(p);
+        if (mMap.empty())
+            return mDirect(p);
         const unsigned index = mHeader.depth == 8 ? p[0] : le16(p);
         const unsigned slot = index - unsigned(mHeader.mapFirst);
         return index >= unsigned(mHeader.mapFirst) && slot < mMap.size() ? mMap[slot] : 0xFF000000u;
@@ -165,7 +183,8 @@ private:
 
 bool readRaw(Bytes src, const PixelReader& read, std::vector<std::uint32_t>& out) {
     const std::size_t step = read.bytes();
-    if (src.size() / step < out.size()) return false;
+    if (src.size() / step < out.size())
+        return false;
     const std::uint8_t* p = src.data();
     for (auto& px : out) {
         px = read(p);
@@ -179,16 +198,20 @@ bool readRle(Bytes src, const PixelReader& read, std::vector<std::uint32_t>& out
     const std::size_t step = read.bytes(), n = src.size(), total = out.size();
     std::size_t p = 0, i = 0;
     while (i < total) {
-        if (p >= n) return false;
+        if (p >= n)
+            return false;
         const std::uint8_t head = src[p++];
         const std::size_t count = std::min<std::size_t>((head & 0x7F) + 1, total - i);
         if (head & 0x80) {
-            if (n - p < step) return false;
+            if (n - p < step)
+                return false;
             std::fill_n(out.begin() + i, count, read(&src[p]));
             p += step;
         } else {
-            if ((n - p) / step < count) return false;
-            for (std::size_t k = 0; k < count; ++k, p += step) out[i + k] = read(&src[p]);
+            if ((n - p) / step < count)
+                return false;
+            for (std::size_t k = 0; k < count; ++k, p += step)
+                out[i + k] = read(&src[p]);
         }
         i += count;
     }
@@ -197,13 +220,15 @@ bool readRle(Bytes src, const PixelReader& read, std::vector<std::uint32_t>& out
 
 /// Fewest bytes that can hold `pixels` pixels, to refuse size bombs before allocating.
 std::uint64_t minimumPixelBytes(const TgaHeader& h, std::uint64_t pixels, int bytesPerPixel) {
-    if (!h.rle()) return pixels * bytesPerPixel;
+    if (!h.rle())
+        return pixels * bytesPerPixel;
     return (pixels + 127) / 128 * (1 + bytesPerPixel);
 }
 
 void orient(Image& image, const TgaHeader& h) {
     if (h.rightToLeft())
-        for (int y = 0; y < image.height; ++y) std::reverse(image.row(y), image.row(y) + image.width);
+        for (int y = 0; y < image.height; ++y)
+            std::reverse(image.row(y), image.row(y) + image.width);
     if (!h.topDown())
         for (int y = 0; y < image.height / 2; ++y)
             std::swap_ranges(image.row(y), image.row(y) + image.width,
@@ -212,15 +237,19 @@ void orient(Image& image, const TgaHeader& h) {
 
 void finishAlpha(Image& image, AlphaUse use) {
     bool anyAlpha = false;
-    for (std::uint32_t px : image.pixels) anyAlpha |= (px >> 24) != 0;
+    for (std::uint32_t px : image.pixels)
+        anyAlpha |= (px >> 24) != 0;
     if (!anyAlpha) {
-        for (std::uint32_t& px : image.pixels) px |= 0xFF000000u;
+        for (std::uint32_t& px : image.pixels)
+            px |= 0xFF000000u;
         return;
     }
-    if (use != AlphaUse::Premultiplied) return;
+    if (use != AlphaUse::Premultiplied)
+        return;
     for (std::uint32_t& px : image.pixels) {
         const unsigned a = px >> 24;
-        if (a == 0 || a == 255) continue;
+        if (a == 0 || a == 255)
+            continue;
         const auto channel = [&](int shift) {
             return std::uint8_t(std::min(255u, (((px >> shift) & 0xFF) * 255 + a / 2) / a));
         };
@@ -231,11 +260,13 @@ void finishAlpha(Image& image, AlphaUse use) {
 } // namespace
 
 DecodeResult decodeTga(std::span<const std::uint8_t> data) {
-    if (data.size() < HeaderSize) return DecodeResult::failure("truncated TGA header");
+    if (data.size() < HeaderSize)
+        return DecodeResult::failure("truncated TGA header");
     const TgaHeader h = readHeader(data);
     if (std::string error = checkHeader(h); !error.empty())
         return DecodeResult::failure(std::move(error));
-    if (h.pixelOffset() > data.size()) return DecodeResult::failure("truncated TGA colour map");
+    if (h.pixelOffset() > data.size())
+        return DecodeResult::failure("truncated TGA colour map");
     const AlphaUse alpha = alphaUse(data, h);
     const PixelReader read(h, data, alpha != AlphaUse::None);
     const Bytes pixels = data.subspan(h.pixelOffset());
@@ -247,17 +278,23 @@ DecodeResult decodeTga(std::span<const std::uint8_t> data) {
     if (!(h.rle() ? readRle : readRaw)(pixels, read, result.image.pixels))
         return DecodeResult::failure("truncated TGA pixels");
     orient(result.image, h);
-    if (alpha != AlphaUse::None) finishAlpha(result.image, alpha);
+    if (alpha != AlphaUse::None)
+        finishAlpha(result.image, alpha);
     return result;
 }
 
 bool looksLikeTga(std::span<const std::uint8_t> data) {
-    if (data.size() < HeaderSize) return false;
+    if (data.size() < HeaderSize)
+        return false;
     const TgaHeader h = readHeader(data);
-    if (!checkHeader(h).empty()) return false;
-    if (h.mapType == 0 && h.mapEntryBits != 0 && !validEntryBits(h.mapEntryBits)) return false;
-    if (h.mapType == 1 && !validEntryBits(h.mapEntryBits)) return false;
-    if ((h.descriptor & 0xC0) != 0 || h.attributeBits() > 8) return false;
+    if (!checkHeader(h).empty())
+        return false;
+    if (h.mapType == 0 && h.mapEntryBits != 0 && !validEntryBits(h.mapEntryBits))
+        return false;
+    if (h.mapType == 1 && !validEntryBits(h.mapEntryBits))
+        return false;
+    if ((h.descriptor & 0xC0) != 0 || h.attributeBits() > 8)
+        return false;
     return h.pixelOffset() <= data.size();
 }
 

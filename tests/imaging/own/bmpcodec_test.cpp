@@ -25,7 +25,8 @@ ByteBuilder infoHeader(std::uint32_t size, int width, int height, int bpp,
 void setMasks(ByteBuilder& header, const std::vector<std::uint32_t>& masks) {
     std::size_t at = 40;
     for (std::uint32_t m : masks)
-        for (int i = 0; i < 4; ++i) header.bytes[at++] = std::uint8_t(m >> (8 * i));
+        for (int i = 0; i < 4; ++i)
+            header.bytes[at++] = std::uint8_t(m >> (8 * i));
 }
 
 /// Puts a file header in front of a DIB whose pixels start `pixelOffset` bytes into it.
@@ -37,7 +38,8 @@ std::vector<std::uint8_t> withFileHeader(const ByteBuilder& dib, std::uint32_t p
 }
 
 void appendPalette(ByteBuilder& b, std::initializer_list<std::uint32_t> colours) {
-    for (std::uint32_t c : colours) b.u8(c & 0xFF).u8((c >> 8) & 0xFF).u8((c >> 16) & 0xFF).u8(0);
+    for (std::uint32_t c : colours)
+        b.u8(c & 0xFF).u8((c >> 8) & 0xFF).u8((c >> 16) & 0xFF).u8(0);
 }
 
 Image picture(int width, int height, std::initializer_list<std::uint32_t> pixels) {
@@ -73,8 +75,11 @@ struct BitFieldCase {
     std::uint32_t expected[2];
 };
 
-void PrintTo(const BitFieldCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const BitFieldCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
+// clang-format off
 const BitFieldCase BitFieldCases[] = {
     {"rgb32_ignores_high_byte", 40, 32, 0, {}, {0x12FF0000, 0x80000000}, {Red, Black}},
     {"bitfields32_swapped", 40, 32, 3, {0xFF, 0xFF00, 0xFF0000}, {0xFF, 0xFF0000}, {Red, Blue}},
@@ -91,6 +96,7 @@ const BitFieldCase BitFieldCases[] = {
     {"v5_16bit_alpha_bit", 124, 16, 3, {0x7C00, 0x03E0, 0x001F, 0x8000},
      {0x801F, 0x7C00}, {Blue, 0x00FF0000}},
 };
+// clang-format on
 
 class BmpBitFields : public ::testing::TestWithParam<BitFieldCase> {};
 
@@ -100,9 +106,11 @@ TEST_P(BmpBitFields, MasksDecideColoursAndAlpha) {
     if (c.headerSize > 40)
         setMasks(dib, c.masks);
     else
-        for (std::uint32_t m : c.masks) dib.u32(m);
+        for (std::uint32_t m : c.masks)
+            dib.u32(m);
     const std::uint32_t offset = std::uint32_t(dib.bytes.size());
-    for (std::uint32_t px : c.pixels) c.bpp == 16 ? dib.u16(px) : dib.u32(px);
+    for (std::uint32_t px : c.pixels)
+        c.bpp == 16 ? dib.u16(px) : dib.u32(px);
 
     const DecodeResult result = decodeBmp(withFileHeader(dib, offset));
     ASSERT_TRUE(result.ok()) << result.error;
@@ -125,10 +133,12 @@ TEST(BmpDecoder, Rle8CodesPlacePixelsAndLeaveSkippedOnesClear) {
 
     const DecodeResult result = decodeBmp(withFileHeader(dib, offset));
     ASSERT_TRUE(result.ok()) << result.error;
+    // clang-format off
     const Image expected = picture(6, 4, {Red,   Red,   Red,   Red,   Red,   Red,
                                           Clear, Clear, Clear, Green, Clear, Clear,
                                           Blue,  Blue,  Clear, Clear, Clear, Clear,
                                           Red,   Red,   Red,   Green, Blue,  Green});
+    // clang-format on
     EXPECT_TRUE(samePicture(expected, result.image));
 }
 
@@ -141,8 +151,10 @@ TEST(BmpDecoder, Rle4RunsAlternateNibbles) {
 
     const DecodeResult result = decodeBmp(withFileHeader(dib, offset));
     ASSERT_TRUE(result.ok()) << result.error;
+    // clang-format off
     const Image expected = picture(6, 2, {Blue, Red,   Green, Clear, Clear, Clear,
                                           Red,  Green, Red,   Green, Red,   Clear});
+    // clang-format on
     EXPECT_TRUE(samePicture(expected, result.image));
 }
 
@@ -170,7 +182,9 @@ struct BadBmp {
     ByteBuilder dib;
 };
 
-void PrintTo(const BadBmp& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const BadBmp& c, std::ostream* os) {
+    *os << c.name;
+}
 
 ByteBuilder cut(ByteBuilder b, std::size_t size) {
     b.bytes.resize(size);
@@ -183,10 +197,12 @@ ByteBuilder withPixels(ByteBuilder b, std::size_t count) {
 }
 
 ByteBuilder withMasks(ByteBuilder b, std::initializer_list<std::uint32_t> masks) {
-    for (std::uint32_t m : masks) b.u32(m);
+    for (std::uint32_t m : masks)
+        b.u32(m);
     return withPixels(b, 64);
 }
 
+// clang-format off
 const BadBmp BadBmps[] = {
     {"dimension_bomb", withPixels(infoHeader(40, 60000, 60000, 24), 64)},
     {"large_but_allowed_without_data", withPixels(infoHeader(40, 30000, 6000, 24), 100)},
@@ -203,6 +219,7 @@ const BadBmp BadBmps[] = {
     {"palette_cut_short", withPixels(infoHeader(40, 2, 2, 8, 0, 256), 10)},
     {"rle_stream_cut", infoHeader(40, 4, 4, 8, 1, 1).raw({0, 0, 0, 0, 4, 0, 0, 0})},
 };
+// clang-format on
 
 class BmpRefuses : public ::testing::TestWithParam<BadBmp> {};
 
@@ -221,7 +238,8 @@ TEST(BmpDecoder, RefusesOtherData) {
     EXPECT_FALSE(decodeBmp(tooShort).ok());
     EXPECT_FALSE(decodeBmp({}).ok());
     EXPECT_FALSE(decodeDib({}).ok());
-    const std::vector<std::uint8_t> png = {0x89, 'P', 'N', 'G', 13, 10, 26, 10, 0, 0, 0, 0, 0, 0, 0, 0};
+    const std::vector<std::uint8_t> png = {0x89, 'P', 'N', 'G', 13, 10, 26, 10,
+                                           0,    0,   0,   0,   0,  0,  0,  0};
     EXPECT_FALSE(decodeBmp(png).ok());
 }
 
@@ -252,11 +270,13 @@ TEST_P(BmpEncoder, PackedDibAndFileRoundTrip) {
 }
 
 TEST_P(BmpEncoder, AnotherReaderSeesTheSamePicture) {
-    if (!haveConvert()) GTEST_SKIP() << "ImageMagick's convert is not installed";
+    if (!haveConvert())
+        GTEST_SKIP() << "ImageMagick's convert is not installed";
     const auto [width, height] = GetParam();
     const Image source = makePattern(Pattern::TrueColour, width, height);
     TempDir dir;
-    EXPECT_TRUE(samePicture(source, readWithConvert(dir, encodeBmpFile(source), "BMP", width, height)));
+    EXPECT_TRUE(
+        samePicture(source, readWithConvert(dir, encodeBmpFile(source), "BMP", width, height)));
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, BmpEncoder,

@@ -25,12 +25,15 @@ struct ConvertCase {
     int tolerance = 0;
 };
 
-void PrintTo(const ConvertCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ConvertCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 // Odd sizes so that row padding and right-to-left bugs show.
 constexpr int Width = 37;
 constexpr int Height = 23;
 
+// clang-format off
 const ConvertCase Cases[] = {
     {"bmp3_24bit", Pattern::TrueColour, "-type TrueColor", "BMP3", decodeBmp},
     {"bmp3_8bit_palette", Pattern::Colours40, "-type Palette", "BMP3", decodeBmp},
@@ -44,7 +47,8 @@ const ConvertCase Cases[] = {
     {"bmp5_555", Pattern::TrueColour, "-define bmp:subtype=RGB555", "BMP", decodeBmp, 8},
     {"bmp3_as_dib", Pattern::TrueColour, "-type TrueColor", "BMP3", decodeDib},
     {"tga_24bit_bottom_up", Pattern::TrueColour, "-type TrueColor", "TGA", decodeTga},
-    {"tga_24bit_top_down", Pattern::TrueColour, "-type TrueColor -orient TopLeft", "TGA", decodeTga},
+    {"tga_24bit_top_down", Pattern::TrueColour, "-type TrueColor -orient TopLeft", "TGA",
+     decodeTga},
     {"tga_rle24", Pattern::TrueColour, "-type TrueColor -compress RLE", "TGA", decodeTga},
     {"tga_32bit_alpha", Pattern::Alpha, "", "TGA", decodeTga},
     {"tga_rle32_alpha_top_down", Pattern::Alpha, "-compress RLE -orient TopLeft", "TGA", decodeTga},
@@ -58,6 +62,7 @@ const ConvertCase Cases[] = {
     // No 1-bit PCX from ImageMagick 6: it stores those bits inverted against its own header
     // palette (netpbm's pcxtoppm reads them as we do); the hand-built cases cover 1 bit.
 };
+// clang-format on
 
 /// ImageMagick 6 stores TGA rows top row first while its header keeps the default bottom-left
 /// origin, so the file shows the picture upside down (netpbm's tgatoppm reads it so too).
@@ -69,8 +74,8 @@ bool tgaWriterStoresTopRowFirst() {
         Image probe(1, 2);
         probe.pixels = {0xFFFF0000, 0xFF0000FF}; // red above blue
         const std::vector<std::uint8_t> file = convertPicture(dir, probe, "-type TrueColor", "TGA");
-        const bool bottomLeft = file.size() >= 24 && file[2] == 2 && file[16] == 24 &&
-                                (file[17] & 0x30) == 0;
+        const bool bottomLeft =
+            file.size() >= 24 && file[2] == 2 && file[16] == 24 && (file[17] & 0x30) == 0;
         return bottomLeft && file[18 + file[0] + 2] == 0xFF; // first stored pixel red
     }();
     return reversed;
@@ -79,7 +84,8 @@ bool tgaWriterStoresTopRowFirst() {
 class ConvertedFile : public ::testing::TestWithParam<ConvertCase> {
 protected:
     void SetUp() override {
-        if (!haveConvert()) GTEST_SKIP() << "ImageMagick's convert is not installed";
+        if (!haveConvert())
+            GTEST_SKIP() << "ImageMagick's convert is not installed";
         const ConvertCase& c = GetParam();
         mPicture = makePattern(c.pattern, Width, Height);
         mFile = convertedFile(c);

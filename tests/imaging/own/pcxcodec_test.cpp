@@ -12,7 +12,9 @@ namespace {
 constexpr std::uint32_t Red = 0xFFFF0000, Green = 0xFF00FF00, Blue = 0xFF0000FF;
 constexpr std::uint32_t White = 0xFFFFFFFF, Black = 0xFF000000;
 
-std::uint32_t headerColour(int k) { return argb(std::uint8_t(k * 16), std::uint8_t(255 - k * 16), std::uint8_t(k)); }
+std::uint32_t headerColour(int k) {
+    return argb(std::uint8_t(k * 16), std::uint8_t(255 - k * 16), std::uint8_t(k));
+}
 
 struct PcxFields {
     int version = 5;
@@ -59,13 +61,17 @@ struct LayoutCase {
     std::vector<std::uint32_t> expected;
 };
 
-void PrintTo(const LayoutCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const LayoutCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 // Eight pixels with indices 0..7 (x = index), stored as bit planes: plane p holds bit p.
 const std::vector<std::uint8_t> PlanarIndices = {0x55, 0x33, 0x0F, 0x00};
 
+// clang-format off
 const LayoutCase LayoutCases[] = {
-    {"ega_planes_header_palette", {.encoding = 0, .bits = 1, .xmax = 7, .planes = 4, .bytesPerLine = 1},
+    {"ega_planes_header_palette",
+     {.encoding = 0, .bits = 1, .xmax = 7, .planes = 4, .bytesPerLine = 1},
      PlanarIndices,
      {headerColour(0), headerColour(1), headerColour(2), headerColour(3), headerColour(4),
       headerColour(5), headerColour(6), headerColour(7)}},
@@ -88,10 +94,11 @@ const LayoutCase LayoutCases[] = {
      {Black, 0xFF808080, White}},
     {"raw_rgb_planes_with_padding_and_window",
      {.encoding = 0, .xmin = 10, .ymin = 5, .xmax = 11, .ymax = 6, .planes = 3, .bytesPerLine = 4},
-     {0xFF, 0x00, 9, 9, 0x00, 0xFF, 9, 9, 0x00, 0x00, 9, 9, 0x00, 0xFF, 9, 9, 0x00, 0xFF, 9, 9, 0xFF,
-      0xFF, 9, 9},
+     {0xFF, 0x00, 9, 9, 0x00, 0xFF, 9, 9, 0x00, 0x00, 9, 9,  // red, green
+      0x00, 0xFF, 9, 9, 0x00, 0xFF, 9, 9, 0xFF, 0xFF, 9, 9}, // blue, white
      {Red, Green, Blue, White}},
 };
+// clang-format on
 
 class PcxLayout : public ::testing::TestWithParam<LayoutCase> {};
 
@@ -109,28 +116,31 @@ INSTANTIATE_TEST_SUITE_P(Pcx, PcxLayout, ::testing::ValuesIn(LayoutCases),
 
 ByteBuilder& vgaPalette(ByteBuilder& b) {
     b.u8(0x0C);
-    for (int i = 0; i < 256; ++i) b.u8(i).u8(255 - i).u8(i / 2);
+    for (int i = 0; i < 256; ++i)
+        b.u8(i).u8(255 - i).u8(i / 2);
     return b;
 }
 
 TEST(PcxDecoder, RunsCrossLinesAndZeroRunsAreEmpty) {
     // 3 × 2 RGB with 4 bytes per plane line: one run of 12 covers the whole first line.
     ByteBuilder file = pcxHeader({.xmax = 2, .ymax = 1, .planes = 3, .bytesPerLine = 4});
-    file.raw({0xCC, 0xFF, 0xC0, 0x55});      // 12 × 0xFF, an empty run
-    file.raw({0xC8, 0x10, 0xC4, 0x20});      // second line: R and G planes, B plane
-    EXPECT_TRUE(samePicture(picture(3, 2, {White, White, White, 0xFF101020, 0xFF101020, 0xFF101020}),
-                            decoded(file)));
+    file.raw({0xCC, 0xFF, 0xC0, 0x55}); // 12 × 0xFF, an empty run
+    file.raw({0xC8, 0x10, 0xC4, 0x20}); // second line: R and G planes, B plane
+    EXPECT_TRUE(samePicture(
+        picture(3, 2, {White, White, White, 0xFF101020, 0xFF101020, 0xFF101020}), decoded(file)));
 }
 
 TEST(PcxDecoder, FindsTheVgaPaletteAtTheEndOrAfterThePixels) {
     ByteBuilder atEnd = pcxHeader({.xmax = 1, .bytesPerLine = 2});
     atEnd.raw({0x05, 0xC1, 0xFE});
-    EXPECT_TRUE(samePicture(picture(2, 1, {argb(5, 250, 2), argb(0xFE, 1, 0x7F)}), decoded(vgaPalette(atEnd))));
+    EXPECT_TRUE(samePicture(picture(2, 1, {argb(5, 250, 2), argb(0xFE, 1, 0x7F)}),
+                            decoded(vgaPalette(atEnd))));
 
     ByteBuilder followedByJunk = pcxHeader({.xmax = 1, .bytesPerLine = 2});
     followedByJunk.raw({0x05, 0xC1, 0xFE});
     vgaPalette(followedByJunk).raw({1, 2, 3, 4, 5, 6, 7});
-    EXPECT_TRUE(samePicture(picture(2, 1, {argb(5, 250, 2), argb(0xFE, 1, 0x7F)}), decoded(followedByJunk)));
+    EXPECT_TRUE(samePicture(picture(2, 1, {argb(5, 250, 2), argb(0xFE, 1, 0x7F)}),
+                            decoded(followedByJunk)));
 }
 
 struct BadPcx {
@@ -138,7 +148,9 @@ struct BadPcx {
     ByteBuilder file;
 };
 
-void PrintTo(const BadPcx& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const BadPcx& c, std::ostream* os) {
+    *os << c.name;
+}
 
 ByteBuilder padded(ByteBuilder b, std::size_t count) {
     b.zeros(count);
@@ -151,6 +163,7 @@ ByteBuilder notPcx() {
     return b;
 }
 
+// clang-format off
 const BadPcx BadPcxs[] = {
     {"wrong_manufacturer", notPcx()},
     {"short_header", ByteBuilder().u8(0x0A).zeros(100)},
@@ -158,13 +171,16 @@ const BadPcx BadPcxs[] = {
     {"unknown_encoding", padded(pcxHeader({.encoding = 2}), 16)},
     {"two_planes_of_8_bits", padded(pcxHeader({.planes = 2}), 16)},
     {"window_backwards", padded(pcxHeader({.xmin = 5, .xmax = 4}), 16)},
-    {"dimension_bomb", padded(pcxHeader({.xmax = 59999, .ymax = 59999, .bytesPerLine = 60000}), 64)},
-    {"rle_bomb", padded(pcxHeader({.xmax = 29999, .ymax = 5999, .planes = 3, .bytesPerLine = 30000}), 4096)},
+    {"dimension_bomb",
+     padded(pcxHeader({.xmax = 59999, .ymax = 59999, .bytesPerLine = 60000}), 64)},
+    {"rle_bomb",
+     padded(pcxHeader({.xmax = 29999, .ymax = 5999, .planes = 3, .bytesPerLine = 30000}), 4096)},
     {"bytes_per_line_too_small", padded(pcxHeader({.xmax = 9, .bytesPerLine = 8}), 1024)},
     {"stream_cut", padded(pcxHeader({.xmax = 3, .ymax = 3, .planes = 3, .bytesPerLine = 4}), 10)},
     {"raw_cut", padded(pcxHeader({.encoding = 0, .xmax = 3, .ymax = 3, .bytesPerLine = 4}), 15)},
     {"palette_missing", padded(pcxHeader({.xmax = 1, .bytesPerLine = 2}), 2)},
 };
+// clang-format on
 
 class PcxRefuses : public ::testing::TestWithParam<BadPcx> {};
 

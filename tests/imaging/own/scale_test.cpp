@@ -12,13 +12,15 @@ namespace {
 Image greyRow(const std::vector<int>& levels) {
     Image image(int(levels.size()), 1);
     int x = 0;
-    for (int v : levels) image.pixels[x++] = argb(std::uint8_t(v), std::uint8_t(v), std::uint8_t(v));
+    for (int v : levels)
+        image.pixels[x++] = argb(std::uint8_t(v), std::uint8_t(v), std::uint8_t(v));
     return image;
 }
 
 std::vector<int> greyLevels(const Image& image) {
     std::vector<int> levels;
-    for (std::uint32_t px : image.pixels) levels.push_back(int(px & 0xFF));
+    for (std::uint32_t px : image.pixels)
+        levels.push_back(int(px & 0xFF));
     return levels;
 }
 
@@ -29,7 +31,9 @@ struct RowCase {
     std::vector<int> expected;
 };
 
-void PrintTo(const RowCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const RowCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ScaleRow : public ::testing::TestWithParam<RowCase> {};
 
@@ -70,7 +74,8 @@ TEST_P(ScaleSizes, KeepsFlatColoursAndOrientation) {
     const std::uint32_t quadrant[4] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFF00};
     Image source(60, 40);
     for (int y = 0; y < 40; ++y)
-        for (int x = 0; x < 60; ++x) source.row(y)[x] = quadrant[(y >= 20) * 2 + (x >= 30)];
+        for (int x = 0; x < 60; ++x)
+            source.row(y)[x] = quadrant[(y >= 20) * 2 + (x >= 30)];
 
     const Image scaled = scaleArea(source, width, height);
     ASSERT_EQ(scaled.width, width);
@@ -81,7 +86,8 @@ TEST_P(ScaleSizes, KeepsFlatColoursAndOrientation) {
     EXPECT_EQ(scaled.row(height - 1)[width - 1], quadrant[3]);
 
     const Image flat = scaleArea(Image(60, 40, 0xFF336699), width, height);
-    for (std::uint32_t px : flat.pixels) ASSERT_EQ(px, 0xFF336699u);
+    for (std::uint32_t px : flat.pixels)
+        ASSERT_EQ(px, 0xFF336699u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Scale, ScaleSizes,
@@ -106,7 +112,8 @@ TEST(Scale, TransparentPixelsLendNoColour) {
 
 TEST(Scale, KeepsPartialAlphaOfAFlatPicture) {
     const Image scaled = scaleArea(Image(9, 7, 0x4020A0C0), 4, 11);
-    for (std::uint32_t px : scaled.pixels) ASSERT_EQ(px, 0x4020A0C0u);
+    for (std::uint32_t px : scaled.pixels)
+        ASSERT_EQ(px, 0x4020A0C0u);
 }
 
 TEST(Scale, RefusesNullAndOutOfRangeSizes) {

@@ -24,7 +24,9 @@ TempDir::~TempDir() {
 
 namespace {
 
-std::uint8_t ramp(int v, int range) { return std::uint8_t(range > 1 ? v * 255 / (range - 1) : 0); }
+std::uint8_t ramp(int v, int range) {
+    return std::uint8_t(range > 1 ? v * 255 / (range - 1) : 0);
+}
 
 std::uint32_t paletteColour(int k) {
     return argb(std::uint8_t(k * 6), std::uint8_t(255 - k * 5), std::uint8_t((k * 97) % 256));
@@ -57,7 +59,9 @@ std::string hex(std::uint32_t value) {
     return text;
 }
 
-std::string quoted(const fs::path& path) { return "'" + path.string() + "'"; }
+std::string quoted(const fs::path& path) {
+    return "'" + path.string() + "'";
+}
 
 bool run(const std::string& command) {
     return std::system((command + " >/dev/null 2>&1").c_str()) == 0;
@@ -66,7 +70,8 @@ bool run(const std::string& command) {
 /// PPM for opaque pictures (so ImageMagick sees no alpha channel), PAM with alpha otherwise.
 void writeNetpbm(const fs::path& path, const Image& image) {
     bool alpha = false;
-    for (std::uint32_t px : image.pixels) alpha |= (px >> 24) != 0xFF;
+    for (std::uint32_t px : image.pixels)
+        alpha |= (px >> 24) != 0xFF;
     std::ostringstream out;
     if (alpha)
         out << "P7\nWIDTH " << image.width << "\nHEIGHT " << image.height
@@ -75,7 +80,8 @@ void writeNetpbm(const fs::path& path, const Image& image) {
         out << "P6\n" << image.width << ' ' << image.height << "\n255\n";
     for (std::uint32_t px : image.pixels) {
         out.put(char(px >> 16)).put(char(px >> 8)).put(char(px));
-        if (alpha) out.put(char(px >> 24));
+        if (alpha)
+            out.put(char(px >> 24));
     }
     const std::string text = out.str();
     writeBytes(path, std::vector<std::uint8_t>(text.begin(), text.end()));
@@ -86,7 +92,8 @@ void writeNetpbm(const fs::path& path, const Image& image) {
 Image makePattern(Pattern pattern, int width, int height) {
     Image image(width, height);
     for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) image.row(y)[x] = patternPixel(pattern, x, y, width, height);
+        for (int x = 0; x < width; ++x)
+            image.row(y)[x] = patternPixel(pattern, x, y, width, height);
     return image;
 }
 
@@ -100,7 +107,9 @@ void writeBytes(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
     out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
-bool haveConvert() { return std::string(SLIDORA_CONVERT_PROGRAM).size() > 0; }
+bool haveConvert() {
+    return std::string(SLIDORA_CONVERT_PROGRAM).size() > 0;
+}
 
 std::vector<std::uint8_t> convertPicture(const TempDir& dir, const Image& image,
                                          const std::string& options, const std::string& format) {
@@ -120,7 +129,8 @@ Image readWithConvert(const TempDir& dir, const std::vector<std::uint8_t>& bytes
              " -depth 8 RGBA:" + quoted(output)))
         return {};
     const std::vector<std::uint8_t> rgba = readBytes(output);
-    if (rgba.size() != std::size_t(width) * height * 4) return {};
+    if (rgba.size() != std::size_t(width) * height * 4)
+        return {};
     Image image(width, height);
     for (std::size_t i = 0; i < image.pixels.size(); ++i)
         image.pixels[i] = argb(rgba[4 * i], rgba[4 * i + 1], rgba[4 * i + 2], rgba[4 * i + 3]);
@@ -130,16 +140,16 @@ Image readWithConvert(const TempDir& dir, const std::vector<std::uint8_t>& bytes
 ::testing::AssertionResult samePicture(const Image& expected, const Image& actual, int tolerance) {
     if (expected.width != actual.width || expected.height != actual.height)
         return ::testing::AssertionFailure()
-               << "size " << actual.width << "x" << actual.height << ", expected "
-               << expected.width << "x" << expected.height;
+               << "size " << actual.width << "x" << actual.height << ", expected " << expected.width
+               << "x" << expected.height;
     for (int y = 0; y < expected.height; ++y)
         for (int x = 0; x < expected.width; ++x) {
             const std::uint32_t e = expected.row(y)[x], a = actual.row(y)[x];
             for (int shift = 0; shift < 32; shift += 8) {
                 const int diff = int((e >> shift) & 0xFF) - int((a >> shift) & 0xFF);
                 if (diff > tolerance || -diff > tolerance)
-                    return ::testing::AssertionFailure() << "pixel (" << x << ", " << y
-                                                         << ") is " << hex(a) << ", expected " << hex(e);
+                    return ::testing::AssertionFailure() << "pixel (" << x << ", " << y << ") is "
+                                                         << hex(a) << ", expected " << hex(e);
             }
         }
     return ::testing::AssertionSuccess();

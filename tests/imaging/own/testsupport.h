@@ -38,7 +38,8 @@ struct ByteBuilder {
     ByteBuilder& u16(unsigned v) { return u8(v & 0xFF).u8((v >> 8) & 0xFF); }
     ByteBuilder& u32(std::uint32_t v) { return u16(v & 0xFFFF).u16(v >> 16); }
     ByteBuilder& raw(std::initializer_list<unsigned> values) {
-        for (unsigned v : values) u8(v);
+        for (unsigned v : values)
+            u8(v);
         return *this;
     }
     ByteBuilder& zeros(std::size_t count) {

@@ -59,7 +59,8 @@ class TgaOrigin : public ::testing::TestWithParam<OriginCase> {};
 
 TEST_P(TgaOrigin, DescriptorBitsPlaceTheFirstStoredPixel) {
     ByteBuilder file = tgaHeader({.width = 2, .height = 2, .descriptor = GetParam().descriptor});
-    for (std::uint32_t c : {Red, Green, Blue, White}) bgr(file, c);
+    for (std::uint32_t c : {Red, Green, Blue, White})
+        bgr(file, c);
     EXPECT_TRUE(samePicture(picture(2, 2, GetParam().expected), decoded(file)));
 }
 
@@ -77,20 +78,30 @@ struct MapCase {
     std::uint32_t expected[2];
 };
 
-void PrintTo(const MapCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const MapCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class TgaColourMap : public ::testing::TestWithParam<MapCase> {};
 
 TEST_P(TgaColourMap, EntriesStartAtTheFirstIndex) {
     const MapCase& c = GetParam();
-    ByteBuilder file = tgaHeader({.idLength = 3, .mapType = 1, .type = 1, .mapFirst = 10,
-                                  .mapLength = 2, .mapBits = c.entryBits, .width = 4, .depth = 8,
+    ByteBuilder file = tgaHeader({.idLength = 3,
+                                  .mapType = 1,
+                                  .type = 1,
+                                  .mapFirst = 10,
+                                  .mapLength = 2,
+                                  .mapBits = c.entryBits,
+                                  .width = 4,
+                                  .depth = 8,
                                   .descriptor = 0x20 | c.descriptor});
     file.bytes.insert(file.bytes.end(), c.entryBytes.begin(), c.entryBytes.end());
     file.raw({10, 11, 12, 3});
-    EXPECT_TRUE(samePicture(picture(4, 1, {c.expected[0], c.expected[1], Black, Black}), decoded(file)));
+    EXPECT_TRUE(
+        samePicture(picture(4, 1, {c.expected[0], c.expected[1], Black, Black}), decoded(file)));
 }
 
+// clang-format off
 const MapCase MapCases[] = {
     {"bits24", 24, 0, {0, 0xFF, 0, 0xFF, 0, 0}, {Green, Blue}},
     {"bits32_alpha", 32, 8, {0, 0, 0xFF, 0x80, 0xFF, 0, 0, 0xFF}, {0x80FF0000, Blue}},
@@ -98,6 +109,7 @@ const MapCase MapCases[] = {
     {"bits15", 15, 0, {0x00, 0x7C, 0x1F, 0x80}, {Red, Blue}},
     {"bits16_alpha_bit", 16, 1, {0x00, 0x7C, 0x1F, 0x80}, {0x00FF0000, Blue}},
 };
+// clang-format on
 
 INSTANTIATE_TEST_SUITE_P(Tga, TgaColourMap, ::testing::ValuesIn(MapCases),
                          [](const auto& info) { return std::string(info.param.name); });
@@ -119,7 +131,7 @@ TEST(TgaDecoder, GreyWithAlpha) {
 
 TEST(TgaDecoder, RlePacketsMayRunAcrossRows) {
     ByteBuilder run = tgaHeader({.type = 10, .width = 3, .height = 2, .descriptor = 0x20});
-    bgr(run.u8(0x80 | 3), Red);      // four red: the first row and one of the second
+    bgr(run.u8(0x80 | 3), Red);       // four red: the first row and one of the second
     bgr(bgr(run.u8(1), Green), Blue); // two raw pixels end the second row
     EXPECT_TRUE(samePicture(picture(3, 2, {Red, Red, Red, Red, Green, Blue}), decoded(run)));
 }
@@ -132,7 +144,8 @@ ByteBuilder withExtensionArea(int alphaType, std::uint32_t pixel) {
     const auto extension = std::uint32_t(file.bytes.size());
     file.u16(495).zeros(492).u8(alphaType);
     file.u32(extension).u32(0);
-    for (char ch : std::string("TRUEVISION-XFILE.")) file.u8(ch);
+    for (char ch : std::string("TRUEVISION-XFILE."))
+        file.u8(ch);
     file.u8(0);
     return file;
 }
@@ -155,7 +168,9 @@ struct BadTga {
     ByteBuilder file;
 };
 
-void PrintTo(const BadTga& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const BadTga& c, std::ostream* os) {
+    *os << c.name;
+}
 
 ByteBuilder cut(ByteBuilder b, std::size_t size) {
     b.bytes.resize(size);
@@ -167,6 +182,7 @@ ByteBuilder padded(ByteBuilder b, std::size_t count) {
     return b;
 }
 
+// clang-format off
 const BadTga BadTgas[] = {
     {"short_header", ByteBuilder().zeros(17)},
     {"no_image_data", padded(tgaHeader({.type = 0}), 16)},
@@ -182,6 +198,7 @@ const BadTga BadTgas[] = {
                                          .mapBits = 24, .depth = 8}), 100)},
     {"id_past_the_end", cut(tgaHeader({.idLength = 200}), 30)},
 };
+// clang-format on
 
 class TgaRefuses : public ::testing::TestWithParam<BadTga> {};
 
@@ -196,12 +213,14 @@ INSTANTIATE_TEST_SUITE_P(Tga, TgaRefuses, ::testing::ValuesIn(BadTgas),
 
 TEST(TgaSniffing, AcceptsConsistentHeadersOnly) {
     EXPECT_TRUE(looksLikeTga(padded(tgaHeader({.width = 4, .height = 4}), 48).bytes));
-    EXPECT_TRUE(looksLikeTga(padded(tgaHeader({.mapType = 1, .type = 9, .mapLength = 16,
-                                               .mapBits = 24, .depth = 8}), 60).bytes));
+    EXPECT_TRUE(looksLikeTga(
+        padded(tgaHeader({.mapType = 1, .type = 9, .mapLength = 16, .mapBits = 24, .depth = 8}), 60)
+            .bytes));
     EXPECT_TRUE(looksLikeTga(padded(tgaHeader({.type = 11, .depth = 8}), 4).bytes));
 
     for (const BadTga& bad : BadTgas)
-        if (std::string(bad.name) != "pixels_cut" && std::string(bad.name).find("bomb") == std::string::npos) {
+        if (std::string(bad.name) != "pixels_cut" &&
+            std::string(bad.name).find("bomb") == std::string::npos) {
             EXPECT_FALSE(looksLikeTga(bad.file.bytes)) << bad.name;
         }
     const std::string notTga[] = {
@@ -212,10 +231,12 @@ TEST(TgaSniffing, AcceptsConsistentHeadersOnly) {
         "Plain text, not a picture at all.",
     };
     for (const std::string& text : notTga)
-        EXPECT_FALSE(looksLikeTga(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size())))
+        EXPECT_FALSE(looksLikeTga(
+            std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size())))
             << text;
     // Interleaving bits and alpha beyond 8 bits are never written in practice.
-    EXPECT_FALSE(looksLikeTga(padded(tgaHeader({.width = 4, .height = 4, .descriptor = 0x40}), 48).bytes));
+    EXPECT_FALSE(
+        looksLikeTga(padded(tgaHeader({.width = 4, .height = 4, .descriptor = 0x40}), 48).bytes));
     EXPECT_FALSE(looksLikeTga(padded(tgaHeader({.depth = 32, .descriptor = 9}), 48).bytes));
 }
 
