@@ -108,9 +108,13 @@ SlideThumbs::SlideThumbs(Photo& photo) : readScreenDepth(defaultScreenDepth), mP
     watchProgress(photo);
 }
 
+SlideThumbs::~SlideThumbs() {
+    for (const QMetaObject::Connection& watch : mWatches) QObject::disconnect(watch);
+}
+
 void SlideThumbs::watchProgress(Photo& photo) {
-    QObject::connect(&photo, &Photo::OnProgress, &photo,
-                     [this](int pctDone) { PhotoBusy = pctDone < 100; });
+    mWatches.push_back(QObject::connect(&photo, &Photo::OnProgress, &photo,
+                                        [this](int pctDone) { PhotoBusy = pctDone < 100; }));
 }
 
 bool SlideThumbs::GrabPhotoBitmap() {

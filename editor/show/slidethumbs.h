@@ -11,12 +11,14 @@
 #include "model/showlist.h"
 
 #include <QImage>
+#include <QObject>
 #include <QString>
 
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <span>
+#include <vector>
 
 class QLabel;
 class QWidget;
@@ -59,6 +61,10 @@ class SlideThumbs {
 public:
     /// Works through `photo` (the main window's hidden Photo1), which it does not own.
     explicit SlideThumbs(Photo& photo);
+    /// Stops following the watched controls, which may outlive the thumbnail state.
+    ~SlideThumbs();
+    SlideThumbs(const SlideThumbs&) = delete;
+    SlideThumbs& operator=(const SlideThumbs&) = delete;
 
     /// Set by the progress notifications of every watched control: PctDone < 100.
     bool PhotoBusy = false;
@@ -97,6 +103,7 @@ private:
     void grabScaledPicture();
 
     Photo& mPhoto;
+    std::vector<QMetaObject::Connection> mWatches;
 };
 
 /// The path a record's bytes name (file names are bytes; on this system they are UTF-8).

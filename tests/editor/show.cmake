@@ -1,6 +1,6 @@
 # Slide thumbnails: scaling rule, tile layout, audio mark, cell painter and MakeSlideThumb
 # against a real main window.
-if(NOT TARGET slidora_show)
+if(NOT TARGET slidora_slidetiles)
     add_subdirectory(${CMAKE_SOURCE_DIR}/editor/show ${CMAKE_BINARY_DIR}/editor/show)
 endif()
 
@@ -10,7 +10,7 @@ slidora_add_test(show_tests
     show/tilepainter_test.cpp
     show/slidethumbs_test.cpp
 )
-target_link_libraries(show_tests PRIVATE slidora_show slidora_slidetiles slidora_editor slidora_testmain)
+target_link_libraries(show_tests PRIVATE slidora_slidetiles slidora_editor slidora_testmain)
 
 # The thumb command of slidora-cli, built here from its source so it is tested with the tiles.
 slidora_add_test(thumbcommand_tests
