@@ -1,5 +1,6 @@
 #include "editor/editorapp.h"
 
+#include "editor/shell/addbyname.h"
 #include "editor/shell/editorwindows.h"
 #include "editor/shell/mainform.h"
 #include "platform/settingsstore.h"
@@ -26,13 +27,14 @@ int runEditor(int argc, char** argv) {
     IniSettingsStore store;
     createEditorWindows(store);
     TMainFormslidora* main = editorWindows().MainForm;
+    main->show();
+    processCommandLine(*main, QApplication::arguments().mid(1));
     if (SingleInstance* receiver = instance.receiver.get()) {
         QObject::connect(receiver, &SingleInstance::raiseRequested, main,
                          &TMainFormslidora::restoreAndRaise);
         QObject::connect(receiver, &SingleInstance::nameReceived, main,
                          &TMainFormslidora::handOffReceived);
     }
-    main->show();
     const int rc = QApplication::exec();
     instance.receiver.reset();
     destroyEditorWindows();

@@ -1,10 +1,15 @@
 #include "editor/shell/mainform.h"
 
 #include "editor/shell/aboutbox.h"
+#include "editor/shell/addbyname.h"
 #include "editor/shell/confirmbox.h"
 #include "editor/shell/editorwindows.h"
 #include "editor/shell/help.h"
 #include "editor/shell/preffrm.h"
+#include "editor/show/showfilecommands.h"
+#include "editor/show/slidethumbs.h"
+#include "editor/show/tilepainter.h"
+#include "imaging/photo.h"
 #include "platform/settingsstore.h"
 #include "platform/table/ovctable.h"
 
@@ -12,6 +17,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -89,6 +96,10 @@ TMainFormslidora::TMainFormslidora(SettingsStore& store, QWidget* parent)
     setCentralWidget(client);
     createControls(client);
     createMenus();
+    mDefaultDialogs = std::make_unique<QtShowFileDialogs>();
+    mShowCommands = new ShowFileCommands(*this, *mDefaultDialogs);
+    connectShowCommands();
+    setAcceptDrops(true);
     FormCreate();
     adjustSize();
     setFixedSize(sizeHint());
@@ -149,10 +160,19 @@ void TMainFormslidora::createControls(QWidget* client) {
         const QImage& tile = Show.thumb(row * GridColumns + column);
         return tile.isNull() ? nullptr : &tile;
     });
+    OvcTable2->setCellPainter(paintBitmapCellOnWhite);
+    OvcTable1->setCellPainter(paintBitmapCellOnWhite);
     label("Slidor&a", OvcTable2, client, {150, 66, 100, 18});
     Label7 = new QLabel(counterText("Images: ", 0), client);
     Label7->setGeometry(150, 384, 200, 18);
+
+    Photo1 = new Photo(client);
+    Photo1->setObjectName("Photo1");
+    Photo1->hide();
+    mThumbs = std::make_unique<SlideThumbs>(*Photo1);
 }
+
+ShowGridView TMainFormslidora::gridView() { return {Show, *OvcTable2, *Label7, this}; }
 
 void TMainFormslidora::createMenus() {
     QMenu* file = menuBar()->addMenu("&File");
@@ -200,6 +220,18 @@ void TMainFormslidora::createMenus() {
     connect(About1, &QAction::triggered, this, &TMainFormslidora::About1Click);
     connect(PrintSetup1, &QAction::triggered, this, &TMainFormslidora::PrintSetup1Click);
     connect(Preferences1, &QAction::triggered, this, &TMainFormslidora::Preferences1Click);
+}
+
+void TMainFormslidora::connectShowCommands() {
+    connect(New1, &QAction::triggered, mShowCommands, &ShowFileCommands::New);
+    connect(ClearAll1, &QAction::triggered, mShowCommands, &ShowFileCommands::New);
+    connect(Open1, &QAction::triggered, mShowCommands, &ShowFileCommands::Open);
+    connect(BitBtn4, &QToolButton::clicked, mShowCommands, &ShowFileCommands::Open);
+    connect(Save1, &QAction::triggered, mShowCommands, &ShowFileCommands::SaveShowFile);
+}
+
+void TMainFormslidora::setShowFileDialogs(ShowFileDialogs* dialogs) {
+    mShowCommands->setDialogs(dialogs ? *dialogs : *mDefaultDialogs);
 }
 
 void TMainFormslidora::FormCreate() {
@@ -280,7 +312,45 @@ void TMainFormslidora::restoreAndRaise() {
 }
 
 void TMainFormslidora::handOffReceived(const QByteArray& name) {
-    emit fileNameHandedOver(QFile::decodeName(name));
+    receiveHandOffName(*this, QFile::decodeName(name));
+}
+
+namespace {
+/// Local files of a drop from outside the editor; empty for anything else.
+QStringList droppedFileNames(const QMimeData* mime, const QObject* source) {
+    QStringList names;
+    if (source || !mime || !mime->hasUrls()) return names;
+    for (const QUrl& url : mime->urls())
+        if (url.isLocalFile()) names << url.toLocalFile();
+    return names;
+}
+} // namespace
+
+void TMainFormslidora::dragEnterEvent(QDragEnterEvent* event) {
+    if (droppedFileNames(event->mimeData(), event->source()).isEmpty()) return;
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+}
+
+void TMainFormslidora::dragMoveEvent(QDragMoveEvent* event) {
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+}
+
+void TMainFormslidora::dropEvent(QDropEvent* event) {
+    const QStringList names = droppedFileNames(event->mimeData(), event->source());
+    if (names.isEmpty()) return;
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+    const QPoint inGrid = OvcTable2->mapFrom(this, event->position().toPoint());
+    if (OvcTable2->rect().contains(inGrid)) DragDropFiles1Drop(names);
+    else FormDropFiles(names);
+}
+
+void TMainFormslidora::FormDropFiles(const QStringList& names) { addDroppedFiles(*this, names); }
+
+void TMainFormslidora::DragDropFiles1Drop(const QStringList& names) {
+    addDroppedFiles(*this, names);
 }
 
 bool TMainFormslidora::event(QEvent* event) {
@@ -298,9 +368,13 @@ void TMainFormslidora::FormActivate() {
 }
 
 bool TMainFormslidora::FormCloseQuery() {
-    // Saving a modified show on close comes with the show-document commands; until then the
-    // window always closes.
-    return true;
+    if (!Show.ShowModified || Show.SlideCount == 0) return true;
+    Show.StopRequested = false;
+    Show.ResetAfterClear = false;
+    mShowCommands->New();
+    Show.ResetAfterClear = true;
+    // Saved, or answered No (the list is empty now); otherwise keep the window and the show.
+    return Show.StopRequested || Show.SlideCount == 0;
 }
 
 Settings TMainFormslidora::settingsForWriting() const { return AppSettings; }

@@ -9,6 +9,8 @@
 #include <QImage>
 #include <QMainWindow>
 
+#include <memory>
+
 class QAction;
 class QLabel;
 class QLineEdit;
@@ -20,7 +22,12 @@ class QFrame;
 namespace slidora {
 
 class OvcTable;
+class Photo;
 class SettingsStore;
+class SlideThumbs;
+struct ShowGridView;
+class ShowFileCommands;
+class ShowFileDialogs;
 class Tconfirmfrm;
 
 using SlideShowList = ShowList<QImage>;
@@ -52,6 +59,12 @@ public:
     QFrame* Panel7;
     OvcTable* OvcTable2;    ///< show grid
     QLabel* Label7;         ///< "Images: "
+    Photo* Photo1;          ///< hidden photo control for tiles (and printing)
+
+    /// Tiles of slides, made through Photo1.
+    SlideThumbs& thumbs() { return *mThumbs; }
+    /// The show with the grid and counter that tile making updates.
+    ShowGridView gridView();
 
     // Menu items.
     QAction *New1, *Open1, *Save1, *SaveStandalone1, *PrintImage1, *PrintShow1, *PrintSetup1,
@@ -69,6 +82,11 @@ public:
     /// Number of files in the image list (filled by the image browser).
     int listedFileCount() const { return mListedFiles; }
 
+    /// New, Open, Save and the show-path box.
+    ShowFileCommands* showCommands() const { return mShowCommands; }
+    /// Replaces the open and save dialogs (tests answer them); the window keeps the default.
+    void setShowFileDialogs(ShowFileDialogs* dialogs);
+
     /// Brings the window to the front (used by the single-instance hand-off).
     void restoreAndRaise();
     /// A name handed over by a second editor (raw bytes of one whole payload).
@@ -82,9 +100,11 @@ public:
     /// The eight settings as they will be written (ImageFolder from the image list).
     Settings settingsForWriting() const;
 
+    /// Files dropped on the main window and on the show grid, in drop order.
+    void FormDropFiles(const QStringList& names);
+    void DragDropFiles1Drop(const QStringList& names);
+
 signals:
-    /// A name from a second editor, decoded to a path (the adders of later work take it).
-    void fileNameHandedOver(const QString& name);
     /// A first activation asked for the image folder to be listed.
     void imageFolderListRequested();
 
@@ -97,6 +117,9 @@ public slots:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
     void changeEvent(QEvent* event) override;
     bool event(QEvent* event) override;
 
@@ -110,7 +133,12 @@ private:
     void updateViewMenu();
     void reenableCommandItems();
 
+    void connectShowCommands();
+
     SettingsStore& mStore;
+    std::unique_ptr<ShowFileDialogs> mDefaultDialogs;
+    std::unique_ptr<SlideThumbs> mThumbs;
+    ShowFileCommands* mShowCommands = nullptr;
     int mListedFiles = 0;
     bool mListFolderOnActivation = true;
     bool mClosed = false;

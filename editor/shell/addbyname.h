@@ -1,0 +1,34 @@
+#pragma once
+// Adding pictures to the end of the show by file name: from the command line, from a second
+// editor, and from files dropped on the main window or the show grid. Every adder uses one
+// routine, which may take the slide away again when its picture cannot be decoded.
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+namespace slidora {
+
+class TMainFormslidora;
+
+/// The lower-cased name contains one of the ten picture extensions anywhere.
+bool hasImageExtension(const QString& name);
+/// Parameter 1 names a show document: it contains ".sdx" and the file exists.
+bool namesShowDocument(const QString& name);
+/// `name` cut to what a slide record holds (255 bytes, never inside a character).
+QString cutToRecordPath(const QString& name);
+
+/// Appends the picture `name` as a new image slide and makes its tile. True when the slide
+/// stayed (a picture that cannot be decoded is taken away again). Sets no modified flag.
+bool addImageSlideByName(TMainFormslidora& main, const QString& name);
+
+/// The command-line step of start-up: one show document, or pictures 1..499.
+void processCommandLine(TMainFormslidora& main, const QStringList& parameters);
+
+/// A name from a second editor: trimmed, tested and appended. Show documents are ignored.
+void receiveHandOffName(TMainFormslidora& main, const QString& name);
+
+/// Names dropped on the main window or the show grid, appended in drop order.
+void addDroppedFiles(TMainFormslidora& main, const QStringList& names);
+
+} // namespace slidora

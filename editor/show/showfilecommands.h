@@ -1,0 +1,67 @@
+#pragma once
+// The file commands of the main window: New (also Clear All), Open and Save, loading a show
+// document with its picture tiles, and the show-path box.
+
+#include <QObject>
+#include <QString>
+
+namespace slidora {
+
+class TMainFormslidora;
+
+/// The open and save dialogs, behind a seam that tests answer.
+class ShowFileDialogs {
+public:
+    virtual ~ShowFileDialogs() = default;
+    /// The chosen document, or an empty string when the dialog was cancelled.
+    virtual QString chooseOpenFile(QWidget* parent, const QString& startFolder) = 0;
+    virtual QString chooseSaveFile(QWidget* parent, const QString& startFolder,
+                                   const QString& fileName) = 0;
+};
+
+/// The desktop's file dialogs, filtered to show documents.
+class QtShowFileDialogs : public ShowFileDialogs {
+public:
+    QString chooseOpenFile(QWidget* parent, const QString& startFolder) override;
+    QString chooseSaveFile(QWidget* parent, const QString& startFolder,
+                           const QString& fileName) override;
+};
+
+class ShowFileCommands : public QObject {
+    Q_OBJECT
+public:
+    ShowFileCommands(TMainFormslidora& main, ShowFileDialogs& dialogs);
+    void setDialogs(ShowFileDialogs& dialogs) { mDialogs = &dialogs; }
+
+    /// Empties the show, asking first whether to save a modified one.
+    void New();
+    void Open();
+    void SaveShowFile();
+    /// Replaces the show by the document at `path`; false when it was refused.
+    bool LoadShowFile(const QString& path);
+
+    /// The show-path box's text as it was when the box last received the focus.
+    QString LastShowPath;
+    void Edit2Enter();
+    void Edit2Exit();
+    /// Enter in the box: commit, then put the typed text back.
+    void Edit2Return();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void commitShowPath();
+    int askSaveChanges();
+    void resetEmptyShow();
+    void repairPaths(int position, const QString& folder);
+    void scrollGridToShow(int count);
+    void setCounter(const QString& text);
+    void showError(const QString& text);
+
+    TMainFormslidora& mMain;
+    ShowFileDialogs* mDialogs;
+    bool mInBoxHandler = false; ///< a question shown from a box handler must not re-enter it
+};
+
+} // namespace slidora

@@ -1,0 +1,30 @@
+#pragma once
+// Makes the tiles of a show that was just read, in slide order: missing pictures and sounds
+// are looked for in the document's own folder, then each slide's tile is drawn and the
+// progress is reported.
+
+#include <QString>
+
+#include <functional>
+
+namespace slidora {
+
+class TMainFormslidora;
+
+class ShowLoader {
+public:
+    /// `documentFolder` ends with a folder separator (or is empty).
+    ShowLoader(TMainFormslidora& main, QString documentFolder);
+
+    /// Draws every tile; `progress` gets the number of slides done after each one.
+    void run(const std::function<void(int done)>& progress);
+
+private:
+    void repairImagePath(int position);
+    void repairAudioPath(int position);
+
+    TMainFormslidora& mMain;
+    QString mFolder;
+};
+
+} // namespace slidora

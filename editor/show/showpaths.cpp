@@ -1,0 +1,25 @@
+#include "editor/show/showpaths.h"
+
+namespace slidora {
+
+namespace {
+qsizetype lastSeparator(const QString& path) {
+    return std::max(path.lastIndexOf('/'), path.lastIndexOf('\\'));
+}
+} // namespace
+
+QString fileNamePart(const QString& path) { return path.mid(lastSeparator(path) + 1); }
+
+QString folderPart(const QString& path) { return path.left(lastSeparator(path) + 1); }
+
+QString FileExtensionOf(const QString& name) {
+    const QString file = fileNamePart(name);
+    const qsizetype dot = file.lastIndexOf('.');
+    return dot < 0 ? QString() : file.mid(dot).toLower();
+}
+
+QString withShowExtension(const QString& name) {
+    return FileExtensionOf(name).isEmpty() ? name + ".sdx" : name;
+}
+
+} // namespace slidora
