@@ -1,4 +1,5 @@
 #include "cli/commands.h"
+#include "cli/thumbcommand.h"
 
 #include <algorithm>
 #include <array>
@@ -11,6 +12,8 @@ constexpr std::string_view ProgramName = "slidora-cli";
 
 constexpr std::array Commands{
     Command{"info", "SHOW.sdx", "print the slides of a show document as JSON", &infoCommand},
+    Command{"thumb", "IMAGE OUT.png", "write the 80 x 70 slide tile of an image as PNG",
+            &thumbCommand},
 };
 
 int usageError(std::ostream& err, std::string_view problem) {

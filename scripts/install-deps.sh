@@ -11,8 +11,10 @@ packages=(
     libsndfile1-dev libsdl2-dev
     # tests: GoogleTest, fonts for the offscreen platform, picture and archive tools
     libgtest-dev libgmock-dev fonts-dejavu-core imagemagick lhasa
-    # fuzzing with libFuzzer (the "fuzz" preset)
-    clang libclang-rt-14-dev
+    # fuzzing with libFuzzer (the "fuzz" preset); benchmarks compare with vipsthumbnail
+    clang libclang-rt-14-dev libvips-tools
+    # looking at the editor as a user does: a virtual display, input and accessibility
+    xvfb xdotool at-spi2-core python3-pyatspi
 )
 
 sudo_if_needed() {
