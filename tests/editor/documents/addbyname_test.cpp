@@ -1,0 +1,105 @@
+#include "documentfixture.h"
+#include "editor/shell/addbyname.h"
+#include "platform/table/ovctable.h"
+
+#include <QCoreApplication>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
+
+namespace slidora::test {
+namespace {
+
+class AddByName : public DocumentTest {};
+
+TEST(ImageExtension, IsASubstringTestWithoutRegardToCase) {
+    EXPECT_TRUE(hasImageExtension("/p/holiday.JPG"));
+    EXPECT_TRUE(hasImageExtension("/p/holiday.jpg.bak"));
+    EXPECT_TRUE(hasImageExtension("/p/scan.tiff"));
+    EXPECT_FALSE(hasImageExtension("/p/show.sdx"));
+    EXPECT_FALSE(hasImageExtension("/p/notes.txt"));
+}
+
+TEST_F(AddByName, CommandLineShowDocumentFirstOpensItOnly) {
+    const QString doc = makeDocument("x.sdx", {makePicture("in-doc.png")});
+    const QString y = makePicture("y.jpg.png");
+    processCommandLine(*main, {doc, y});
+    EXPECT_EQ(show().SlideCount, 1);
+    EXPECT_EQ(imageOf(0), path("in-doc.png"));
+
+    show().clear();
+    processCommandLine(*main, {y, doc});
+    EXPECT_EQ(show().SlideCount, 1);
+    EXPECT_EQ(imageOf(0), y);
+    EXPECT_FALSE(show().ShowModified);
+}
+
+TEST_F(AddByName, CommandLineConsidersParameters1To499AndKeepsLetterCase) {
+    const QString picture = makePicture("Trip/Beach.PNG");
+    QStringList parameters;
+    for (int i = 0; i < 520; ++i) parameters << picture;
+    processCommandLine(*main, parameters);
+    EXPECT_EQ(show().SlideCount, 499);
+    EXPECT_EQ(imageOf(0), picture);
+    EXPECT_EQ(main->OvcTable2->rowCount(), 100);
+}
+
+TEST_F(AddByName, UndecodableFileGivesItsPositionToTheNextName) {
+    const QString broken = makeFile("broken.jpg", "not a picture at all");
+    const QString good = makePicture("good.png");
+    processCommandLine(*main, {broken, path("missing.png"), path("notes.txt"), good});
+    ASSERT_EQ(show().SlideCount, 1);
+    EXPECT_EQ(imageOf(0), good);
+}
+
+TEST_F(AddByName, DropAddsUpToTheLimitInDropOrder) {
+    const QString picture = makePicture("a.png");
+    for (int i = 0; i < 495; ++i) show().append(newSlideRecord(picture.toStdString(), {}));
+    QStringList names;
+    for (int i = 0; i < 20; ++i) names << makePicture(QString("drop%1.png").arg(i));
+    main->FormDropFiles(names);
+    EXPECT_EQ(show().SlideCount, 500);
+    EXPECT_EQ(imageOf(495), path("drop0.png"));
+    EXPECT_EQ(imageOf(499), path("drop4.png"));
+    EXPECT_FALSE(show().ShowModified);
+}
+
+TEST_F(AddByName, DroppedNamesAreNotTrimmedButHandedOverNamesAre) {
+    const QString picture = makePicture("a.png");
+    main->DragDropFiles1Drop({" " + picture});
+    EXPECT_EQ(show().SlideCount, 0);
+    main->handOffReceived(QFile::encodeName("  " + picture + " \t"));
+    ASSERT_EQ(show().SlideCount, 1);
+    EXPECT_EQ(imageOf(0), picture);
+}
+
+TEST_F(AddByName, HandedOverShowDocumentsAndNamesForAFullShowAreIgnored) {
+    const QString doc = makeDocument("b.sdx", {});
+    main->handOffReceived(QFile::encodeName(doc));
+    main->handOffReceived(QFile::encodeName(makeFile("c.txt", "x")));
+    EXPECT_EQ(show().SlideCount, 0);
+    const QString picture = makePicture("a.png");
+    for (int i = 0; i < 500; ++i) show().append(newSlideRecord(picture.toStdString(), {}));
+    main->handOffReceived(QFile::encodeName(picture));
+    EXPECT_EQ(show().SlideCount, 500);
+}
+
+TEST_F(AddByName, FilesDroppedFromAFileManagerReachTheGrid) {
+    const QString a = makePicture("a.png"), b = makePicture("b.png");
+    main->show();
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(a), QUrl::fromLocalFile(b)});
+    const QPoint onGrid = main->OvcTable2->mapTo(main.get(), QPoint(20, 20));
+    QDragEnterEvent enter(onGrid, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(main.get(), &enter);
+    ASSERT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(onGrid), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(main.get(), &drop);
+    ASSERT_EQ(show().SlideCount, 2);
+    EXPECT_EQ(imageOf(0), a);
+    EXPECT_EQ(imageOf(1), b);
+    EXPECT_EQ(main->Label7->text(), "Images: 2" + QString(24, ' '));
+}
+
+} // namespace
+} // namespace slidora::test

@@ -1,0 +1,264 @@
+#include "documentfixture.h"
+#include "platform/table/ovctable.h"
+
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QTest>
+
+namespace slidora::test {
+namespace {
+
+class ShowFileCommandsTest : public DocumentTest {
+protected:
+    void addSlides(int n) {
+        for (int i = 0; i < n; ++i) {
+            show().append(newSlideRecord(makePicture(QString("p%1.png").arg(i)).toStdString(),
+                                         {}));
+        }
+    }
+};
+
+TEST_F(ShowFileCommandsTest, SavedShowOfThreeSlidesIs2495BytesAndReadsBack) {
+    addSlides(3);
+    show().ShowModified = true;
+    dialogs.saveAnswers = {path("party")};
+    commands().SaveShowFile();
+    const QString saved = path("party.sdx");
+    EXPECT_EQ(QFileInfo(saved).size(), 2495);
+    EXPECT_TRUE(show().StopRequested);
+    EXPECT_FALSE(show().ShowModified);
+    EXPECT_EQ(main->Edit2->text(), saved);
+    EXPECT_EQ(main->AppSettings.SlideFolder, dir.path() + "/");
+
+    const auto read = readShowDocument(QFile::encodeName(saved).toStdString());
+    ASSERT_EQ(read.records.size(), 3u);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(std::memcmp(&read.records[i], &show().slide(i), SlideRecordSize), 0);
+}
+
+TEST_F(ShowFileCommandsTest, TypedExtensionsOtherThanNoneStay) {
+    addSlides(1);
+    dialogs.saveAnswers = {path("party.old")};
+    commands().SaveShowFile();
+    EXPECT_TRUE(QFileInfo::exists(path("party.old")));
+    EXPECT_FALSE(QFileInfo::exists(path("party.old.sdx")));
+}
+
+TEST_F(ShowFileCommandsTest, OverwriteQuestionOffersYesAndNoOnly) {
+    addSlides(2);
+    makeFile("show.sdx", "old");
+    // No: the dialog comes back; the second name is new.
+    dialogs.saveAnswers = {path("show.sdx"), path("other.sdx")};
+    answers = {Tconfirmfrm::No};
+    commands().SaveShowFile();
+    ASSERT_EQ(questions.size(), 1u);
+    EXPECT_EQ(questions[0].label1, "File already exists, overwrite older file?");
+    EXPECT_FALSE(questions[0].cancelOffered);
+    EXPECT_EQ(dialogs.saveCalls, 2);
+    EXPECT_EQ(QFileInfo(path("show.sdx")).size(), 3);
+    EXPECT_TRUE(QFileInfo::exists(path("other.sdx")));
+
+    // The title-bar button: nothing is overwritten and the save is abandoned.
+    dialogs.saveAnswers = {path("show.sdx")};
+    answers = {Tconfirmfrm::Cancel};
+    show().StopRequested = false;
+    commands().SaveShowFile();
+    EXPECT_EQ(QFileInfo(path("show.sdx")).size(), 3);
+    EXPECT_FALSE(show().StopRequested);
+
+    dialogs.saveAnswers = {path("show.sdx")};
+    answers = {Tconfirmfrm::Yes};
+    commands().SaveShowFile();
+    EXPECT_EQ(QFileInfo(path("show.sdx")).size(), 23 + 2 * 824);
+}
+
+TEST_F(ShowFileCommandsTest, FailedSaveKeepsTheShowModifiedAndSaysSo) {
+    addSlides(2);
+    show().ShowModified = true;
+    dialogs.saveAnswers = {path("gone/show.sdx")};
+    commands().SaveShowFile();
+    EXPECT_TRUE(show().ShowModified);
+    EXPECT_FALSE(show().StopRequested);
+    ASSERT_EQ(questions.size(), 1u);
+    EXPECT_EQ(questions[0].title, "Error");
+    EXPECT_TRUE(questions[0].label1.contains("could not be saved"));
+    EXPECT_EQ(box->windowTitle(), "Confirm");
+}
+
+TEST_F(ShowFileCommandsTest, NewAsksAboutThePathShownInTheBox) {
+    addSlides(2);
+    show().ShowModified = true;
+    main->Edit2->setText("/shows/trip.sdx");
+    answers = {Tconfirmfrm::Cancel};
+    commands().New();
+    ASSERT_EQ(questions.size(), 1u);
+    EXPECT_EQ(questions[0].label1, "Do you want to save the changes you made to");
+    EXPECT_EQ(questions[0].label2, "\"/shows/trip.sdx\"?");
+    EXPECT_TRUE(questions[0].cancelOffered);
+    EXPECT_EQ(show().SlideCount, 2) << "Cancel changes nothing";
+
+    for (const char* shown : {"", "/shows/trip.txt"}) {
+        main->Edit2->setText(shown);
+        answers = {Tconfirmfrm::Cancel};
+        commands().New();
+        EXPECT_EQ(questions.back().label1, "Do you want to save the changes you made?");
+        EXPECT_TRUE(questions.back().label2.isEmpty());
+    }
+}
+
+TEST_F(ShowFileCommandsTest, NewShortensALongPathInTheMiddle) {
+    addSlides(1);
+    show().ShowModified = true;
+    main->Edit2->setText("/" + QString(200, 'x') + "/trip.sdx");
+    answers = {Tconfirmfrm::Cancel};
+    commands().New();
+    const QString label2 = questions.at(0).label2;
+    EXPECT_TRUE(label2.contains("..."));
+    EXPECT_TRUE(label2.endsWith("trip.sdx\"?"));
+    EXPECT_LE(QFontMetrics(box->font()).horizontalAdvance(label2), box->Label2->width());
+}
+
+TEST_F(ShowFileCommandsTest, NewAnsweredNoEmptiesAndResetsTheShow) {
+    addSlides(7);
+    show().ShowModified = true;
+    main->Edit2->setText("/shows/trip.sdx");
+    answers = {Tconfirmfrm::No};
+    commands().New();
+    EXPECT_EQ(show().SlideCount, 0);
+    EXPECT_FALSE(show().ShowModified);
+    EXPECT_EQ(main->Label7->text(), "Images: 0" + QString(24, ' '));
+    EXPECT_EQ(main->OvcTable2->rowCount(), 1);
+    EXPECT_EQ(main->Edit2->text(), "/shows/trip.sdx") << "the box keeps its text";
+    EXPECT_EQ(show().thumb(19).size(), QSize(80, 70));
+}
+
+TEST_F(ShowFileCommandsTest, OpenCancelledOnAnUnchangedShowLeavesItEmpty) {
+    addSlides(3);
+    commands().Open();
+    EXPECT_EQ(show().SlideCount, 0);
+    EXPECT_TRUE(questions.empty());
+}
+
+TEST_F(ShowFileCommandsTest, OpenLoadsTilesAndCounter) {
+    const QString doc =
+        makeDocument("trip.sdx", {makePicture("a.png"), makePicture("b.png"), "BLANK"});
+    show().ShowModified = true;
+    dialogs.openAnswers = {path("trip")}; // the extension is added
+    commands().Open();
+    EXPECT_EQ(show().SlideCount, 3);
+    EXPECT_FALSE(show().ShowModified);
+    EXPECT_EQ(main->Edit2->text(), doc);
+    EXPECT_EQ(main->Label7->text(), "Images: 3" + QString(24, ' '));
+    EXPECT_EQ(show().thumb(0).size(), QSize(80, 70));
+    EXPECT_EQ(main->AppSettings.SlideFolder, dir.path() + "/");
+}
+
+TEST_F(ShowFileCommandsTest, EmptyDocumentOpensAsAnEmptyShow) {
+    const QString doc = makeDocument("empty.sdx", {});
+    EXPECT_EQ(QFileInfo(doc).size(), 23);
+    EXPECT_TRUE(commands().LoadShowFile(doc));
+    EXPECT_EQ(show().SlideCount, 0);
+    EXPECT_EQ(main->Label7->text(), "Images: 0" + QString(24, ' '));
+}
+
+TEST_F(ShowFileCommandsTest, HeaderAnnouncing700SlidesGives500) {
+    const QString picture = makePicture("a.png");
+    std::vector<TSlideRecord> records(700, newSlideRecord(picture.toStdString(), {}));
+    std::vector<std::uint8_t> bytes = serializeShowDocument(records);
+    makeFile("big.sdx", QByteArray(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    ASSERT_TRUE(commands().LoadShowFile(path("big.sdx")));
+    EXPECT_EQ(show().SlideCount, 500);
+    EXPECT_EQ(main->OvcTable2->rowCount(), 100);
+    EXPECT_EQ(main->OvcTable2->topRow(), 96);
+    EXPECT_TRUE(questions.empty());
+}
+
+TEST_F(ShowFileCommandsTest, NotAShowDocumentIsRefusedAndTheShowStays) {
+    addSlides(2);
+    makeFile("notes.txt", "just some text, no header at all");
+    EXPECT_FALSE(commands().LoadShowFile(path("notes.txt")));
+    EXPECT_EQ(show().SlideCount, 2);
+    ASSERT_EQ(questions.size(), 1u);
+    EXPECT_EQ(questions[0].label1, "Invalid Slidora File!");
+    EXPECT_EQ(questions[0].title, "Error");
+    EXPECT_EQ(box->windowTitle(), "Confirm");
+}
+
+TEST_F(ShowFileCommandsTest, TruncatedDocumentLoadsWhatItHoldsAndSaysItIsDamaged) {
+    std::vector<TSlideRecord> records(3, newSlideRecord(makePicture("a.png").toStdString(), {}));
+    std::vector<std::uint8_t> bytes = serializeShowDocument(records);
+    bytes.resize(23 + 824 + 100);
+    makeFile("cut.sdx", QByteArray(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    ASSERT_TRUE(commands().LoadShowFile(path("cut.sdx")));
+    EXPECT_EQ(show().SlideCount, 1);
+    EXPECT_EQ(main->Label7->text(), "Images: 1" + QString(24, ' '));
+    ASSERT_EQ(questions.size(), 1u);
+    EXPECT_TRUE(questions[0].label1.contains("damaged"));
+}
+
+TEST_F(ShowFileCommandsTest, MovedDocumentFindsItsPicturesBesideIt) {
+    makePicture("moved/a.png");
+    makePicture("moved/sound.wav");
+    makePicture("elsewhere/c.png");
+    // Stored paths from another machine, one in the Windows form.
+    const QString doc = makeDocument("moved/trip.sdx", {"/old/disk/a.png", "C:\\Shows\\a.png",
+                                                        "/old/disk/c.png"});
+    {
+        auto read = readShowDocument(QFile::encodeName(doc).toStdString());
+        read.records[0].AudioFile.assign("D:\\sounds\\sound.wav");
+        read.records[1].AudioFile.assign("/nowhere/missing.wav");
+        writeShowDocument(QFile::encodeName(doc).toStdString(), read.records);
+    }
+    ASSERT_TRUE(commands().LoadShowFile(doc));
+    EXPECT_EQ(imageOf(0), path("moved/a.png"));
+    EXPECT_EQ(imageOf(1), path("moved/a.png"));
+    EXPECT_EQ(imageOf(2), "BLANK") << "pictures kept in another folder are not found";
+    EXPECT_EQ(QString::fromStdString(show().slide(0).AudioFile.str()), path("moved/sound.wav"));
+    EXPECT_EQ(show().slide(1).AudioFile.str(), "/nowhere/missing.wav");
+
+    dialogs.saveAnswers = {path("moved/again.sdx")};
+    commands().SaveShowFile();
+    const auto read = readShowDocument(QFile::encodeName(path("moved/again.sdx")).toStdString());
+    EXPECT_EQ(QString::fromStdString(read.records.at(0).ImageFile.str()), path("moved/a.png"));
+}
+
+TEST_F(ShowFileCommandsTest, EnterOnAMissingPathKeepsTheTextAndLeavingPutsThePreviousBack) {
+    main->show();
+    main->Edit2->setText("/shows/current.sdx");
+    main->Edit2->setFocus();
+    QTest::qWait(0);
+    commands().Edit2Enter();
+    main->Edit2->setText("/no/such/show.sdx");
+    QTest::keyClick(main->Edit2, Qt::Key_Return);
+    EXPECT_EQ(main->Edit2->text(), "/no/such/show.sdx");
+    EXPECT_TRUE(questions.empty());
+    commands().Edit2Exit();
+    EXPECT_EQ(main->Edit2->text(), "/shows/current.sdx");
+}
+
+TEST_F(ShowFileCommandsTest, EnterOnANonShowFileEmptiesTheShowThenReportsIt) {
+    addSlides(2);
+    show().ShowModified = true;
+    const QString notes = makeFile("notes.txt", "hello");
+    commands().Edit2Enter();
+    main->Edit2->setText(notes);
+    answers = {Tconfirmfrm::No, Tconfirmfrm::No};
+    commands().Edit2Return();
+    ASSERT_EQ(questions.size(), 2u);
+    EXPECT_EQ(questions[0].label1, "Do you want to save the changes you made?");
+    EXPECT_EQ(questions[1].label1, "Invalid Slidora File!");
+    EXPECT_EQ(show().SlideCount, 0);
+    EXPECT_EQ(main->Edit2->text(), notes);
+}
+
+TEST_F(ShowFileCommandsTest, TypingAShowPathOpensIt) {
+    const QString doc = makeDocument("typed.sdx", {makePicture("t.png")});
+    commands().Edit2Enter();
+    main->Edit2->setText("  " + doc + " ");
+    commands().Edit2Return();
+    EXPECT_EQ(show().SlideCount, 1);
+    EXPECT_EQ(commands().LastShowPath, doc);
+}
+
+} // namespace
+} // namespace slidora::test
