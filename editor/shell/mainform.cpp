@@ -262,7 +262,7 @@ MenuState TMainFormslidora::menuState() const {
     s.focus = focusTarget();
     s.slideCount = Show.SlideCount;
     s.currentPosition = currentPosition();
-    s.listedFiles = mListedFiles;
+    s.listedFiles = listedFileCount();
     const QLineEdit* box = s.focus == FocusTarget::ShowPathBox ? Edit2 : Edit1;
     s.boxTextEmpty = box->text().isEmpty();
     const QMimeData* clip = QGuiApplication::clipboard()->mimeData();

@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QMainWindow>
 
+#include <functional>
 #include <memory>
 
 class QAction;
@@ -79,8 +80,13 @@ public:
     int currentPosition() const;
     FocusTarget focusTarget() const;
     MenuState menuState() const;
-    /// Number of files in the image list (filled by the image browser).
-    int listedFileCount() const { return mListedFiles; }
+    // The image list, filled by the image browser.
+    /// Full paths of the listed files, in list order (at most 500).
+    QStringList ImagePathList;
+    /// The 80 × 70 tile of list row `row`, made on first use and kept until the folder is
+    /// read again. Set by the image browser; the show grid copies these tiles when it adds.
+    std::function<const QImage&(int row)> listTile;
+    int listedFileCount() const { return int(ImagePathList.size()); }
 
     /// New, Open, Save and the show-path box.
     ShowFileCommands* showCommands() const { return mShowCommands; }
@@ -139,7 +145,6 @@ private:
     std::unique_ptr<ShowFileDialogs> mDefaultDialogs;
     std::unique_ptr<SlideThumbs> mThumbs;
     ShowFileCommands* mShowCommands = nullptr;
-    int mListedFiles = 0;
     bool mListFolderOnActivation = true;
     bool mClosed = false;
 };
