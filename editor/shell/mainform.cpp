@@ -131,10 +131,11 @@ void TMainFormslidora::createControls(QWidget* client) {
     BitBtn2->setIcon(style()->standardIcon(QStyle::SP_MediaPlay));
     BitBtn2->setGeometry(440, 8, 140, 50);
 
-    OvcTable1 = new OvcTable(1, ListCellWidth, ListCellHeight, client);
+    Panel6 = loweredPanel(client, {6, 84, ListCellWidth + 26, 4 * ListCellHeight + 8});
+    OvcTable1 = new OvcTable(1, ListCellWidth, ListCellHeight, Panel6);
     OvcTable1->setObjectName("OvcTable1");
     OvcTable1->setRowSelectionEnabled(true);
-    OvcTable1->setGeometry(8, 86, ListCellWidth + 22, 4 * ListCellHeight + 4);
+    OvcTable1->setGeometry(2, 2, ListCellWidth + 22, 4 * ListCellHeight + 4);
     label("&Select Images", OvcTable1, client, {8, 66, 100, 18});
     Label6 = new QLabel(counterText("Files: ", 0), client);
     Label6->setGeometry(8, 384, 130, 18);

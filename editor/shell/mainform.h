@@ -53,6 +53,7 @@ public:
     QLineEdit* Edit1;       ///< image-folder box
     QToolButton* BitBtn5;   ///< choose folder
     QPushButton* BitBtn2;   ///< "&Play Slidora"
+    QFrame* Panel6;
     OvcTable* OvcTable1;    ///< image list
     QLabel* Label6;         ///< "Files: "
     QPushButton* BitBtn1;   ///< ">"
