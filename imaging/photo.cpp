@@ -103,20 +103,39 @@ void Photo::progress(int pct) {
     if (mProgressEnabled) emit OnProgress(pct);
 }
 
+imaging::DecodeRequest Photo::loadRequest() const {
+    return requestFor(mPicThumbnail, mThumbnailBox);
+}
+
+imaging::DecodedPicture Photo::decodeForLoad(const QString& path,
+                                             const imaging::DecodeRequest& request) {
+    return imaging::decodeImageFile(QFile::encodeName(path).toStdString(), request);
+}
+
 void Photo::setFileName(const QString& path) {
-    mFileName = path;
+    if (path.isEmpty() || !QFileInfo(path).isFile()) {
+        setDecodedFile(path, {});
+        return;
+    }
     progress(0);
+    setDecodedFile(path, decodeForLoad(path, loadRequest()), false);
+}
+
+void Photo::setDecodedFile(const QString& path, imaging::DecodedPicture decoded) {
+    setDecodedFile(path, std::move(decoded), true);
+}
+
+void Photo::setDecodedFile(const QString& path, imaging::DecodedPicture decoded,
+                           bool reportStart) {
+    mFileName = path;
+    if (reportStart) progress(0);
     clearPicture();
-    const QFileInfo info(path);
-    if (path.isEmpty() || !info.isFile()) {
+    if (path.isEmpty() || !QFileInfo(path).isFile()) {
         mError = PhotoErrorNoFile;
         mErrorText = path.isEmpty() ? QStringLiteral("no file name") : "no such file: " + path;
         progress(100);
         return;
     }
-    const imaging::DecodeRequest request = requestFor(mPicThumbnail, mThumbnailBox);
-    imaging::DecodedPicture decoded =
-        imaging::decodeImageFile(QFile::encodeName(path).toStdString(), request);
     progress(50);
     if (!decoded.ok()) {
         mError = PhotoErrorDecode;

@@ -8,6 +8,7 @@
 // on its own busy flag is released before the call returns. No call throws.
 
 #include "imaging/codecs/image.h"
+#include "imaging/codecs/imagedecoder.h"
 
 #include <QAbstractScrollArea>
 #include <QImage>
@@ -56,6 +57,14 @@ public:
     /// Loads the picture before returning; FXError tells the outcome. A failed load leaves
     /// no picture (IWidth = IHeight = 0). Fires OnProgress 0, 50 and 100 when enabled.
     void setFileName(const QString& path);
+    /// The same load with the decoding done beforehand, possibly on a worker thread, by
+    /// decodeForLoad(path, loadRequest()): the control ends as setFileName would leave it.
+    void setDecodedFile(const QString& path, imaging::DecodedPicture decoded);
+    /// The request setFileName would decode with, given the thumbnail settings.
+    imaging::DecodeRequest loadRequest() const;
+    /// Decodes `path` as a load does; thread-safe (touches no control).
+    static imaging::DecodedPicture decodeForLoad(const QString& path,
+                                                 const imaging::DecodeRequest& request);
     QString FileName() const { return mFileName; }
     int FXError() const { return mError; }
     /// Why the last load or save failed, for messages and logs; empty after success.
@@ -156,6 +165,7 @@ protected:
 
 private:
     void progress(int pct);
+    void setDecodedFile(const QString& path, imaging::DecodedPicture decoded, bool reportStart);
     void takePicture(imaging::Image image, int width, int height, bool reduced);
     void clearPicture();
     bool ensureFullPicture();

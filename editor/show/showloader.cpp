@@ -7,6 +7,10 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QThread>
+
+#include <deque>
+#include <future>
 
 namespace slidora {
 
@@ -26,17 +30,57 @@ QString besideDocument(const QString& folder, const QString& storedPath) {
     return QFileInfo(candidate).isFile() ? candidate : QString();
 }
 
+/// Decodes the pictures of a show on worker threads, a few slides ahead of the one whose
+/// tile is being drawn, so the user-interface thread draws while the others decode. The
+/// codec layer shares no state, so the workers need no locking; results are taken in order.
+class DecodeAhead {
+public:
+    DecodeAhead(std::vector<QString> paths, imaging::DecodeRequest request)
+        : mPaths(std::move(paths)), mRequest(request),
+          mAhead(std::max(2, 2 * QThread::idealThreadCount())) {}
+
+    /// The picture of slide i (slides are taken in order, 0, 1, 2 ...); nullopt for a slide
+    /// without a picture file.
+    std::optional<imaging::DecodedPicture> take(std::size_t i) {
+        while (mNext < mPaths.size() && mNext < i + mAhead) submit(mNext++);
+        std::optional<imaging::DecodedPicture> result;
+        if (!mPending.empty() && mPending.front().first == i) {
+            result = mPending.front().second.get();
+            mPending.pop_front();
+        }
+        return result;
+    }
+
+private:
+    void submit(std::size_t i) {
+        if (mPaths[i].isEmpty()) return;
+        mPending.emplace_back(i, std::async(std::launch::async, &Photo::decodeForLoad,
+                                            mPaths[i], mRequest));
+    }
+
+    std::vector<QString> mPaths;
+    imaging::DecodeRequest mRequest;
+    std::size_t mAhead;
+    std::size_t mNext = 0;
+    std::deque<std::pair<std::size_t, std::future<imaging::DecodedPicture>>> mPending;
+};
+
 } // namespace
 
 ShowLoader::ShowLoader(TMainFormslidora& main, QString documentFolder)
     : mMain(main), mFolder(std::move(documentFolder)) {}
 
-void ShowLoader::repairImagePath(int position) {
+QString ShowLoader::repairImagePath(int position) {
     TSlideRecord& slide = mMain.Show.slide(position);
+    if (slide.isBlank()) return {};
     const QString stored = recordPath(slide.ImageFile.view());
-    if (QFileInfo(stored).isFile()) return;
+    if (QFileInfo(stored).isFile()) return stored;
     const QString found = besideDocument(mFolder, stored);
-    if (found.isEmpty() || !storePath(slide.ImageFile, found)) slide.ImageFile.assign(BlankImage);
+    if (found.isEmpty() || !storePath(slide.ImageFile, found)) {
+        slide.ImageFile.assign(BlankImage);
+        return {};
+    }
+    return found;
 }
 
 void ShowLoader::repairAudioPath(int position) {
@@ -54,10 +98,14 @@ void ShowLoader::run(const std::function<void(int done)>& progress) {
     const bool lowColour = thumbs.ScreenBitsPerPixel < 16;
     if (lowColour) grid.suspendPainting();
     const int count = mMain.Show.SlideCount;
+    // Paths are settled first (nothing visible changes), so decoding can start at once.
+    std::vector<QString> pictures;
+    for (int i = 0; i < count; ++i) pictures.push_back(repairImagePath(i));
+    DecodeAhead decoder(std::move(pictures), SlideThumbs::thumbnailRequest());
     for (int i = 0; i < count; ++i) {
-        repairImagePath(i);
+        std::optional<imaging::DecodedPicture> picture = decoder.take(std::size_t(i));
         repairAudioPath(i);
-        thumbs.drawSlideThumb(mMain.Show, i, &mMain);
+        thumbs.drawSlideThumb(mMain.Show, i, &mMain, std::move(picture));
         progress(i + 1);
     }
     if (lowColour) grid.resumePainting();

@@ -20,7 +20,8 @@ public:
     void run(const std::function<void(int done)>& progress);
 
 private:
-    void repairImagePath(int position);
+    /// The slide's picture file after repair; empty for a blank slide.
+    QString repairImagePath(int position);
     void repairAudioPath(int position);
 
     TMainFormslidora& mMain;

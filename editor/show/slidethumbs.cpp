@@ -140,12 +140,14 @@ void SlideThumbs::grabScaledPicture() {
     ScratchBitmap = blankScratch();
 }
 
-bool SlideThumbs::loadScaledPicture(const QString& path, QString& error) {
+bool SlideThumbs::loadScaledPicture(const QString& path, QString& error,
+                                    std::optional<imaging::DecodedPicture> predecoded) {
     mPhoto.setPICThumbnail(1);
     mPhoto.setProgressEnabled(true);
     PhotoBusy = false;
-    mPhoto.setFileName(path);
-    // The load finished inside setFileName and its last notification cleared PhotoBusy, so
+    if (predecoded) mPhoto.setDecodedFile(path, std::move(*predecoded));
+    else mPhoto.setFileName(path);
+    // The load finished inside the call and its last notification cleared PhotoBusy, so
     // there is nothing to wait for (and no message pumping that handlers could re-enter).
     mPhoto.setProgressEnabled(false);
     if (mPhoto.FXError() != 0) {
@@ -157,7 +159,12 @@ bool SlideThumbs::loadScaledPicture(const QString& path, QString& error) {
     return true;
 }
 
-TileResult SlideThumbs::tileForFile(const QString& imageFile, const QString& audioFile) {
+imaging::DecodeRequest SlideThumbs::thumbnailRequest() {
+    return {Photo::ThumbnailCoverWidth, Photo::ThumbnailCoverHeight};
+}
+
+TileResult SlideThumbs::tileForFile(const QString& imageFile, const QString& audioFile,
+                                    std::optional<imaging::DecodedPicture> predecoded) {
     const bool audioMark = !audioFile.trimmed().isEmpty();
     TileResult result;
     if (isBlankName(imageFile)) {
@@ -168,7 +175,7 @@ TileResult SlideThumbs::tileForFile(const QString& imageFile, const QString& aud
         result.error = "no such file: " + imageFile;
         result.tile = drawTile({}, imageFile, audioMark);
         return result;
-    } else if (!loadScaledPicture(imageFile, result.error)) {
+    } else if (!loadScaledPicture(imageFile, result.error, std::move(predecoded))) {
         result.outcome = TileOutcome::DecodeError;
         result.tile = drawTile({}, imageFile, audioMark);
         return result;
@@ -203,11 +210,15 @@ void SlideThumbs::MakeSlideThumb(ShowGridView view, int position) {
 }
 
 TileOutcome SlideThumbs::drawSlideThumb(ShowList<QImage>& show, int position,
-                                        const QWidget* window) {
+                                        const QWidget* window,
+                                        std::optional<imaging::DecodedPicture> predecoded) {
     ScreenBitsPerPixel = readScreenDepth(window);
     const TSlideRecord& slide = show.slide(position);
-    TileResult made = tileForFile(recordPath(slide.ImageFile.view()),
-                                  trimmedText(slide.AudioFile.view()));
+    // An opened show marks only sounds that exist (a slide's may be on another machine).
+    QString audio = trimmedText(slide.AudioFile.view());
+    if (!QFileInfo(audio).isFile()) audio.clear();
+    TileResult made =
+        tileForFile(recordPath(slide.ImageFile.view()), audio, std::move(predecoded));
     show.thumb(position) = std::move(made.tile);
     return made.outcome;
 }

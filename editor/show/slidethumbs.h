@@ -84,7 +84,13 @@ public:
     /// The tile of a file, as the editor makes it for a slide with `audioFile`. A missing
     /// file gives the blank tile; a file that cannot be decoded gives a tile without a
     /// picture. Uses the current ScreenBitsPerPixel.
-    TileResult tileForFile(const QString& imageFile, const QString& audioFile);
+    /// `predecoded`, when given, is the file decoded beforehand with thumbnailRequest()
+    /// (on a worker thread, say); the file is then not decoded again.
+    TileResult tileForFile(const QString& imageFile, const QString& audioFile,
+                           std::optional<imaging::DecodedPicture> predecoded = std::nullopt);
+
+    /// The decode request of a tile's load, for decoding ahead on other threads.
+    static imaging::DecodeRequest thumbnailRequest();
 
     /// Makes the tile of the slide at `position` (normally the one just appended): a missing
     /// file turns the slide blank; a file that cannot be decoded removes the slide again
@@ -94,12 +100,15 @@ public:
 
     /// The tile drawing for a slide of a show being opened: like MakeSlideThumb's, but the
     /// slide is kept when its file is missing or cannot be decoded (the tile then shows its
-    /// name and no picture). The screen depth is read from `window`.
+    /// name and no picture), and the audio mark is drawn only for a sound file that exists.
+    /// The screen depth is read from `window`.
     TileOutcome drawSlideThumb(ShowList<QImage>& show, int position,
-                               const QWidget* window = nullptr);
+                               const QWidget* window = nullptr,
+                               std::optional<imaging::DecodedPicture> predecoded = std::nullopt);
 
 private:
-    bool loadScaledPicture(const QString& path, QString& error);
+    bool loadScaledPicture(const QString& path, QString& error,
+                           std::optional<imaging::DecodedPicture> predecoded);
     void grabScaledPicture();
 
     Photo& mPhoto;

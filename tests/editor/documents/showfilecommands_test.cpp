@@ -1,4 +1,5 @@
 #include "documentfixture.h"
+#include "editor/show/slidethumbs.h"
 #include "platform/table/ovctable.h"
 
 #include <QFileInfo>
@@ -151,6 +152,25 @@ TEST_F(ShowFileCommandsTest, OpenLoadsTilesAndCounter) {
     EXPECT_EQ(main->Label7->text(), "Images: 3" + QString(24, ' '));
     EXPECT_EQ(show().thumb(0).size(), QSize(80, 70));
     EXPECT_EQ(main->AppSettings.SlideFolder, dir.path() + "/");
+}
+
+TEST_F(ShowFileCommandsTest, OpenedTilesMatchTheTilesOfAddedSlidesAndMarkOnlyExistingSounds) {
+    QStringList pictures;
+    for (int i = 0; i < 12; ++i)
+        pictures << makePicture(QString("s%1.png").arg(i), QSize(40 + 30 * i, 300 - 20 * i));
+    const QString doc = makeDocument("many.sdx", pictures);
+    {
+        auto read = readShowDocument(QFile::encodeName(doc).toStdString());
+        read.records[0].AudioFile.assign(makeFile("here.wav", "RIFF").toStdString());
+        read.records[1].AudioFile.assign("/nowhere/gone.wav");
+        writeShowDocument(QFile::encodeName(doc).toStdString(), read.records);
+    }
+    ASSERT_TRUE(commands().LoadShowFile(doc));
+    ASSERT_EQ(show().SlideCount, 12);
+    for (int i = 0; i < 12; ++i) {
+        const QString audio = i == 0 ? path("here.wav") : QString();
+        EXPECT_EQ(show().thumb(i), main->thumbs().tileForFile(pictures[i], audio).tile) << i;
+    }
 }
 
 TEST_F(ShowFileCommandsTest, EmptyDocumentOpensAsAnEmptyShow) {
