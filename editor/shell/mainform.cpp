@@ -107,7 +107,13 @@ TMainFormslidora::TMainFormslidora(SettingsStore& store, QWidget* parent)
         move(screen->availableGeometry().center() - rect().center());
 }
 
-TMainFormslidora::~TMainFormslidora() = default;
+TMainFormslidora::~TMainFormslidora() {
+    // The command objects filter events of this window's controls. They go first, while this
+    // is still a whole main window, not once the controls are being torn down.
+    const QList<QObject*> children = findChildren<QObject*>(Qt::FindDirectChildrenOnly);
+    for (QObject* child : children)
+        if (!child->isWidgetType()) delete child;
+}
 
 void TMainFormslidora::createControls(QWidget* client) {
     Edit2 = new QLineEdit(client);
