@@ -47,21 +47,40 @@ public:
         return true;
     }
 
-    /// Moves positions p.. up by one, writes `record` at p. Refused when full or p is
-    /// outside 0..SlideCount.
+    /// Opens a gap at p and writes `record` there. Positions p..SlideCount move up by one,
+    /// the last first: the spare position after the last slide moves along, so the blank
+    /// tile it holds stays after the last slide. Refused when full or p is outside
+    /// 0..SlideCount.
     bool insert(int p, const TSlideRecord& record) {
         if (isFull() || p < 0 || p > SlideCount) return false;
-        for (int i = SlideCount; i > p; --i) moveSlot(i - 1, i);
+        if (SlideCount > 0)
+            for (int i = SlideCount; i >= p; --i) copySlot(i, i + 1);
         mSlides[p] = record;
         ++SlideCount;
         return true;
     }
 
-    /// Moves positions p+1.. down by one. Records past the count are not cleared.
+    /// Moves positions p+1..SlideCount down by one: the spare position comes down into the
+    /// last place. Records past the count are not cleared.
     bool remove(int p) {
         if (p < 0 || p >= SlideCount) return false;
-        for (int i = p; i + 1 < SlideCount; ++i) moveSlot(i + 1, i);
+        for (int i = p; i < SlideCount; ++i) copySlot(i + 1, i);
         --SlideCount;
+        return true;
+    }
+
+    /// Moves the slide at `from` (record and thumbnail) to `to`; the slides between shift by
+    /// one toward the place it left. Refused unless both are slides.
+    bool move(int from, int to) {
+        if (from < 0 || to < 0 || from >= SlideCount || to >= SlideCount) return false;
+        const TSlideRecord record = mSlides[from];
+        Thumb thumb = mThumbs[from];
+        if (from < to)
+            for (int i = from; i < to; ++i) copySlot(i + 1, i);
+        else
+            for (int i = from; i > to; --i) copySlot(i - 1, i);
+        mSlides[to] = record;
+        mThumbs[to] = std::move(thumb);
         return true;
     }
 
@@ -90,9 +109,11 @@ public:
 
 private:
     static int checked(int p) { return p < 0 ? 0 : (p >= Capacity ? Capacity - 1 : p); }
-    void moveSlot(int from, int to) {
+    // A copy, not a move: a moved-from thumbnail may be swapped rather than emptied, which
+    // would leave an old picture behind the last slide.
+    void copySlot(int from, int to) {
         mSlides[to] = mSlides[from];
-        mThumbs[to] = std::move(mThumbs[from]);
+        mThumbs[to] = mThumbs[from];
     }
 
     std::unique_ptr<TSlideRecord[]> mSlides;

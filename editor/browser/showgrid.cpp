@@ -1,0 +1,350 @@
+#include "editor/browser/showgrid.h"
+
+#include "editor/shell/busycursor.h"
+#include "editor/shell/confirmbox.h"
+#include "editor/shell/mainform.h"
+#include "editor/shell/waitwithmessages.h"
+#include "editor/show/slidetile.h"
+#include "platform/table/ovctable.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+
+#include <optional>
+
+namespace slidora {
+
+namespace {
+
+constexpr int VisibleGridRows = 4;
+
+/// The tile of a new blank slide: white, with "blank" written at (20, 50).
+QImage blankSlideTile() {
+    QImage tile(TileWidth, TileHeight, QImage::Format_RGB32);
+    tile.fill(Qt::white);
+    QPainter painter(&tile);
+    painter.setFont(tileFont());
+    painter.setPen(Qt::black);
+    painter.drawText(QRect(20, TileNameTop, TileWidth - 20, TileHeight - TileNameTop),
+                     Qt::AlignLeft | Qt::AlignTop, "blank");
+    return tile;
+}
+
+int positionOf(int row, int column) {
+    return row * ShowGridColumns + column;
+}
+
+} // namespace
+
+void showSlideLimitMessage() {
+    QApplication::beep();
+    if (Tconfirmfrm* box = ConfirmBox())
+        box->showMessage("Information",
+                         "Maximum number of images is " + QString::number(MaxSlides) + "!");
+}
+
+ShowGridEditor::ShowGridEditor(TMainFormslidora& main)
+    : QObject(&main), mMain(main), mClock(&systemTickClock()) {
+    connect(main.BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(true); });
+    connect(main.BitBtn3, &QPushButton::clicked, this, [this] { BitBtn3Click(true); });
+    connect(main.Clear1, &QAction::triggered, this, &ShowGridEditor::Clear1Click);
+    main.OvcTable2->viewport()->installEventFilter(this);
+    main.OvcTable2->installEventFilter(this);
+}
+
+int ShowGridEditor::insertionPosition() {
+    const int count = mMain.Show.SlideCount;
+    const int p = mMain.currentPosition();
+    if (p <= count)
+        return p;
+    mMain.OvcTable2->setActiveCell(count / ShowGridColumns, count % ShowGridColumns);
+    return count;
+}
+
+bool ShowGridEditor::insertListImage(int row, int p) {
+    if (row < 0 || row >= mMain.ImagePathList.size())
+        return false;
+    const QString& path = mMain.ImagePathList[row];
+    // The list makes its tile on first use, which may load the picture: take it before the
+    // gap is opened, so nothing runs between opening the gap and filling it.
+    const QImage tile = mMain.listTile ? mMain.listTile(row) : drawTile({}, path, false);
+    const QByteArray bytes = QFile::encodeName(path);
+    SlideShowList& show = mMain.Show;
+    if (!show.insert(p, newSlideRecord(std::string_view(bytes.constData(), bytes.size()),
+                                       mMain.AppSettings.slideDefaults())))
+        return false;
+    show.thumb(p) = tile;
+    show.ShowModified = true;
+    return true;
+}
+
+void ShowGridEditor::BitBtn1Click(bool fromButton) {
+    if (mMain.ImagePathList.isEmpty())
+        return;
+    BusyCursor busy;
+    OvcTable& grid = *mMain.OvcTable2;
+    const int top = grid.topRow();
+    mMain.BitBtn1->setEnabled(false);
+    const int p = insertionPosition();
+    const QList<int> selected = mMain.OvcTable1->selectedRows();
+    if (!selected.isEmpty()) {
+        // Every row goes to the same place, the last first, so they end up in list order.
+        for (auto row = selected.crbegin(); row != selected.crend(); ++row) {
+            if (mMain.Show.isFull()) {
+                busy.restore();
+                showSlideLimitMessage();
+                break;
+            }
+            if (insertListImage(*row, p))
+                grid.setFocus();
+        }
+    } else if (mMain.Show.isFull()) {
+        busy.restore();
+        showSlideLimitMessage();
+    } else {
+        insertListImage(mMain.OvcTable1->activeRow(), p);
+        if (fromButton)
+            mMain.OvcTable1->setFocus();
+    }
+    updateRowCount();
+    grid.setTopRow(top);
+    grid.refresh();
+    updateCounterAndButtons();
+}
+
+void ShowGridEditor::BitBtn3Click(bool fromButton) {
+    if (mMain.ImagePathList.isEmpty())
+        return;
+    BusyCursor busy;
+    mMain.BitBtn3->setEnabled(false);
+    const int p = insertionPosition();
+    for (int row = int(mMain.ImagePathList.size()) - 1; row >= 0; --row) {
+        if (mMain.Show.isFull()) {
+            busy.restore();
+            showSlideLimitMessage();
+            break;
+        }
+        insertListImage(row, p);
+    }
+    if (fromButton)
+        mMain.OvcTable1->setFocus();
+    OvcTable& grid = *mMain.OvcTable2;
+    updateRowCount();
+    const int rows = grid.rowCount();
+    grid.setTopRow(rows <= VisibleGridRows ? 0 : rows - VisibleGridRows);
+    grid.refresh();
+    updateCounterAndButtons();
+}
+
+bool ShowGridEditor::InsertBlankSlide1Click() {
+    BusyCursor busy;
+    OvcTable& grid = *mMain.OvcTable2;
+    const int top = grid.topRow();
+    const int p = insertionPosition();
+    SlideShowList& show = mMain.Show;
+    bool inserted = false;
+    if (show.isFull()) {
+        busy.restore();
+        showSlideLimitMessage();
+    } else {
+        inserted = show.insert(p, newSlideRecord(BlankImage, mMain.AppSettings.slideDefaults()));
+        if (inserted)
+            show.thumb(p) = blankSlideTile();
+    }
+    updateRowCount();
+    grid.setTopRow(top);
+    grid.refresh();
+    updateCounterAndButtons();
+    return inserted;
+}
+
+void ShowGridEditor::Clear1Click() {
+    switch (mMain.focusTarget()) {
+    case FocusTarget::ShowPathBox:
+        mMain.Edit2->del();
+        break;
+    case FocusTarget::ImageFolderBox:
+        mMain.Edit1->del();
+        break;
+    case FocusTarget::ShowGrid:
+        deleteActiveSlide();
+        break;
+    default:
+        break;
+    }
+}
+
+void ShowGridEditor::deleteActiveSlide() {
+    OvcTable& grid = *mMain.OvcTable2;
+    SlideShowList& show = mMain.Show;
+    const int top = grid.topRow();
+    const int b = mMain.currentPosition();
+    std::optional<BusyCursor> busy;
+    if (show.SlideCount > 0) {
+        if (b >= show.SlideCount)
+            return;
+        busy.emplace();
+        show.remove(b);
+    }
+    grid.suspendPainting();
+    updateRowCount();
+    grid.setTopRow(top);
+    grid.resumePainting();
+    grid.refresh();
+    updateCounterAndButtons();
+}
+
+void ShowGridEditor::updateRowCount() {
+    mMain.OvcTable2->setRowCount(gridRowsFor(mMain.Show.SlideCount));
+}
+
+void ShowGridEditor::updateCounterAndButtons() {
+    const int count = mMain.Show.SlideCount;
+    mMain.Label7->setText(counterText("Images: ", count));
+    const bool room = count < MaxSlides;
+    mMain.BitBtn1->setEnabled(room);
+    mMain.BitBtn3->setEnabled(room);
+}
+
+// Mouse and focus in the grid.
+
+bool ShowGridEditor::eventFilter(QObject* watched, QEvent* event) {
+    OvcTable& grid = *mMain.OvcTable2;
+    if (watched == &grid) {
+        if (event->type() == QEvent::FocusIn)
+            mMain.Panel7->setFrameShadow(QFrame::Raised);
+        else if (event->type() == QEvent::FocusOut)
+            mMain.Panel7->setFrameShadow(QFrame::Sunken);
+        return false;
+    }
+    if (watched != grid.viewport())
+        return false;
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+        OvcTable2MouseDown(static_cast<QMouseEvent*>(event));
+        break;
+    case QEvent::MouseButtonDblClick:
+        if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
+            OvcTable2DoubleClick();
+        break;
+    case QEvent::MouseMove:
+        OvcTable2MouseMove(static_cast<QMouseEvent*>(event));
+        break;
+    case QEvent::MouseButtonRelease:
+        OvcTable2MouseUp(static_cast<QMouseEvent*>(event));
+        break;
+    default:
+        break;
+    }
+    // The table still sees every event: a press also makes the pressed cell active.
+    return false;
+}
+
+void ShowGridEditor::OvcTable2MouseDown(QMouseEvent* event) {
+    const QPoint pos = event->position().toPoint();
+    if (event->button() == Qt::RightButton) {
+        OvcTable2RightClick(pos, false);
+    } else if (event->button() == Qt::LeftButton) {
+        const TableCell cell = mMain.OvcTable2->cellAt(pos);
+        DragOriginRow = cell.row;
+        DragOriginColumn = cell.column;
+        mGridDragArmed = true;
+    }
+}
+
+void ShowGridEditor::OvcTable2DoubleClick() {
+    mMain.OvcTable2->setFocus();
+    const int p = mMain.currentPosition();
+    const SlideShowList& show = mMain.Show;
+    if (p >= show.SlideCount || show.slide(p).isBlank() || !previewImage)
+        return;
+    previewImage(QFile::decodeName(QByteArray::fromStdString(show.slide(p).ImageFile.str())));
+}
+
+void ShowGridEditor::OvcTable2RightClick(QPoint viewportPos, bool fromMenu) {
+    OvcTable& grid = *mMain.OvcTable2;
+    grid.setFocus();
+    if (!fromMenu) {
+        const TableCell cell = grid.cellAt(viewportPos);
+        if (cell.isValid())
+            grid.setActiveCell(cell.row, cell.column);
+    }
+    if (mMain.currentPosition() < mMain.Show.SlideCount && openProperties)
+        openProperties();
+}
+
+void ShowGridEditor::OvcTable2MouseMove(QMouseEvent* event) {
+    if (!mGridDragArmed)
+        return;
+    const QPoint pos = event->position().toPoint();
+    if (autoScroll(pos.y()))
+        return;
+    const SlideShowList& show = mMain.Show;
+    if (show.SlideCount == 0 || mMain.currentPosition() >= show.SlideCount) {
+        mGridDragArmed = false;
+        return;
+    }
+    const OvcTable& grid = *mMain.OvcTable2;
+    setDragCursor(pos.x() >= 0 && pos.x() <= grid.width() - 19 && pos.y() >= 0 &&
+                  pos.y() <= grid.height() - 6);
+}
+
+bool ShowGridEditor::autoScroll(int y) {
+    OvcTable& grid = *mMain.OvcTable2;
+    const int top = grid.topRow();
+    int step = 0;
+    if (y < 10 && top > 0)
+        step = -1;
+    else if (y > grid.height() - 21 && top < grid.rowCount() - 2)
+        step = 1;
+    if (step == 0)
+        return false;
+    grid.setTopRow(top + step);
+    grid.refresh();
+    // Keeps the window alive; a release during the wait runs nested and ends the drag.
+    WaitWithMessages(AutoScrollWaitMs, mMain.Show.StopRequested, *mClock);
+    return true;
+}
+
+void ShowGridEditor::OvcTable2MouseUp(QMouseEvent* event) {
+    if (!mGridDragArmed)
+        return;
+    const TableCell cell = mMain.OvcTable2->cellAt(event->position().toPoint());
+    if (cell.isValid() && mDragCursor)
+        moveDraggedSlide(cell.row, cell.column);
+    setDragCursor(false);
+    mGridDragArmed = false;
+}
+
+void ShowGridEditor::moveDraggedSlide(int row, int column) {
+    SlideShowList& show = mMain.Show;
+    const int s = positionOf(DragOriginRow, DragOriginColumn);
+    const int t = positionOf(row, column);
+    // The press may have been off every cell, and the show may have changed during an
+    // auto-scroll wait: only a slide that is still there is moved.
+    if (DragOriginRow < 0 || DragOriginColumn < 0 || s >= show.SlideCount)
+        return;
+    if (t > s && t >= show.SlideCount)
+        return;
+    if (t != s && show.move(s, t))
+        show.ShowModified = true;
+    mMain.OvcTable2->setActiveCell(row, column);
+    mMain.OvcTable2->refresh();
+}
+
+void ShowGridEditor::setDragCursor(bool drag) {
+    mDragCursor = drag;
+    QWidget* viewport = mMain.OvcTable2->viewport();
+    if (drag)
+        viewport->setCursor(Qt::DragMoveCursor);
+    else
+        viewport->unsetCursor();
+}
+
+} // namespace slidora

@@ -1,0 +1,100 @@
+#pragma once
+// Editing the show in its grid (OvcTable2 of the main window): adding the selected or all
+// listed images, inserting a blank slide, deleting the active slide, and moving a slide by
+// dragging it inside the grid, with the limit message, the row count, the counter and the
+// add buttons kept up to date. Tiles move with their records and are copied, never decoded
+// again; an add copies the image list's tile.
+//
+// User-interface thread only. The drag's auto-scroll waits with WaitWithMessages, so the
+// mouse handlers can run again nested inside a wait.
+
+#include "editor/show/slideclipboard.h"
+
+#include <QObject>
+#include <QPoint>
+
+#include <functional>
+
+class QMouseEvent;
+
+namespace slidora {
+
+class TMainFormslidora;
+class TickClock;
+
+/// Cell position ↔ grid cell: the grid always has five columns.
+constexpr int ShowGridColumns = 5;
+
+/// Rows the grid needs for `slideCount` slides (0 for an empty show; the table ignores it).
+constexpr int gridRowsFor(int slideCount) {
+    return slideCount / ShowGridColumns + (slideCount % ShowGridColumns != 0 ? 1 : 0);
+}
+
+/// The message given when an add or insert meets the 500-slide limit.
+void showSlideLimitMessage();
+
+class ShowGridEditor : public QObject, public SlideGridCommands {
+    Q_OBJECT
+public:
+    /// Connects itself to BitBtn1, BitBtn3, Clear1, the grid's mouse and focus events;
+    /// owned by `main`.
+    explicit ShowGridEditor(TMainFormslidora& main);
+
+    /// Add the selected images of the image list (in list order), or its active one, before
+    /// the active cell. `fromButton`: the button itself was pressed (not a drop), so the
+    /// image list gets the focus back after adding its active image.
+    void BitBtn1Click(bool fromButton = true);
+    /// Add every listed image, in list order, before the active cell.
+    void BitBtn3Click(bool fromButton = true);
+    bool InsertBlankSlide1Click() override;
+    /// Delete: a character or the selection in a focused path box, or the active slide when
+    /// the grid has the focus.
+    void Clear1Click();
+    void deleteActiveSlide() override;
+
+    /// The insertion position: the active cell, or the end of the show (moving the active
+    /// cell there) when the active cell lies beyond it.
+    int insertionPosition();
+
+    /// Run for a double click on a slide with its image file (the preview window).
+    std::function<void(const QString& imageFile)> previewImage;
+    /// Run for a right click on a slide (the image properties dialog).
+    std::function<void()> openProperties;
+
+    /// The right-button press of the grid; `fromMenu` keeps the active cell (the Image
+    /// Properties command passes it).
+    void OvcTable2RightClick(QPoint viewportPos, bool fromMenu);
+    /// The double click: preview of the active slide (View > Image passes it too).
+    void OvcTable2DoubleClick();
+
+    /// Waits of the drag's auto-scroll use this clock (tests pass one that runs fast).
+    void setTickClock(TickClock& clock) { mClock = &clock; }
+    static constexpr int AutoScrollWaitMs = 4500;
+
+    bool gridDragArmed() const { return mGridDragArmed; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void OvcTable2MouseDown(QMouseEvent* event);
+    void OvcTable2MouseMove(QMouseEvent* event);
+    void OvcTable2MouseUp(QMouseEvent* event);
+    void setDragCursor(bool drag);
+    bool autoScroll(int y);
+    void moveDraggedSlide(int row, int column);
+
+    bool insertListImage(int row, int p);
+    void clearInPathBox(bool imageFolderBox);
+    void updateRowCount();
+    void updateCounterAndButtons();
+
+    TMainFormslidora& mMain;
+    TickClock* mClock;
+    bool mGridDragArmed = false;
+    bool mDragCursor = false;
+    int DragOriginRow = 0;
+    int DragOriginColumn = 0;
+};
+
+} // namespace slidora

@@ -1,0 +1,50 @@
+#pragma once
+// The Edit menu's Cut, Copy, Paste and Select All. They act on the focused control: the two
+// path boxes use the system clipboard for text; the show grid moves whole slides (record and
+// tile) through the editor's own one-slide clipboard, never the system one; the image list
+// takes Select All only. User-interface thread only.
+
+#include <QObject>
+
+namespace slidora {
+
+class TMainFormslidora;
+
+/// The show grid's insert and delete commands, which Paste and Cut reuse so that the limit
+/// message, row count, counter and add buttons follow the grid's own rules.
+class SlideGridCommands {
+public:
+    virtual ~SlideGridCommands() = default;
+    /// Inserts a new blank slide before the active cell (at the end when the active cell
+    /// lies beyond it, moving the active cell there). False when the show was full; the
+    /// limit message has then been shown.
+    virtual bool InsertBlankSlide1Click() = 0;
+    /// Deletes the slide at the active cell, if there is one.
+    virtual void deleteActiveSlide() = 0;
+};
+
+/// Connects itself to Cut1, Copy1, Paste1 and SelectAll1 of `main`; owned by `main`.
+/// Each command checks its own conditions, since a shortcut can reach it while the menu's
+/// enabled state is out of date.
+class SlideClipboardCommands : public QObject {
+    Q_OBJECT
+public:
+    SlideClipboardCommands(TMainFormslidora& main, SlideGridCommands& grid);
+
+    void Cut1Click();
+    void Copy1Click();
+    void Paste1Click();
+    void SelectAll1Click();
+
+    /// The grid's parts of the commands, callable whatever has the focus.
+    /// Copies the slide at the current position; false when there is none.
+    bool copySlide();
+    void cutSlide();
+    void pasteSlide();
+
+private:
+    TMainFormslidora& mMain;
+    SlideGridCommands& mGrid;
+};
+
+} // namespace slidora

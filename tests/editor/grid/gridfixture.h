@@ -1,0 +1,159 @@
+#pragma once
+// A shown, active main window with the show grid editor and the slide clipboard connected,
+// an image list filled by hand (paths and tiles, no picture files needed), and answered
+// messages. Slides and tiles carry their names, so a test can check that every tile moved
+// with its record.
+
+#include "editor/browser/showgrid.h"
+#include "editor/shell/confirmbox.h"
+#include "editor/shell/mainform.h"
+#include "editor/shell/waitwithmessages.h"
+#include "editor/show/slideclipboard.h"
+#include "memorysettingsstore.h"
+#include "platform/table/ovctable.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace slidora::test {
+
+/// Every tick reading jumps past the auto-scroll wait, so waits end at once.
+class FastClock : public TickClock {
+public:
+    std::int32_t tickCount() override { return mNow += 5000; }
+
+private:
+    std::int32_t mNow = 0;
+};
+
+/// A small tile that remembers whose it is.
+inline QImage namedTile(const QString& name) {
+    QImage tile(80, 70, QImage::Format_RGB32);
+    tile.fill(Qt::darkCyan);
+    tile.setText("name", name);
+    return tile;
+}
+
+class GridTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        main = std::make_unique<TMainFormslidora>(store);
+        box = new Tconfirmfrm(main.get());
+        setConfirmBox(box);
+        Tconfirmfrm::setAnswerer([this](Tconfirmfrm& b) {
+            messages << b.windowTitle() + ": " + b.Label1->text();
+            return int(Tconfirmfrm::No);
+        });
+        editor = new ShowGridEditor(*main);
+        editor->setTickClock(clock);
+        clipboard = new SlideClipboardCommands(*main, *editor);
+        main->show();
+        main->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+    }
+    void TearDown() override {
+        Tconfirmfrm::setAnswerer({});
+        setConfirmBox(nullptr);
+    }
+
+    OvcTable& grid() { return *main->OvcTable2; }
+    OvcTable& list() { return *main->OvcTable1; }
+    SlideShowList& show() { return main->Show; }
+
+    /// Lists `count` images named img0.png ... in the image list; their tiles are made on
+    /// first use, counted in tilesMade.
+    void listImages(int count) {
+        main->ImagePathList.clear();
+        listTiles.clear();
+        for (int i = 0; i < count; ++i) {
+            main->ImagePathList << QString("/pictures/img%1.png").arg(i);
+            listTiles.push_back(QImage());
+        }
+        main->listTile = [this](int row) -> const QImage& {
+            if (listTiles[row].isNull()) {
+                ++tilesMade;
+                listTiles[row] = namedTile(QString("img%1").arg(row));
+            }
+            return listTiles[row];
+        };
+        list().setRowCount(count);
+        list().clearSelection();
+        list().setActiveCell(0, 0);
+    }
+
+    /// Appends slides named "s0" ... "s<count-1>" with their tiles and sets the grid's rows.
+    void fillShow(int count) {
+        for (int i = show().SlideCount; i < count; ++i) {
+            ASSERT_TRUE(show().append(newSlideRecord("s" + std::to_string(i), {})));
+            show().thumb(i) = namedTile(QString("s%1").arg(i));
+        }
+        grid().setRowCount(gridRowsFor(count));
+        main->Label7->setText(counterText("Images: ", count));
+    }
+
+    QString nameAt(int p) {
+        const QString file = QString::fromStdString(show().slide(p).ImageFile.str());
+        return file.section('/', -1).section('.', 0, 0);
+    }
+
+    /// The slide names in show order, with '!' after any slide whose tile is not its own.
+    QString order() {
+        QStringList names;
+        for (int p = 0; p < show().SlideCount; ++p) {
+            if (show().slide(p).isBlank()) {
+                const QImage& t = show().thumb(p);
+                names << (!t.isNull() && t.text("name").isEmpty() ? "blank" : "blank!");
+                continue;
+            }
+            const QString name = nameAt(p);
+            names << (show().thumb(p).text("name") == name ? name : name + "!");
+        }
+        return names.join(' ');
+    }
+
+    QPoint cellCentre(int position) {
+        return grid().cellRect(position / ShowGridColumns, position % ShowGridColumns).center();
+    }
+    QWidget* gridViewport() { return grid().viewport(); }
+
+    void clickCell(int position) {
+        QTest::mouseClick(gridViewport(), Qt::LeftButton, {}, cellCentre(position));
+    }
+
+    /// Presses on one cell, moves through the grid and releases on `releaseAt`.
+    void drag(int from, QPoint releaseAt) {
+        QTest::mousePress(gridViewport(), Qt::LeftButton, {}, cellCentre(from));
+        QTest::mouseMove(gridViewport(), cellCentre(from) + QPoint(8, 8));
+        QTest::mouseMove(gridViewport(), releaseAt);
+        QTest::mouseRelease(gridViewport(), Qt::LeftButton, {}, releaseAt);
+    }
+
+    void key(QWidget* target, Qt::Key k, Qt::KeyboardModifiers mods = {}) {
+        QTest::keyClick(target, k, mods);
+    }
+
+    QString counter() { return main->Label7->text(); }
+    bool addButtonsEnabled() { return main->BitBtn1->isEnabled() && main->BitBtn3->isEnabled(); }
+    bool addButtonsDisabled() { return !main->BitBtn1->isEnabled() && !main->BitBtn3->isEnabled(); }
+
+    static inline const QString LimitMessage = "Information: Maximum number of images is 500!";
+
+    MemorySettingsStore store;
+    std::unique_ptr<TMainFormslidora> main;
+    Tconfirmfrm* box = nullptr;
+    ShowGridEditor* editor = nullptr;
+    SlideClipboardCommands* clipboard = nullptr;
+    FastClock clock;
+    QStringList messages;
+    std::vector<QImage> listTiles;
+    int tilesMade = 0;
+};
+
+} // namespace slidora::test
