@@ -23,6 +23,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMimeData>
@@ -112,7 +113,7 @@ TMainFormslidora::~TMainFormslidora() {
     // is still a whole main window, not once the controls are being torn down.
     const QList<QObject*> children = findChildren<QObject*>(Qt::FindDirectChildrenOnly);
     for (QObject* child : children)
-        if (!child->isWidgetType()) delete child;
+        if (!child->isWidgetType() && !qobject_cast<QLayout*>(child)) delete child;
 }
 
 void TMainFormslidora::createControls(QWidget* client) {
