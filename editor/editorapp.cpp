@@ -7,6 +7,7 @@
 #include "platform/singleinstance.h"
 
 #include <QApplication>
+#include <QFileInfo>
 
 #include <cstdio>
 
@@ -18,8 +19,14 @@ int runEditor(int argc, char** argv) {
     QApplication::setApplicationName("Slidora");
     QApplication::setQuitOnLastWindowClosed(false);
 
+    // Names are made absolute against the folder the editor was started in: the running
+    // editor, and this one once it enters the image folder, work in other folders.
+    QStringList parameters;
+    for (const QString& arg : QApplication::arguments().mid(1))
+        parameters << (arg.trimmed().isEmpty() ? arg : QFileInfo(arg).absoluteFilePath());
+
     // A running editor takes our parameters; this process then ends without a window.
-    SingleInstanceStart instance = SingleInstance::start(QApplication::arguments().mid(1));
+    SingleInstanceStart instance = SingleInstance::start(parameters);
     if (instance.handedOff) return 0;
     if (!instance.error.isEmpty())
         std::fprintf(stderr, "slidora: %s\n", qUtf8Printable(instance.error));
@@ -28,7 +35,7 @@ int runEditor(int argc, char** argv) {
     createEditorWindows(store);
     TMainFormslidora* main = editorWindows().MainForm;
     main->show();
-    processCommandLine(*main, QApplication::arguments().mid(1));
+    processCommandLine(*main, parameters);
     if (SingleInstance* receiver = instance.receiver.get()) {
         QObject::connect(receiver, &SingleInstance::raiseRequested, main,
                          &TMainFormslidora::restoreAndRaise);
