@@ -1,0 +1,44 @@
+#!/bin/sh
+# Generates the show-open benchmark's pictures once (kept in a cache folder) and runs the
+# benchmark: COUNT distinct 12-megapixel photo-like JPEGs (quality 90, 4:2:0), made by the
+# same seeded recipe as make-thumb-fixtures.sh, so photo1..3 are the thumbnail benchmark's
+# JPEGs byte for byte. Only JPEGs are written: the other formats would cost ~100 MB a file.
+# The benchmark itself writes the 500-slide show document naming them in turn.
+#   run-showopen-bench.sh SHOWOPENBENCH [DIR] [COUNT] [RUNS]
+#
+# The target needs both cores. On a machine where other programs run (builds), the kernel
+# shares the cores between sessions (autogroups), not threads, so the open gets about one
+# core however many decoders it starts and the figures measure the neighbours. As root,
+# BENCH_NICE=-15 runs the benchmark in a session of its own whose group and process nice are
+# raised to that value, which stands in for an idle machine; the benchmark prints the
+# scheduling it ran with.
+set -eu
+bench=${1:?usage: run-showopen-bench.sh SHOWOPENBENCH [DIR] [COUNT] [RUNS]}
+dir=${2:-${TMPDIR:-/tmp}/slidora-showopen-bench}
+count=${3:-25}
+runs=${4:-3}
+size=4000x3000
+command -v convert >/dev/null || { echo "ImageMagick's convert is needed" >&2; exit 2; }
+mkdir -p "$dir"
+
+i=1
+while [ "$i" -le "$count" ]; do
+    base="$dir/photo$i"
+    if [ ! -f "$base.jpg" ]; then
+        # Plasma plus a little noise and blur looks like a photograph to a codec: smooth
+        # areas, fine texture, no long runs of equal pixels.
+        convert -seed "$i" -size "$size" plasma:fractal -blur 0x1 \
+            -seed "$i" -attenuate 0.3 +noise Gaussian -depth 8 "$base.ppm"
+        convert "$base.ppm" -quality 90 -sampling-factor 2x2 "$base.tmp.jpg"
+        mv "$base.tmp.jpg" "$base.jpg"
+        rm -f "$base.ppm"
+    fi
+    i=$((i + 1))
+done
+export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
+if [ -n "${BENCH_NICE:-}" ]; then
+    exec setsid -w sh -c 'echo "$0" >/proc/self/autogroup 2>/dev/null ||
+            echo "cannot raise the scheduling group (root and autogroups are needed)" >&2
+        exec nice -n "$0" "$@"' "$BENCH_NICE" "$bench" "$dir" "$count" "$runs"
+fi
+exec "$bench" "$dir" "$count" "$runs"
