@@ -1,6 +1,7 @@
 #include "editor/shell/editorwindows.h"
 
 #include "editor/browser/selectdlg.h"
+#include "editor/browser/showgrid.h"
 #include "editor/browser/srchform.h"
 #include "editor/browser/textdlg.h"
 #include "editor/printing/printdlg.h"
@@ -8,6 +9,7 @@
 #include "editor/shell/confirmbox.h"
 #include "editor/shell/mainform.h"
 #include "editor/shell/preffrm.h"
+#include "editor/show/slideclipboard.h"
 #include "editor/standalone/saveexedlg.h"
 #include "editor/viewer/previewfrm.h"
 #include "editor/viewer/showfrm.h"
@@ -31,6 +33,10 @@ void createEditorWindows(SettingsStore& store) {
     w.showFrm = new TshowFrm(w.MainForm);
     w.previewfrm = new Tpreviewfrm(w.MainForm);
     w.printdlg = new Tprintdlg(w.MainForm);
+
+    // The commands of the show grid and the slide clipboard; owned by the main window.
+    auto* grid = new ShowGridEditor(*w.MainForm);
+    new SlideClipboardCommands(*w.MainForm, *grid);
 }
 
 void destroyEditorWindows() {

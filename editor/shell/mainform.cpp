@@ -163,6 +163,7 @@ void TMainFormslidora::createControls(QWidget* client) {
     Panel7 = loweredPanel(client, {150, 84, gridWidth + 4, 4 * GridCellHeight + 8});
     OvcTable2 = new OvcTable(GridColumns, GridCellWidth, GridCellHeight, Panel7);
     OvcTable2->setObjectName("OvcTable2");
+    OvcTable2->setRowCount(4); // the empty rows it shows until the first edit
     OvcTable2->setGeometry(2, 2, gridWidth, 4 * GridCellHeight + 4);
     OvcTable2->setCellData([this](int row, int column) -> const QImage* {
         const QImage& tile = Show.thumb(row * GridColumns + column);
