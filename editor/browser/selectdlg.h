@@ -1,8 +1,18 @@
 #pragma once
-// The "Select Images" window. Created once at start-up; its commands are added with the work
-// on this window.
+// The "Select Images" window: an open-file panel filtered to the ten picture patterns, with
+// the folder it shows in a read-only "Directory:" box and a "&Select" button that takes that
+// folder. The panel is Qt's own file dialog, embedded as a child widget.
+//
+// A run ends in one of three ways: a file picked in the panel (execute() returns true and
+// fileName() is its path), "&Select" (false, result() is Accepted, the folder was put in the
+// folder box), or the panel's Cancel (false, result() is Rejected).
 
 #include <QDialog>
+
+class QFileDialog;
+class QLabel;
+class QLineEdit;
+class QPushButton;
 
 namespace slidora {
 
@@ -10,6 +20,35 @@ class TselectDlg : public QDialog {
     Q_OBJECT
 public:
     explicit TselectDlg(QWidget* parent = nullptr);
+
+    /// The filter entry: "All Files (*.bmp;...;*.tif)" over the ten patterns.
+    static QString filterText();
+
+    QFileDialog* FormOpenDialog1;
+    QLabel* Label1;
+    QLineEdit* Edit1; ///< "Directory:", read-only
+    QPushButton* OKBtn;
+
+    /// The box that "&Select" fills with the shown folder (the main window's folder box).
+    void setFolderBox(QLineEdit* box) { mFolderBox = box; }
+
+    /// Before a run: no file name, the panel starts in `folder`, no modal result.
+    void prepare(const QString& initialFolder);
+    /// Runs the window modally; true when a file was picked in the panel.
+    bool execute();
+    /// The picked file's full path after a run that returned true.
+    QString fileName() const { return mFileName; }
+
+    void OKBtnClick();
+    void FormOpenDialog1FolderChange(const QString& folder);
+
+private:
+    void panelFinished(int result);
+    void hidePanelExtras();
+
+    QLineEdit* mFolderBox = nullptr;
+    QString mFileName;
+    bool mPicked = false;
 };
 
 } // namespace slidora

@@ -1,8 +1,11 @@
 #pragma once
-// The "Find Image" window. Created once at start-up; its commands are added with the work
-// on this window.
+// The "Find Image" window: the lower-cased names of the listed files, in list order, with
+// incremental search by typing. Every change of the selected name (typing, a click, the
+// arrow keys) is reported at once through nameSelected, so the image list follows it.
 
 #include <QDialog>
+
+class QListWidget;
 
 namespace slidora {
 
@@ -10,6 +13,20 @@ class Tsrchform : public QDialog {
     Q_OBJECT
 public:
     explicit Tsrchform(QWidget* parent = nullptr);
+
+    /// The search list: item i names row i of the image list.
+    QListWidget* OvcSearchList1;
+
+    /// Replaces the items by `names` (each folder read does this).
+    void setNames(const QStringList& names);
+    QStringList names() const;
+
+signals:
+    /// The selected item's text, each time the selection changes to an item.
+    void nameSelected(const QString& name);
+
+private:
+    void OvcSearchList1Change();
 };
 
 } // namespace slidora

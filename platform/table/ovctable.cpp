@@ -2,6 +2,7 @@
 
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
 
@@ -92,12 +93,16 @@ void OvcTable::refreshCell(int row, int column) {
     if (mSuspended == 0) viewport()->update(cellRect(row, column));
 }
 
-void OvcTable::paintEvent(QPaintEvent*) {
+void OvcTable::paintEvent(QPaintEvent* event) {
     if (mSuspended > 0) return;
     QPainter painter(viewport());
     const QColor grid = palette().color(QPalette::Mid);
-    const int first = topRow();
-    const int last = std::min(mRowCount - 1, first + visibleRowCount());
+    // Only rows that meet the area to paint ask for their cell data, so a caller that makes
+    // pictures lazily never makes one for a row out of view.
+    const QRect area = event->rect() & viewport()->rect();
+    if (area.isEmpty()) return;
+    const int first = topRow() + area.top() / mRowHeight;
+    const int last = std::min(mRowCount - 1, topRow() + area.bottom() / mRowHeight);
     for (int row = first; row <= last; ++row) {
         for (int column = 0; column < mColumns; ++column) {
             const QRect r = cellRect(row, column);
@@ -173,11 +178,13 @@ void OvcTable::keyPressEvent(QKeyEvent* event) {
     case Qt::Key_PageDown: moveActiveBy(visibleRowCount(), 0); break;
     default: QAbstractScrollArea::keyPressEvent(event); return;
     }
-    if (mRowSelection) {
-        mSelectedRows = {mActive.row};
-        mSelectionAnchor = mActive.row;
-        viewport()->update();
-    }
+    if (mRowSelection) selectActiveRowOnly();
+}
+
+void OvcTable::selectActiveRowOnly() {
+    mSelectedRows = {mActive.row};
+    mSelectionAnchor = mActive.row;
+    viewport()->update();
 }
 
 void OvcTable::moveActiveBy(int rows, int columns) {

@@ -65,6 +65,10 @@ public:
     void selectAllRows();
     void clearSelection();
     QList<int> selectedRows() const;
+    /// Makes the active row the only selected one, as moving with the arrow keys does.
+    void selectActiveRowOnly();
+    /// Scrolls as little as needed to show the active row.
+    void ensureActiveVisible();
 
     /// The cell under a point given in viewport coordinates, or an invalid cell.
     TableCell cellAt(QPoint viewportPos) const;
@@ -90,7 +94,6 @@ protected:
 private:
     void updateScrollRange();
     void moveActiveBy(int rows, int columns);
-    void ensureActiveVisible();
 
     int mColumns;
     int mColumnWidth;

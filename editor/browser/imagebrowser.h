@@ -1,0 +1,145 @@
+#pragma once
+// The image browser of the main window: the image-folder box (Edit1) and its folder button
+// (BitBtn5), the image list (OvcTable1) with its lazily made tiles, the "Files: " counter,
+// the keyboard jumps, the preview request, the focus bevel, and dragging tiles from the list
+// onto the show grid. It fills the main window's ImagePathList and listTile.
+//
+// User-interface thread only. Reading a folder decodes no picture: a tile is made the first
+// time the table paints its row (or an add asks for it) and is kept until the next read.
+// The drag's auto-scroll waits with WaitWithMessages, so the mouse handlers can run again
+// nested inside a wait.
+
+#include <QImage>
+#include <QObject>
+#include <QPoint>
+#include <QString>
+
+#include <vector>
+
+class QAction;
+class QMenu;
+
+namespace slidora {
+
+class TMainFormslidora;
+class Tpreviewfrm;
+class TselectDlg;
+class Tsrchform;
+class TickClock;
+
+/// The dialogs the browser works with; any may be missing (that part then does nothing).
+struct BrowserWindows {
+    Tsrchform* srchform = nullptr;
+    TselectDlg* SelectDlg = nullptr;
+    Tpreviewfrm* previewfrm = nullptr;
+};
+
+/// Where a point of the list's drag lies with respect to the show grid.
+enum class DragZone {
+    Outside,    ///< not over the show grid's cells
+    OverGrid,   ///< over the grid's cells, not in a scroll zone
+    ScrollUp,   ///< near the grid's top edge (or above it) and the grid can scroll up
+    ScrollDown, ///< near the grid's bottom edge (or below it) and the grid can scroll down
+};
+
+/// The drag's geometry in the show grid's viewport coordinates. `cellsWidth` is the width
+/// of the grid's five columns, `height` its viewport's height.
+struct DragGeometry {
+    int cellsWidth = 0;
+    int height = 0;
+    int topRow = 0;
+    int maxTopRow = 0;  ///< the furthest the grid can scroll down
+    int rowCount = 1;
+};
+
+/// The zone of `p`: over the cells when 0 <= x < cellsWidth and 0 <= y < height; within the
+/// cells' columns, y < 10 scrolls up while the top row is above 0, y beyond height − 17
+/// scrolls down while the top row is below rowCount − 2 (and the grid can still scroll).
+DragZone dragZone(QPoint p, const DragGeometry& g);
+
+/// A release at `p` drops onto the grid: within the cells' columns and 1 <= y < height.
+bool isDropPoint(QPoint p, const DragGeometry& g);
+
+class ImageBrowser : public QObject {
+    Q_OBJECT
+public:
+    /// Connects itself to the main window's controls and its first-activation request;
+    /// owned by `main`.
+    ImageBrowser(TMainFormslidora& main, BrowserWindows windows);
+    ~ImageBrowser() override;
+
+    static constexpr int AutoScrollWaitMs = 4500;
+
+    /// The folder read runs without the select images dialog while this is set.
+    bool SkipFolderDialog = false;
+    /// A drag from the list towards the show grid is under way.
+    bool ListDragArmed = false;
+
+    /// The folder last read (absolute), empty before the first read.
+    QString currentFolder() const { return mCurrentFolder; }
+    /// Whether row's tile is made for the current folder.
+    bool isTileMade(int row) const;
+    /// How many tiles were made (pictures decoded) since the browser was created.
+    int tilesMade() const { return mTilesMade; }
+
+    /// The popup menu of the list and its "&Find Image..." item.
+    QMenu* PopupMenu1;
+    QAction* Findimage1;
+
+    // Handlers, named after their controls.
+    void Button1Click();
+    void CommitImageFolder();
+    void Edit1Enter();
+    void Edit1Exit();
+    const QImage* OvcTable1GetCellData(int row, int column);
+    void MakeListTile(int row);
+    /// Row's tile, made first if needed (an empty picture for a row without a file).
+    const QImage& listTile(int row);
+    void OvcTable1KeyUp(int key, Qt::KeyboardModifiers modifiers);
+    /// A press on the list: `doubleClick` previews (`fromMenu`: View > Image, which keeps the
+    /// active row), any other left press arms the drag.
+    void OvcTable1MouseDown(Qt::MouseButton button, bool doubleClick, QPoint pos,
+                            bool fromMenu = false);
+    void OvcTable1MouseMove(QPoint pos);
+    void OvcTable1MouseUp(QPoint pos);
+    void OvcTable1Enter();
+    void OvcTable1Exit();
+    void Findimage1Click();
+
+    /// Shows the image at its own size in the preview window; "BLANK" does nothing. A file
+    /// that cannot be loaded gives a message instead.
+    void PreviewImage(const QString& path);
+    /// View > Image on the list: preview of the active row when the list has files.
+    void previewActiveRow();
+
+    /// Waits of the drag's auto-scroll use this clock (tests pass one that runs fast).
+    void setTickClock(TickClock& clock) { mClock = &clock; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    bool readFolder(const QString& text);
+    void clearList();
+    void showNewList(const QStringList& names);
+    void jumpToRow(int row, bool toTop);
+    void moveToSearchName(const QString& name);
+    DragGeometry dragGeometry() const;
+    QPoint toGridViewport(QPoint listPos) const;
+    void autoScroll(int rows);
+    void drop(QPoint gridPos);
+    bool filterEdit1(QEvent* event);
+    bool filterList(QEvent* event);
+    bool filterListViewport(QEvent* event);
+
+    TMainFormslidora& mMain;
+    BrowserWindows mWindows;
+    TickClock* mClock;
+    QString mCurrentFolder;
+    std::vector<QImage> mTiles;
+    std::vector<bool> mTileMade;
+    int mTilesMade = 0;
+    bool mInBoxHandler = false;
+};
+
+} // namespace slidora

@@ -1,0 +1,238 @@
+// The select images dialog behind the folder button and the find image dialog, driven with
+// mouse and key events while they run modally.
+
+#include "browserfixture.h"
+
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QFileSystemModel>
+#include <QListView>
+#include <QListWidget>
+#include <QPushButton>
+#include <QToolButton>
+
+namespace slidora::test {
+namespace {
+
+class SelectDialogTest : public BrowserTest {
+protected:
+    void SetUp() override {
+        BrowserTest::SetUp();
+        makePicture("a.png");
+        makePicture("sub/b.png");
+        makePicture("sub/C.JPG", {40, 30}, "JPG");
+        makeFile("sub/notes.txt", "text");
+        folder("empty");
+        showWindow();
+        EXPECT_SOON(browser->isTileMade(0));
+    }
+
+    QListView* panelList() { return select->FormOpenDialog1->findChild<QListView*>("listView"); }
+
+    /// The rect of `name` in the panel's file list once the panel has read its folder.
+    QRect entryRect(const QString& name) {
+        QListView* view = panelList();
+        QModelIndex index;
+        const auto find = [&] {
+            const QModelIndex root = view->rootIndex();
+            for (int r = 0; r < view->model()->rowCount(root); ++r) {
+                const QModelIndex i = view->model()->index(r, 0, root);
+                if (i.data().toString() == name) index = i;
+            }
+            return index.isValid();
+        };
+        EXPECT_TRUE(QTest::qWaitFor(find, 5000)) << name.toStdString();
+        return view->visualRect(index);
+    }
+
+    QStringList panelNames() {
+        QListView* view = panelList();
+        QStringList names;
+        const QModelIndex root = view->rootIndex();
+        for (int r = 0; r < view->model()->rowCount(root); ++r)
+            names << view->model()->index(r, 0, root).data().toString();
+        names.sort();
+        return names;
+    }
+
+    void openEntry(const QString& name) {
+        doubleClick(panelList()->viewport(), entryRect(name).center());
+    }
+
+    void clickFolderButton() { QTest::mouseClick(main->BitBtn5, Qt::LeftButton); }
+};
+
+TEST_F(SelectDialogTest, SelectReadsTheShownFolderEvenWhenUnchanged) {
+    QString shown;
+    whenModal([&](QWidget&) {
+        shown = select->Edit1->text();
+        QTest::mouseClick(select->OKBtn, Qt::LeftButton);
+    });
+    clickFolderButton();
+    EXPECT_EQ(shown, dir.path());
+    EXPECT_EQ(main->ImagePathList, QStringList({path("a.png")}));
+    EXPECT_FALSE(browser->isTileMade(0)); // read again
+}
+
+TEST_F(SelectDialogTest, EnteringAFolderShowsItAndSelectReadsItWithoutImages) {
+    QString shown;
+    whenModal([&](QWidget&) {
+        openEntry("empty");
+        EXPECT_EQ_SOON(select->Edit1->text(), path("empty"));
+        shown = select->Edit1->text();
+        QTest::mouseClick(select->OKBtn, Qt::LeftButton);
+    });
+    clickFolderButton();
+    EXPECT_EQ(shown, path("empty"));
+    EXPECT_EQ(main->Edit1->text(), path("empty"));
+    EXPECT_EQ(main->Label6->text(), files(0));
+    EXPECT_EQ(browser->currentFolder(), path("empty"));
+}
+
+TEST_F(SelectDialogTest, ThePanelListsOnlyTheTenPatternsInAnyLetterCase) {
+    QStringList names;
+    whenModal([&](QWidget&) {
+        openEntry("sub");
+        entryRect("b.png");
+        names = panelNames();
+        select->reject();
+    });
+    clickFolderButton();
+    EXPECT_EQ(names, QStringList({"C.JPG", "b.png"}));
+}
+
+TEST_F(SelectDialogTest, DoubleClickingAFileReadsItsFolder) {
+    whenModal([&](QWidget&) {
+        openEntry("sub");
+        openEntry("b.png");
+    });
+    clickFolderButton();
+    EXPECT_EQ(main->Edit1->text(), path("sub"));
+    EXPECT_EQ(main->ImagePathList, QStringList({path("sub/b.png"), path("sub/C.JPG")}));
+    EXPECT_TRUE(select->FormOpenDialog1->isVisibleTo(select));
+}
+
+TEST_F(SelectDialogTest, PickingAFileOfTheListedFolderReadsNothing) {
+    whenModal([&](QWidget&) { openEntry("a.png"); });
+    clickFolderButton();
+    EXPECT_EQ(main->Edit1->text(), dir.path());
+    EXPECT_TRUE(browser->isTileMade(0));
+}
+
+TEST_F(SelectDialogTest, CancelChangesNothing) {
+    whenModal([&](QWidget&) {
+        openEntry("sub");
+        EXPECT_EQ_SOON(select->Edit1->text(), path("sub"));
+        auto* buttons = select->FormOpenDialog1->findChild<QDialogButtonBox*>("buttonBox");
+        QTest::mouseClick(buttons->button(QDialogButtonBox::Cancel), Qt::LeftButton);
+    });
+    clickFolderButton();
+    EXPECT_FALSE(select->isVisible());
+    EXPECT_EQ(main->Edit1->text(), dir.path());
+    EXPECT_EQ(main->ImagePathList, QStringList({path("a.png")}));
+    EXPECT_TRUE(browser->isTileMade(0));
+
+    // The next run starts again in the listed folder.
+    QString shown;
+    whenModal([&](QWidget&) {
+        shown = select->Edit1->text();
+        select->reject();
+    });
+    clickFolderButton();
+    EXPECT_EQ(shown, dir.path());
+}
+
+TEST_F(SelectDialogTest, AChosenFolderThatCannotBeReadAsksAgain) {
+    int runs = 0;
+    const QString doomed = folder("doomed");
+    std::function<void(QWidget&)> firstRun = [&](QWidget&) {
+        ++runs;
+        openEntry("doomed");
+        EXPECT_EQ_SOON(select->Edit1->text(), doomed);
+        QDir(doomed).removeRecursively();
+        whenModal([&](QWidget&) { // the dialog again, after the message
+            ++runs;
+            select->reject();
+        });
+        QTest::mouseClick(select->OKBtn, Qt::LeftButton);
+    };
+    whenModal(firstRun);
+    clickFolderButton();
+    EXPECT_EQ(runs, 2);
+    EXPECT_EQ(messages, QStringList({"Error: Invalid Directory or Directory Read Error!"}));
+    EXPECT_EQ(main->ImagePathList, QStringList({path("a.png")}));
+}
+
+TEST(SelectDialog, FiltersTheTenPatterns) {
+    TselectDlg dialog;
+    EXPECT_EQ(TselectDlg::filterText(),
+              "All Files (*.bmp;*.jpg;*.pic;*.kqp;*.dib;*.jif;*.pcx;*.png;*.tga;*.tif)");
+    EXPECT_EQ(dialog.FormOpenDialog1->selectedNameFilter().left(TselectDlg::filterText().size()),
+              TselectDlg::filterText());
+    EXPECT_TRUE(dialog.Edit1->isReadOnly());
+    EXPECT_EQ(dialog.OKBtn->text(), "&Select");
+}
+
+class FindImageTest : public BrowserTest {
+protected:
+    void SetUp() override {
+        BrowserTest::SetUp();
+        for (const char* name : {"apple.png", "banana.png", "Cherry.PNG", "cider.png",
+                                 "date.png", "elder.png", "fig.png", "grape.png"})
+            makePicture(name);
+        showWindow();
+        EXPECT_EQ_SOON(main->ImagePathList.size(), 8);
+    }
+    QListWidget* names() { return srch->OvcSearchList1; }
+};
+
+TEST_F(FindImageTest, ListsTheLowerCasedNamesInListOrder) {
+    EXPECT_EQ(srch->names(), QStringList({"apple.png", "banana.png", "cherry.png", "cider.png",
+                                          "date.png", "elder.png", "fig.png", "grape.png"}));
+}
+
+TEST_F(FindImageTest, ClickingTheThirdNameMovesTheListThereAtOnce) {
+    int activeWhileOpen = -1, topWhileOpen = -1;
+    QPoint placed;
+    whenModal([&](QWidget& modal) {
+        placed = modal.pos() - main->pos();
+        const QRect third = names()->visualItemRect(names()->item(2));
+        QTest::mouseClick(names()->viewport(), Qt::LeftButton, {}, third.center());
+        activeWhileOpen = list().activeRow();
+        topWhileOpen = list().topRow();
+        modal.close();
+    });
+    main->OvcTable1->setFocus();
+    browser->Findimage1->trigger();
+    EXPECT_EQ(placed, QPoint(120, 128));
+    EXPECT_EQ(activeWhileOpen, 2);
+    EXPECT_EQ(topWhileOpen, 2);
+}
+
+TEST_F(FindImageTest, TypingAndArrowKeysMoveTheList) {
+    std::vector<int> rows;
+    whenModal([&](QWidget& modal) {
+        names()->setFocus();
+        QTest::keyClicks(names(), "ci");
+        rows.push_back(list().activeRow());
+        QTest::keyClick(names(), Qt::Key_Down);
+        rows.push_back(list().activeRow());
+        QTest::keyClick(names(), Qt::Key_Up);
+        QTest::keyClick(names(), Qt::Key_Up);
+        rows.push_back(list().activeRow());
+        modal.close();
+    });
+    browser->Findimage1Click();
+    EXPECT_EQ(rows, std::vector<int>({3, 4, 2}));
+}
+
+TEST_F(FindImageTest, AnEmptyFolderLeavesNothingToSelect) {
+    read(folder("empty"));
+    EXPECT_EQ(names()->count(), 0);
+    list().setActiveCell(3, 0);
+    emit names()->itemSelectionChanged();
+    EXPECT_EQ(list().activeRow(), 3);
+}
+
+} // namespace
+} // namespace slidora::test

@@ -1,0 +1,181 @@
+#pragma once
+// A main window with its image browser and dialogs, answered questions, a clock that ends
+// every wait at once, and picture files made in a sandbox at test time.
+
+#include "editor/browser/imagebrowser.h"
+#include "editor/browser/selectdlg.h"
+#include "editor/browser/srchform.h"
+#include "editor/shell/confirmbox.h"
+#include "editor/shell/mainform.h"
+#include "editor/shell/waitwithmessages.h"
+#include "editor/viewer/previewfrm.h"
+#include "memorysettingsstore.h"
+#include "model/sliderecord.h"
+#include "platform/table/ovctable.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <ostream>
+#include <memory>
+
+// Qt's QTRY_ macros report to Qt's test log, not to GoogleTest: these wait the same way and
+// fail the test.
+#define EXPECT_SOON(cond) EXPECT_TRUE(QTest::qWaitFor([&] { return bool(cond); }, 5000)) << #cond
+#define ASSERT_SOON(cond) ASSERT_TRUE(QTest::qWaitFor([&] { return bool(cond); }, 5000)) << #cond
+#define EXPECT_EQ_SOON(a, b)                                                                    \
+    do {                                                                                        \
+        QTest::qWaitFor([&] { return (a) == (b); }, 5000);                                      \
+        EXPECT_EQ(a, b);                                                                        \
+    } while (false)
+
+inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+
+namespace slidora::test {
+
+/// Every reading is far past the previous one, so a wait ends after one pass of messages.
+class FastClock : public TickClock {
+public:
+    std::int32_t tickCount() override { return mNow += 100000; }
+
+private:
+    std::int32_t mNow = 0;
+};
+
+class BrowserTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        savedCurrent = QDir::currentPath();
+        store.values["IMAGE DIRECTORY"] = dir.path();
+        main = std::make_unique<TMainFormslidora>(store);
+        box = new Tconfirmfrm(main.get());
+        setConfirmBox(box);
+        srch = new Tsrchform(main.get());
+        select = new TselectDlg(main.get());
+        preview = new Tpreviewfrm(main.get());
+        browser = new ImageBrowser(*main, {srch, select, preview});
+        browser->setTickClock(clock);
+        Tconfirmfrm::setAnswerer([this](Tconfirmfrm& b) {
+            messages << b.windowTitle() + ": " + b.Label1->text();
+            return int(Tconfirmfrm::No);
+        });
+    }
+    void TearDown() override {
+        Tconfirmfrm::setAnswerer({});
+        setConfirmBox(nullptr);
+        // The window's own layout must outlive the command objects, whose removal it hears.
+        for (QObject* child : main->findChildren<QObject*>(Qt::FindDirectChildrenOnly))
+            if (!child->isWidgetType() && !qobject_cast<QLayout*>(child)) delete child;
+        main.reset();
+        QDir::setCurrent(savedCurrent);
+    }
+
+    QString path(const QString& name) const { return dir.filePath(name); }
+
+    QString folder(const QString& name) {
+        EXPECT_TRUE(QDir().mkpath(path(name)));
+        return path(name);
+    }
+
+    QString makePicture(const QString& name, QSize size = {40, 30}, const char* format = "PNG",
+                        QColor colour = Qt::darkGreen) {
+        QDir().mkpath(QFileInfo(path(name)).path());
+        QImage image(size, QImage::Format_RGB32);
+        image.fill(colour);
+        EXPECT_TRUE(image.save(path(name), format));
+        return path(name);
+    }
+
+    QString makeFile(const QString& name, const QByteArray& bytes = {}) {
+        QDir().mkpath(QFileInfo(path(name)).path());
+        QFile f(path(name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return path(name);
+    }
+
+    /// Reads `folderPath` into the list as a typed folder or the first activation does.
+    void read(const QString& folderPath) {
+        main->Edit1->setText(folderPath);
+        browser->SkipFolderDialog = true;
+        browser->Button1Click();
+        browser->SkipFolderDialog = false;
+    }
+
+    /// Shows the main window; its first activation lists the sandbox folder.
+    void showWindow() {
+        main->show();
+        main->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+    }
+
+    OvcTable& list() { return *main->OvcTable1; }
+    OvcTable& grid() { return *main->OvcTable2; }
+    QWidget* listViewport() { return list().viewport(); }
+    QWidget* gridViewport() { return grid().viewport(); }
+    QPoint rowCentre(int row) { return list().cellRect(row, 0).center(); }
+    /// A point of the grid's viewport in the list's viewport coordinates.
+    QPoint fromGrid(QPoint gridPos) {
+        return listViewport()->mapFromGlobal(gridViewport()->mapToGlobal(gridPos));
+    }
+
+    void addSlides(int count) {
+        const QString picture = makePicture("slides/s.png");
+        for (int i = 0; i < count; ++i)
+            main->Show.append(newSlideRecord(picture.toUtf8().toStdString(), {}));
+        grid().setRowCount(count / 5 + 1);
+    }
+
+    /// Runs `action` on the next modal window once its own event loop runs.
+    static void whenModal(std::function<void(QWidget&)> action) {
+        auto* timer = new QTimer;
+        timer->setInterval(10);
+        QObject::connect(timer, &QTimer::timeout, [timer, action] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!modal || !modal->isVisible()) return;
+            timer->stop();
+            timer->deleteLater();
+            action(*modal);
+            // A failed check inside the action must not leave the test waiting forever.
+            if (auto* dialog = qobject_cast<QDialog*>(modal); dialog && dialog->isVisible())
+                dialog->reject();
+        });
+        timer->start();
+    }
+
+    /// A double click as the mouse makes it: press, release, double-click press, release.
+    static void doubleClick(QWidget* widget, QPoint pos) {
+        QTest::mousePress(widget, Qt::LeftButton, {}, pos);
+        QTest::mouseRelease(widget, Qt::LeftButton, {}, pos);
+        QTest::mouseDClick(widget, Qt::LeftButton, {}, pos);
+        QTest::mouseRelease(widget, Qt::LeftButton, {}, pos);
+    }
+
+    QString files(int n) const { return "Files: " + QString::number(n) + QString(24, ' '); }
+
+    QTemporaryDir dir;
+    QString savedCurrent;
+    MemorySettingsStore store;
+    std::unique_ptr<TMainFormslidora> main;
+    Tconfirmfrm* box = nullptr;
+    Tsrchform* srch = nullptr;
+    TselectDlg* select = nullptr;
+    Tpreviewfrm* preview = nullptr;
+    ImageBrowser* browser = nullptr;
+    FastClock clock;
+    QStringList messages;
+};
+
+} // namespace slidora::test
