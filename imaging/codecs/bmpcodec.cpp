@@ -189,25 +189,32 @@ std::size_t paletteEntryCount(const DibInfo& info) {
 
 using Palette = std::array<std::uint32_t, 256>;
 
+std::size_t paletteEntryBytes(const DibInfo& info) {
+    return info.core ? 3 : 4;
+}
+
+/// How many colour table entries are read from [tableStart, tableEnd).
+std::size_t paletteReadCount(const DibInfo& info, std::size_t tableEnd) {
+    if (info.bitCount > 8)
+        return 0;
+    const std::size_t count = std::min(paletteEntryCount(info), std::size_t(1) << info.bitCount);
+    return std::min(count, (tableEnd - info.tableStart) / paletteEntryBytes(info));
+}
+
 /// Reads the colour table in [tableStart, tableEnd); missing entries stay opaque black.
 Palette readPalette(Bytes dib, const DibInfo& info, std::size_t tableEnd) {
     Palette palette;
     palette.fill(0xFF000000u);
-    if (info.bitCount > 8)
-        return palette;
-    const std::size_t entry = info.core ? 3 : 4;
-    std::size_t count = std::min(paletteEntryCount(info), std::size_t(1) << info.bitCount);
-    count = std::min(count, (tableEnd - info.tableStart) / entry);
+    const std::size_t entry = paletteEntryBytes(info);
+    const std::size_t count = paletteReadCount(info, tableEnd);
     const std::uint8_t* p = dib.data() + info.tableStart;
     for (std::size_t i = 0; i < count; ++i, p += entry)
         palette[i] = argb(p[2], p[1], p[0]);
     return palette;
 }
 
-std::size_t naturalPixelOffset(const DibInfo& info) {
-    const std::size_t entry = info.core ? 3 : 4;
-    const std::uint64_t offset = info.tableStart + std::uint64_t(paletteEntryCount(info)) * entry;
-    return std::size_t(std::min<std::uint64_t>(offset, SIZE_MAX));
+std::uint64_t naturalPixelOffset(const DibInfo& info) {
+    return info.tableStart + std::uint64_t(paletteEntryCount(info)) * paletteEntryBytes(info);
 }
 
 void opaqueIfAlphaUnused(Image& image) {
@@ -218,16 +225,57 @@ void opaqueIfAlphaUnused(Image& image) {
         px |= 0xFF000000u;
 }
 
-struct PixelContext {
-    const DibInfo& info;
-    const Palette& palette;
+/// Rows of uncompressed pixels: each padded to 4 bytes, the last one possibly not.
+struct RowLayout {
+    std::uint64_t rowBytes = 0;
+    std::uint64_t stride = 0;
+    std::uint64_t total = 0; ///< bytes every row needs
+};
+
+RowLayout rowLayout(const DibInfo& info) {
+    const std::uint64_t rowBits = std::uint64_t(info.width) * info.bitCount;
+    RowLayout layout;
+    layout.rowBytes = (rowBits + 7) / 8;
+    layout.stride = (rowBits + 31) / 32 * 4;
+    layout.total = layout.stride * (info.height - 1) + layout.rowBytes;
+    return layout;
+}
+
+} // namespace
+
+namespace detail {
+
+/// Everything that turns the stored pixels of one bitmap into ARGB.
+struct DibPixelFormat {
+    DibInfo info;
+    std::uint64_t dibStart = 0;    ///< where the DIB starts in its file
+    std::uint64_t pixelOffset = 0; ///< where the pixels start in the DIB
+    Palette palette;
     std::array<ChannelMask, 4> masks;
 };
+
+} // namespace detail
+
+namespace {
+
+using PixelContext = detail::DibPixelFormat;
+
+/// Blue, green and red bytes. Every pixel but the last is read as a little-endian word,
+/// whose top byte (the next pixel's blue) the opaque alpha replaces: one load per pixel.
+/// The last may end the data, so it is read byte by byte.
+void convertBgr(const std::uint8_t* src, std::uint32_t* dst, int width) {
+    for (int x = 0; x + 1 < width; ++x, src += 3)
+        dst[x] = le32(src) | 0xFF000000u;
+    dst[width - 1] = argb(src[2], src[1], src[0]);
+}
 
 void convertRow(const std::uint8_t* src, std::uint32_t* dst, const PixelContext& ctx) {
     const int width = ctx.info.width;
     const int bpp = ctx.info.bitCount;
-    if (bpp <= 8) {
+    if (bpp == 8) {
+        for (int x = 0; x < width; ++x)
+            dst[x] = ctx.palette[src[x]];
+    } else if (bpp < 8) {
         const unsigned valueMask = (1u << bpp) - 1;
         for (int x = 0; x < width; ++x) {
             const std::size_t bit = std::size_t(x) * bpp;
@@ -235,8 +283,11 @@ void convertRow(const std::uint8_t* src, std::uint32_t* dst, const PixelContext&
             dst[x] = ctx.palette[index];
         }
     } else if (bpp == 24) {
-        for (int x = 0; x < width; ++x, src += 3)
-            dst[x] = argb(src[2], src[1], src[0]);
+        convertBgr(src, dst, width);
+    } else if (bpp == 32 &&
+               ctx.info.masks == std::array<std::uint32_t, 4>{0xFF0000, 0xFF00, 0xFF, 0}) {
+        for (int x = 0; x < width; ++x)
+            dst[x] = le32(src + 4 * x) | 0xFF000000u;
     } else {
         const auto& m = ctx.masks;
         const bool alpha = m[3].present();
@@ -249,16 +300,14 @@ void convertRow(const std::uint8_t* src, std::uint32_t* dst, const PixelContext&
 
 DecodeResult decodeUncompressed(Bytes pixels, const PixelContext& ctx) {
     const DibInfo& info = ctx.info;
-    const std::uint64_t rowBits = std::uint64_t(info.width) * info.bitCount;
-    const std::uint64_t stride = (rowBits + 31) / 32 * 4;
-    const std::uint64_t needed = stride * (info.height - 1) + (rowBits + 7) / 8;
-    if (pixels.size() < needed)
+    const RowLayout layout = rowLayout(info);
+    if (pixels.size() < layout.total)
         return DecodeResult::failure("truncated bitmap pixels");
     DecodeResult result;
     result.image = Image(info.width, info.height);
     for (int y = 0; y < info.height; ++y) {
         const int target = info.topDown ? y : info.height - 1 - y;
-        convertRow(pixels.data() + stride * y, result.image.row(target), ctx);
+        convertRow(pixels.data() + layout.stride * y, result.image.row(target), ctx);
     }
     if (ctx.masks[3].present())
         opaqueIfAlphaUnused(result.image);
@@ -334,24 +383,45 @@ DecodeResult decodeRle(Bytes pixels, const PixelContext& ctx) {
     return result;
 }
 
-/// Decodes a DIB; `pixelOffset` is the file header's offset (relative to the DIB), if any.
-DecodeResult decodeDibAt(Bytes dib, std::optional<std::uint64_t> pixelOffset) {
-    DibInfo info;
+bool isRle(const DibInfo& info) {
+    return info.compression == BiRle8 || info.compression == BiRle4;
+}
+
+/// Reads the headers, colour table and masks of a DIB of `dibSize` bytes, of which `dib`
+/// holds all or (for reading rows from a file) the start; what lies beyond `dib` is never
+/// read, and a table reaching past it is an error. `pixelOffset` is the file header's offset
+/// (relative to the DIB), if any.
+std::string readPixelFormat(Bytes dib, std::uint64_t dibSize,
+                            std::optional<std::uint64_t> pixelOffset, PixelContext& ctx) {
+    DibInfo& info = ctx.info;
     if (std::string error = readHeader(dib, info); !error.empty())
-        return DecodeResult::failure(std::move(error));
+        return error;
     if (std::string error = readFormat(dib, info); !error.empty())
-        return DecodeResult::failure(std::move(error));
-    std::size_t offset = naturalPixelOffset(info);
-    if (pixelOffset && *pixelOffset >= info.tableStart && *pixelOffset < dib.size())
-        offset = std::size_t(*pixelOffset);
-    if (offset > dib.size())
-        return DecodeResult::failure("truncated bitmap colour table");
-    PixelContext ctx{info, readPalette(dib, info, std::max(offset, info.tableStart)), {}};
+        return error;
+    std::uint64_t offset = naturalPixelOffset(info);
+    if (pixelOffset && *pixelOffset >= info.tableStart && *pixelOffset < dibSize)
+        offset = *pixelOffset;
+    if (offset > dibSize)
+        return "truncated bitmap colour table";
+    const std::size_t tableEnd = std::size_t(std::max<std::uint64_t>(offset, info.tableStart));
+    const std::size_t tableBytes = paletteReadCount(info, tableEnd) * paletteEntryBytes(info);
+    if (info.tableStart + tableBytes > dib.size())
+        return "truncated bitmap colour table";
+    ctx.palette = readPalette(dib, info, tableEnd);
+    ctx.pixelOffset = offset;
     for (int i = 0; i < 4; ++i)
         if (!ctx.masks[i].set(info.masks[i]))
-            return DecodeResult::failure("bad bitmap colour masks");
-    const Bytes pixels = dib.subspan(offset);
-    if (info.compression == BiRle8 || info.compression == BiRle4)
+            return "bad bitmap colour masks";
+    return {};
+}
+
+/// Decodes a DIB; `pixelOffset` is the file header's offset (relative to the DIB), if any.
+DecodeResult decodeDibAt(Bytes dib, std::optional<std::uint64_t> pixelOffset) {
+    PixelContext ctx;
+    if (std::string error = readPixelFormat(dib, dib.size(), pixelOffset, ctx); !error.empty())
+        return DecodeResult::failure(std::move(error));
+    const Bytes pixels = dib.subspan(std::size_t(ctx.pixelOffset));
+    if (isRle(ctx.info))
         return decodeRle(pixels, ctx);
     return decodeUncompressed(pixels, ctx);
 }
@@ -373,6 +443,60 @@ DecodeResult decodeDib(std::span<const std::uint8_t> data) {
         validHeaderSize(le32(data.data() + FileHeaderSize)))
         return decodeBmp(data);
     return decodeDibAt(data, std::nullopt);
+}
+
+std::optional<BmpRowFormat> BmpRowFormat::read(std::span<const std::uint8_t> head,
+                                               std::uint64_t fileSize) {
+    if (head.size() > fileSize)
+        return std::nullopt;
+    auto ctx = std::make_unique<PixelContext>();
+    Bytes dib = head;
+    std::optional<std::uint64_t> pixelOffset;
+    if (head.size() >= 2 && head[0] == 'B' && head[1] == 'M') {
+        if (head.size() < FileHeaderSize)
+            return std::nullopt;
+        if (const std::uint32_t offBits = le32(head.data() + 10); offBits >= FileHeaderSize)
+            pixelOffset = offBits - FileHeaderSize;
+        dib = head.subspan(FileHeaderSize);
+        ctx->dibStart = FileHeaderSize;
+    }
+    const std::uint64_t dibSize = fileSize - ctx->dibStart;
+    if (!readPixelFormat(dib, dibSize, pixelOffset, *ctx).empty())
+        return std::nullopt;
+    // RLE needs the stream from its start; alpha needs every pixel before it is trusted.
+    if (isRle(ctx->info) || ctx->masks[3].present())
+        return std::nullopt;
+    if (dibSize - ctx->pixelOffset < rowLayout(ctx->info).total)
+        return std::nullopt;
+    return BmpRowFormat(std::move(ctx));
+}
+
+BmpRowFormat::BmpRowFormat(std::unique_ptr<const detail::DibPixelFormat> format)
+    : mFormat(std::move(format)) {}
+BmpRowFormat::~BmpRowFormat() = default;
+BmpRowFormat::BmpRowFormat(BmpRowFormat&&) noexcept = default;
+BmpRowFormat& BmpRowFormat::operator=(BmpRowFormat&&) noexcept = default;
+
+int BmpRowFormat::width() const {
+    return mFormat->info.width;
+}
+int BmpRowFormat::height() const {
+    return mFormat->info.height;
+}
+bool BmpRowFormat::topDown() const {
+    return mFormat->info.topDown;
+}
+std::uint64_t BmpRowFormat::pixelOffset() const {
+    return mFormat->dibStart + mFormat->pixelOffset;
+}
+std::size_t BmpRowFormat::stride() const {
+    return std::size_t(rowLayout(mFormat->info).stride);
+}
+std::size_t BmpRowFormat::rowBytes() const {
+    return std::size_t(rowLayout(mFormat->info).rowBytes);
+}
+void BmpRowFormat::convertRow(const std::uint8_t* stored, std::uint32_t* pixels) const {
+    imaging::convertRow(stored, pixels, *mFormat);
 }
 
 std::vector<std::uint8_t> encodePackedDib(const Image& image) {

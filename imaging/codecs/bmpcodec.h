@@ -20,7 +20,10 @@
 
 #include "imaging/codecs/image.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -32,6 +35,49 @@ DecodeResult decodeBmp(std::span<const std::uint8_t> data);
 /// A packed DIB (bitmap header, colour table, pixels, no file header). Data starting with
 /// "BM" and a plausible file header is read as a BMP file, since .dib files usually have one.
 DecodeResult decodeDib(std::span<const std::uint8_t> data);
+
+namespace detail {
+struct DibPixelFormat;
+}
+
+/// Where the pixel rows of an uncompressed, opaque bitmap lie in its file and how to turn one
+/// into ARGB, learnt from the headers alone: a caller can then read and convert the rows a
+/// few at a time (a reduced decode of a large file needs neither the whole file nor the
+/// full picture in memory). Covers BI_RGB at every depth and BI_BITFIELDS without an alpha
+/// mask, whose pixels never depend on the rest of the picture; RLE and alpha are left to
+/// decodeBmp()/decodeDib(). Immutable once made, so it may be shared by threads.
+class BmpRowFormat {
+public:
+    /// Reads the headers of a BMP file ("BM") or a packed DIB (anything else) of `fileSize`
+    /// bytes, of which `head` holds the first ones (4 KiB always suffice, or the whole file).
+    /// Nothing when the file is not such a bitmap, when decoding it whole would fail (bad
+    /// headers, size bombs, a file shorter than its pixel area) or when `head` is too short
+    /// to tell: decode the whole file then, which also reports the error. Rows converted
+    /// through the result are what decodeBmp()/decodeDib() give for the whole file.
+    static std::optional<BmpRowFormat> read(std::span<const std::uint8_t> head,
+                                            std::uint64_t fileSize);
+
+    ~BmpRowFormat();
+    BmpRowFormat(BmpRowFormat&&) noexcept;
+    BmpRowFormat& operator=(BmpRowFormat&&) noexcept;
+
+    int width() const;
+    int height() const;
+    /// Rows are stored top row first (a negative height in the header); else bottom row first.
+    bool topDown() const;
+    /// Offset of the first stored row from the start of the file.
+    std::uint64_t pixelOffset() const;
+    /// Bytes from one stored row to the next (rows are padded to 4 bytes).
+    std::size_t stride() const;
+    /// Bytes one row's pixels take; the last stored row may end there, without its padding.
+    std::size_t rowBytes() const;
+    /// Converts one stored row (rowBytes() bytes) into width() ARGB pixels.
+    void convertRow(const std::uint8_t* stored, std::uint32_t* pixels) const;
+
+private:
+    explicit BmpRowFormat(std::unique_ptr<const detail::DibPixelFormat> format);
+    std::unique_ptr<const detail::DibPixelFormat> mFormat;
+};
 
 /// Packed DIB of the picture: BITMAPINFOHEADER, no colour table, 24-bit bottom-up rows padded
 /// to 4 bytes. Alpha is dropped (colour channels kept as they are). Empty for a null image.

@@ -12,9 +12,11 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cstdio>
 #include <filesystem>
-#include <fstream>
+#include <memory>
 #include <new>
+#include <optional>
 #include <vector>
 
 namespace slidora::imaging {
@@ -156,6 +158,92 @@ DecodedPicture decodeWithFallbacks(std::span<const std::uint8_t> data, std::stri
     return first;
 }
 
+struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using File = std::unique_ptr<std::FILE, FileCloser>;
+
+bool readExactly(std::FILE* file, std::uint8_t* into, std::size_t count) {
+    return std::fread(into, 1, count, file) == count;
+}
+
+/// Enough of a file's start to tell its format and to hold any bitmap's headers and colour
+/// table (at most 14 + 124 + 16 + 1024 bytes).
+constexpr std::size_t HeadBytes = 4096;
+
+/// Pixel rows are read this many bytes at a time (at least one row): small enough to stay
+/// in the cache and to come from the heap rather than from fresh pages of the system.
+constexpr std::size_t RowChunkBytes = 64 * 1024;
+
+/// Feeds the pixel rows of an uncompressed bitmap from the file into the downscaler, a
+/// chunk of rows at a time. False when the file ends early (it changed under us).
+bool streamRows(std::FILE* file, const BmpRowFormat& bmp, AreaRowScaler& scaler) {
+    const std::size_t stride = bmp.stride();
+    const int rowsPerChunk = int(std::max<std::size_t>(1, RowChunkBytes / stride));
+    const auto chunk = std::make_unique_for_overwrite<std::uint8_t[]>(stride * rowsPerChunk);
+    std::vector<std::uint32_t> pixels(std::size_t(bmp.width()));
+    if (std::fseek(file, long(bmp.pixelOffset()), SEEK_SET) != 0)
+        return false;
+    for (int y = 0; y < bmp.height(); y += rowsPerChunk) {
+        const int rows = std::min(rowsPerChunk, bmp.height() - y);
+        // The last row may end without its padding.
+        const bool last = y + rows == bmp.height();
+        const std::size_t bytes = stride * (rows - 1) + (last ? bmp.rowBytes() : stride);
+        if (!readExactly(file, chunk.get(), bytes))
+            return false;
+        for (int r = 0; r < rows; ++r) {
+            bmp.convertRow(chunk.get() + stride * r, pixels.data());
+            scaler.addRow(pixels.data());
+        }
+    }
+    return true;
+}
+
+/// A reduced decode of an uncompressed bitmap straight from its file: the rows go through
+/// the downscaler as they are read, so neither the whole file nor the full picture is ever
+/// in memory. The result is what decoding the whole file and scaling it gives. Nothing
+/// when the file is no such bitmap, needs no reduction or fails to read: the caller then
+/// decodes the whole file, which also reports any error as it always has.
+std::optional<DecodedPicture> decodeBmpRows(std::FILE* file, std::uint64_t size,
+                                            const std::string& path, const DecodeRequest& request) {
+    std::array<std::uint8_t, HeadBytes> bytes;
+    const std::span<const std::uint8_t> head(bytes.data(), std::min<std::uint64_t>(size, HeadBytes));
+    if (!readExactly(file, bytes.data(), head.size()) ||
+        formatFromContent(head, formatFromExtension(path)) != ImageFormat::Bmp)
+        return std::nullopt;
+    const std::optional<BmpRowFormat> bmp = BmpRowFormat::read(head, size);
+    if (!bmp)
+        return std::nullopt;
+    const PictureSize target = coverSize(bmp->width(), bmp->height(), request);
+    if (target.width == bmp->width() && target.height == bmp->height())
+        return std::nullopt;
+    const auto order =
+        bmp->topDown() ? AreaRowScaler::RowOrder::TopDown : AreaRowScaler::RowOrder::BottomUp;
+    // Every row these bitmaps hold is opaque (no alpha mask).
+    AreaRowScaler scaler(bmp->width(), bmp->height(), target.width, target.height, order, true);
+    if (!scaler.valid() || !streamRows(file, *bmp, scaler))
+        return std::nullopt;
+    DecodedPicture picture;
+    picture.format = ImageFormat::Bmp;
+    picture.fullWidth = bmp->width();
+    picture.fullHeight = bmp->height();
+    picture.result.image = scaler.take();
+    return picture;
+}
+
+/// The whole file in storage that is not cleared first: every byte is read over at once.
+DecodedPicture decodeWholeFile(std::FILE* file, std::uint64_t size, const std::string& path,
+                               const DecodeRequest& request) {
+    const auto bytes = std::make_unique_for_overwrite<std::uint8_t[]>(std::size_t(size));
+    if (std::fseek(file, 0, SEEK_SET) != 0 || !readExactly(file, bytes.get(), std::size_t(size))) {
+        DecodedPicture failed;
+        failed.result = DecodeResult::failure("cannot read " + path);
+        return failed;
+    }
+    return decodeImageData(std::span<const std::uint8_t>(bytes.get(), std::size_t(size)), path,
+                           request);
+}
+
 } // namespace
 
 PictureSize coverSize(int width, int height, const DecodeRequest& request) {
@@ -197,8 +285,8 @@ DecodedPicture decodeImageFile(const std::string& path, const DecodeRequest& req
     try {
         std::error_code ec;
         const std::uintmax_t size = std::filesystem::file_size(path, ec);
-        std::ifstream in(path, std::ios::binary);
-        if (ec || !in) {
+        const File file(ec ? nullptr : std::fopen(path.c_str(), "rb"));
+        if (!file) {
             failed.result = DecodeResult::failure("cannot open " + path);
             return failed;
         }
@@ -206,13 +294,13 @@ DecodedPicture decodeImageFile(const std::string& path, const DecodeRequest& req
             failed.result = DecodeResult::failure("file too large: " + path);
             return failed;
         }
-        std::vector<std::uint8_t> bytes(size);
-        in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(size));
-        if (std::size_t(in.gcount()) != size) {
-            failed.result = DecodeResult::failure("cannot read " + path);
-            return failed;
-        }
-        return decodeImageData(bytes, path, request);
+        // Large reads go straight into our buffers; the stream's own buffer would only add
+        // a copy.
+        std::setvbuf(file.get(), nullptr, _IONBF, 0);
+        if (request.reduced())
+            if (auto picture = decodeBmpRows(file.get(), size, path, request))
+                return std::move(*picture);
+        return decodeWholeFile(file.get(), size, path, request);
     } catch (const std::exception&) {
         failed.result = DecodeResult::failure("out of memory");
         return failed;

@@ -1,6 +1,7 @@
 #include "imaging/codecs/scale.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <vector>
 
@@ -105,6 +106,64 @@ private:
     double mInverse;
 };
 
+/// Adds one source row, times `weight`, to a row of per-channel accumulators (as wide as the
+/// source). Opaque rows add their bytes as they are; others add alpha-premultiplied channels,
+/// made in `scratch`, so averages weight colours by coverage.
+void accumulateRow(const std::uint32_t* row, int width, std::uint32_t weight, bool opaque,
+                   std::uint32_t* acc, std::vector<std::uint16_t>& scratch) {
+    const std::size_t n = std::size_t(width) * 4;
+    if (weight == 0)
+        return;
+    if (opaque) {
+        const auto* bytes = reinterpret_cast<const std::uint8_t*>(row);
+        for (std::size_t k = 0; k < n; ++k)
+            acc[k] += std::uint32_t(bytes[k]) * weight;
+        return;
+    }
+    premultiplyRow(row, width, scratch.data());
+    for (std::size_t k = 0; k < n; ++k)
+        acc[k] += std::uint32_t(scratch[k]) * weight;
+}
+
+/// Channels are summed in memory byte order; writing them back in that order keeps the
+/// pixel layout whatever the machine's endianness.
+std::uint32_t pack(const std::uint64_t sum[4], const RoundedDivider& divide) {
+    std::uint8_t bytes[4];
+    for (int c = 0; c < 4; ++c)
+        bytes[c] = std::uint8_t(divide(sum[c]));
+    std::uint32_t px;
+    std::memcpy(&px, bytes, 4);
+    return px;
+}
+
+std::uint32_t unpremultiply(const std::uint64_t sum[4], const RoundedDivider& divide) {
+    const std::uint64_t alphaSum = sum[3];
+    if (alphaSum == 0)
+        return 0;
+    const auto channel = [&](int c) {
+        return std::uint8_t(std::min<std::uint64_t>(255, (sum[c] + alphaSum / 2) / alphaSum));
+    };
+    const auto alpha = std::uint8_t(divide(alphaSum));
+    return argb(channel(2), channel(1), channel(0), alpha);
+}
+
+/// Reduces one row of vertically summed accumulators with the horizontal taps into a target
+/// row; `verticalDenominator` is what the vertical weights summed to.
+void reduceRow(const std::uint32_t* accRow, const AxisTable& h, std::uint32_t verticalDenominator,
+               bool opaque, std::uint32_t* dst) {
+    const RoundedDivider divide(std::uint64_t(verticalDenominator) * h.denominator);
+    for (std::size_t x = 0; x < h.taps.size(); ++x) {
+        const Taps& taps = h.taps[x];
+        std::uint64_t sum[4] = {0, 0, 0, 0};
+        const std::uint32_t* acc = accRow + std::size_t(taps.first) * 4;
+        const std::uint32_t* weights = h.weights.data() + taps.weightStart;
+        for (int t = 0; t < taps.count; ++t, acc += 4)
+            for (int c = 0; c < 4; ++c)
+                sum[c] += std::uint64_t(acc[c]) * weights[t];
+        dst[x] = opaque ? pack(sum, divide) : unpremultiply(sum, divide);
+    }
+}
+
 /// Works one target row at a time: the vertical taps are summed into a row of per-channel
 /// accumulators (as wide as the source), which the horizontal taps then reduce.
 class Resampler {
@@ -118,69 +177,17 @@ public:
         Image out(width, height);
         for (int y = 0; y < height; ++y) {
             accumulateColumn(mV.taps[y]);
-            reduceRow(out.row(y));
+            reduceRow(mAcc.data(), mH, mV.denominator, mOpaque, out.row(y));
         }
         return out;
     }
 
 private:
-    template <typename T>
-    static void addWeighted(const T* src, std::uint32_t weight, std::uint32_t* acc, std::size_t n) {
-        for (std::size_t k = 0; k < n; ++k)
-            acc[k] += std::uint32_t(src[k]) * weight;
-    }
-
     void accumulateColumn(const Taps& taps) {
         std::fill(mAcc.begin(), mAcc.end(), 0u);
-        for (int t = 0; t < taps.count; ++t) {
-            const std::uint32_t weight = mV.weights[taps.weightStart + t];
-            const std::uint32_t* row = mSrc.row(taps.first + t);
-            if (weight == 0)
-                continue;
-            if (mOpaque) {
-                addWeighted(reinterpret_cast<const std::uint8_t*>(row), weight, mAcc.data(),
-                            mAcc.size());
-            } else {
-                premultiplyRow(row, mSrc.width, mPremultiplied.data());
-                addWeighted(mPremultiplied.data(), weight, mAcc.data(), mAcc.size());
-            }
-        }
-    }
-
-    void reduceRow(std::uint32_t* dst) const {
-        const RoundedDivider divide(std::uint64_t(mV.denominator) * mH.denominator);
-        for (std::size_t x = 0; x < mH.taps.size(); ++x) {
-            const Taps& taps = mH.taps[x];
-            std::uint64_t sum[4] = {0, 0, 0, 0};
-            const std::uint32_t* acc = mAcc.data() + std::size_t(taps.first) * 4;
-            const std::uint32_t* weights = mH.weights.data() + taps.weightStart;
-            for (int t = 0; t < taps.count; ++t, acc += 4)
-                for (int c = 0; c < 4; ++c)
-                    sum[c] += std::uint64_t(acc[c]) * weights[t];
-            dst[x] = mOpaque ? pack(sum, divide) : unpremultiply(sum, divide);
-        }
-    }
-
-    /// Channels are summed in memory byte order; writing them back in that order keeps the
-    /// pixel layout whatever the machine's endianness.
-    static std::uint32_t pack(const std::uint64_t sum[4], const RoundedDivider& divide) {
-        std::uint8_t bytes[4];
-        for (int c = 0; c < 4; ++c)
-            bytes[c] = std::uint8_t(divide(sum[c]));
-        std::uint32_t px;
-        std::memcpy(&px, bytes, 4);
-        return px;
-    }
-
-    static std::uint32_t unpremultiply(const std::uint64_t sum[4], const RoundedDivider& divide) {
-        const std::uint64_t alphaSum = sum[3];
-        if (alphaSum == 0)
-            return 0;
-        const auto channel = [&](int c) {
-            return std::uint8_t(std::min<std::uint64_t>(255, (sum[c] + alphaSum / 2) / alphaSum));
-        };
-        const auto alpha = std::uint8_t(divide(alphaSum));
-        return argb(channel(2), channel(1), channel(0), alpha);
+        for (int t = 0; t < taps.count; ++t)
+            accumulateRow(mSrc.row(taps.first + t), mSrc.width, mV.weights[taps.weightStart + t],
+                          mOpaque, mAcc.data(), mPremultiplied);
     }
 
     const Image& mSrc;
@@ -202,6 +209,118 @@ Image scaleArea(const Image& src, int width, int height) {
     if (width == src.width && height == src.height)
         return src;
     return Resampler(src, width, height).run(width, height);
+}
+
+// Source row j adds to the target rows whose boxes it overlaps: at most two, since a target
+// is at least as tall as a source row. Target i is finished with the last row of its taps;
+// targets i and i + 1 then alternate between the two accumulator rows.
+//
+// Most rows of a large shrink lie wholly inside one target and so carry the full weight
+// (dstHeight). Opaque ones are summed unweighted into 16-bit lanes (a byte-wide add, far
+// cheaper than a multiply per channel) and folded into the accumulators, times the full
+// weight, when the target is finished or before the lanes could overflow. Integer sums
+// either way, so the result is the same to the last bit.
+struct AreaRowScaler::State {
+    State(int srcWidth, int srcHeight, int dstWidth, int dstHeight, RowOrder order, bool opaque)
+        : width(srcWidth), height(srcHeight), bottomUp(order == RowOrder::BottomUp), opaque(opaque),
+          h(axisTable(srcWidth, dstWidth)), v(boxTable(srcHeight, dstHeight)),
+          fullWeight(std::uint32_t(dstHeight)), scratch(std::size_t(srcWidth) * 4),
+          out(dstWidth, dstHeight) {
+        for (auto& row : acc)
+            row.assign(std::size_t(srcWidth) * 4, 0u);
+    }
+
+    void add(const std::uint32_t* row) {
+        const int j = seen++;
+        if (opaque && weight(finished, j) == fullWeight) {
+            addPlain(row);
+        } else {
+            for (int i = finished; i < out.height && i <= finished + 1; ++i)
+                if (const std::uint32_t w = weight(i, j))
+                    accumulateRow(row, width, w, opaque, acc[i % 2].data(), scratch);
+        }
+        while (finished < out.height && j == lastTap(finished))
+            finish(finished++);
+    }
+
+    /// The weight of source row j in target i; 0 when it is outside.
+    std::uint32_t weight(int i, int j) const {
+        const Taps& taps = v.taps[i];
+        if (j < taps.first || j >= taps.first + taps.count)
+            return 0;
+        return v.weights[taps.weightStart + (j - taps.first)];
+    }
+
+    int lastTap(int i) const { return v.taps[i].first + v.taps[i].count - 1; }
+
+    /// Unweighted sums of whole rows of the target being filled, in `scratch`.
+    void addPlain(const std::uint32_t* row) {
+        if (plainRows == MaxPlainRows)
+            foldPlain(acc[finished % 2]);
+        const auto* bytes = reinterpret_cast<const std::uint8_t*>(row);
+        for (std::size_t k = 0; k < scratch.size(); ++k)
+            scratch[k] = std::uint16_t(scratch[k] + bytes[k]);
+        ++plainRows;
+    }
+
+    void foldPlain(std::vector<std::uint32_t>& into) {
+        for (std::size_t k = 0; k < scratch.size(); ++k)
+            into[k] += std::uint32_t(scratch[k]) * fullWeight;
+        std::fill(scratch.begin(), scratch.end(), std::uint16_t(0));
+        plainRows = 0;
+    }
+
+    void finish(int i) {
+        std::vector<std::uint32_t>& row = acc[i % 2];
+        if (plainRows > 0)
+            foldPlain(row);
+        reduceRow(row.data(), h, v.denominator, opaque, out.row(bottomUp ? out.height - 1 - i : i));
+        std::fill(row.begin(), row.end(), 0u);
+    }
+
+    /// 257 × 255 is the most a 16-bit lane holds.
+    static constexpr int MaxPlainRows = 257;
+
+    int width;
+    int height;
+    bool bottomUp;
+    bool opaque;
+    AxisTable h;
+    AxisTable v;
+    std::uint32_t fullWeight; // of a source row wholly inside one target
+    std::array<std::vector<std::uint32_t>, 2> acc;
+    // Opaque: the plain sums; otherwise room for a premultiplied row.
+    std::vector<std::uint16_t> scratch;
+    int plainRows = 0;
+    Image out;
+    int seen = 0;     // source rows added
+    int finished = 0; // target rows reduced
+};
+
+AreaRowScaler::AreaRowScaler(int srcWidth, int srcHeight, int dstWidth, int dstHeight,
+                             RowOrder order, bool sourceOpaque) {
+    // The size limits also keep the 32-bit accumulators from overflowing.
+    if (dimensionsAllowed(srcWidth, srcHeight) && dimensionsAllowed(dstWidth, dstHeight) &&
+        dstHeight <= srcHeight)
+        mState =
+            std::make_unique<State>(srcWidth, srcHeight, dstWidth, dstHeight, order, sourceOpaque);
+}
+
+AreaRowScaler::~AreaRowScaler() = default;
+AreaRowScaler::AreaRowScaler(AreaRowScaler&&) noexcept = default;
+AreaRowScaler& AreaRowScaler::operator=(AreaRowScaler&&) noexcept = default;
+
+void AreaRowScaler::addRow(const std::uint32_t* row) {
+    if (mState && mState->seen < mState->height)
+        mState->add(row);
+}
+
+Image AreaRowScaler::take() {
+    if (!mState || mState->seen < mState->height)
+        return {};
+    Image out = std::move(mState->out);
+    mState.reset();
+    return out;
 }
 
 } // namespace slidora::imaging

@@ -12,6 +12,8 @@ slidora_add_test(codecs_own_tests
     own/tgacodec_test.cpp
     own/pcxcodec_test.cpp
     own/scale_test.cpp
+    own/arearowscaler_test.cpp
+    own/bmpreduced_test.cpp
 )
 target_include_directories(codecs_own_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/own)
 target_compile_definitions(codecs_own_tests PRIVATE
