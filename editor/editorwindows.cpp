@@ -1,5 +1,6 @@
 #include "editor/shell/editorwindows.h"
 
+#include "editor/browser/imagebrowser.h"
 #include "editor/browser/selectdlg.h"
 #include "editor/browser/showgrid.h"
 #include "editor/browser/srchform.h"
@@ -14,6 +15,7 @@
 #include "editor/viewer/previewfrm.h"
 #include "editor/viewer/showfrm.h"
 
+#include <QAction>
 #include <QApplication>
 
 namespace slidora {
@@ -34,9 +36,16 @@ void createEditorWindows(SettingsStore& store) {
     w.previewfrm = new Tpreviewfrm(w.MainForm);
     w.printdlg = new Tprintdlg(w.MainForm);
 
-    // The commands of the show grid and the slide clipboard; owned by the main window.
+    // The image list, the show grid and the slide clipboard; owned by the main window.
+    auto* browser = new ImageBrowser(*w.MainForm, {w.srchform, w.SelectDlg, w.previewfrm});
     auto* grid = new ShowGridEditor(*w.MainForm);
     new SlideClipboardCommands(*w.MainForm, *grid);
+    grid->previewImage = [browser](const QString& path) { browser->PreviewImage(path); };
+    TMainFormslidora* main = w.MainForm;
+    QObject::connect(main->Image1, &QAction::triggered, browser, [main, browser, grid] {
+        if (main->focusTarget() == FocusTarget::ImageList) browser->previewActiveRow();
+        else if (main->focusTarget() == FocusTarget::ShowGrid) grid->OvcTable2DoubleClick();
+    });
 }
 
 void destroyEditorWindows() {
