@@ -17,24 +17,7 @@ bench=${1:?usage: run-showopen-bench.sh SHOWOPENBENCH [DIR] [COUNT] [RUNS]}
 dir=${2:-${TMPDIR:-/tmp}/slidora-showopen-bench}
 count=${3:-25}
 runs=${4:-3}
-size=4000x3000
-command -v convert >/dev/null || { echo "ImageMagick's convert is needed" >&2; exit 2; }
-mkdir -p "$dir"
-
-i=1
-while [ "$i" -le "$count" ]; do
-    base="$dir/photo$i"
-    if [ ! -f "$base.jpg" ]; then
-        # Plasma plus a little noise and blur looks like a photograph to a codec: smooth
-        # areas, fine texture, no long runs of equal pixels.
-        convert -seed "$i" -size "$size" plasma:fractal -blur 0x1 \
-            -seed "$i" -attenuate 0.3 +noise Gaussian -depth 8 "$base.ppm"
-        convert "$base.ppm" -quality 90 -sampling-factor 2x2 "$base.tmp.jpg"
-        mv "$base.tmp.jpg" "$base.jpg"
-        rm -f "$base.ppm"
-    fi
-    i=$((i + 1))
-done
+FIXTURE_FORMATS=jpg "$(dirname "$0")/make-thumb-fixtures.sh" "$dir" "$count" >/dev/null
 export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
 if [ -n "${BENCH_NICE:-}" ]; then
     exec setsid -w sh -c 'echo "$0" >/proc/self/autogroup 2>/dev/null ||
