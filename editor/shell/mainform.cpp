@@ -367,8 +367,6 @@ bool TMainFormslidora::event(QEvent* event) {
     return QMainWindow::event(event);
 }
 
-void TMainFormslidora::changeEvent(QEvent* event) { QMainWindow::changeEvent(event); }
-
 void TMainFormslidora::FormActivate() {
     if (!mListFolderOnActivation) return;
     mListFolderOnActivation = false;
@@ -417,9 +415,13 @@ void TMainFormslidora::About1Click() {
     if (TAboutBox* about = editorWindows().AboutBox) about->exec();
 }
 
+QPrinter& TMainFormslidora::printer() {
+    if (!mPrinter) mPrinter = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    return *mPrinter;
+}
+
 void TMainFormslidora::PrintSetup1Click() {
-    static QPrinter printer(QPrinter::HighResolution);
-    QPageSetupDialog dialog(&printer, this);
+    QPageSetupDialog dialog(&printer(), this);
     dialog.exec();
 }
 

@@ -16,6 +16,7 @@ class QAction;
 class QLabel;
 class QLineEdit;
 class QMenu;
+class QPrinter;
 class QPushButton;
 class QToolButton;
 class QFrame;
@@ -94,6 +95,9 @@ public:
     /// Replaces the open and save dialogs (tests answer them); the window keeps the default.
     void setShowFileDialogs(ShowFileDialogs* dialogs);
 
+    /// The editor's printer, set up by Print Setup and used by the print commands.
+    QPrinter& printer();
+
     /// Brings the window to the front (used by the single-instance hand-off).
     void restoreAndRaise();
     /// A name handed over by a second editor (raw bytes of one whole payload).
@@ -127,7 +131,6 @@ protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
-    void changeEvent(QEvent* event) override;
     bool event(QEvent* event) override;
 
 private:
@@ -145,6 +148,7 @@ private:
     SettingsStore& mStore;
     std::unique_ptr<ShowFileDialogs> mDefaultDialogs;
     std::unique_ptr<SlideThumbs> mThumbs;
+    std::unique_ptr<QPrinter> mPrinter;
     ShowFileCommands* mShowCommands = nullptr;
     bool mListFolderOnActivation = true;
     bool mClosed = false;
