@@ -23,8 +23,9 @@ enum class ImageFormat { Unknown, Bmp, Jpeg, Png, Tiff, Tga, Pcx, Pic, Kqp };
 /// w × h keeps the aspect (up to rounding up) with w ≥ min(W, coverWidth) and
 /// h ≥ min(H, coverHeight): fitting it into the box, or filling the box with it, never
 /// enlarges. A box with a side ≤ 0 asks for the full picture. JPEG streams are reduced in the
-/// DCT domain (by eighths, so the result may be up to about twice the box); the other
-/// formats are decoded whole and area-filtered down to coverSize().
+/// DCT domain (by eighths, so the result may be up to about twice the box); uncompressed
+/// bitmap files are read row by row into an area filter that yields coverSize() directly;
+/// the other formats are decoded whole and area-filtered down to coverSize().
 struct DecodeRequest {
     int coverWidth = 0;
     int coverHeight = 0;
