@@ -1,5 +1,6 @@
 # Library-backed codecs (JPEG, PNG, TIFF, PIC/KQP) and the sniffing decoder.
 slidora_add_test(codecs_lib_tests
+    tempdir.h tempdir.cpp
     lib/fixtures.h lib/fixtures.cpp
     lib/jpeg_test.cpp
     lib/png_test.cpp

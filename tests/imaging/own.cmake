@@ -6,6 +6,7 @@ if(NOT SLIDORA_CONVERT_PROGRAM)
 endif()
 
 slidora_add_test(codecs_own_tests
+    tempdir.h tempdir.cpp
     own/testsupport.h own/testsupport.cpp
     own/convertedfiles_test.cpp
     own/bmpcodec_test.cpp

@@ -162,17 +162,4 @@ bool runCommand(const std::string& command, std::string* output) {
     return status == 0;
 }
 
-TempDir::TempDir() {
-    static int counter = 0;
-    std::random_device seed;
-    mPath = std::filesystem::temp_directory_path() /
-            ("slidora-codecs-" + std::to_string(seed()) + "-" + std::to_string(++counter));
-    std::filesystem::create_directories(mPath);
-}
-
-TempDir::~TempDir() {
-    std::error_code ignored;
-    std::filesystem::remove_all(mPath, ignored);
-}
-
 } // namespace slidora::imaging::test

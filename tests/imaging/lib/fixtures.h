@@ -2,6 +2,7 @@
 // Fixtures for the library-backed codec tests: pictures drawn at test time, files written
 // with the libraries themselves, and a scratch folder per test.
 
+#include "tempdir.h"
 #include "imaging/codecs/image.h"
 
 #include <cstdint>
@@ -46,17 +47,5 @@ bool haveTool(const std::string& tool);
 /// Runs a shell command; returns its standard output, or nothing when it failed.
 bool runCommand(const std::string& command, std::string* output = nullptr);
 
-/// A fresh folder removed with everything in it at the end of the test.
-class TempDir {
-public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    std::filesystem::path path(const std::string& name) const { return mPath / name; }
-
-private:
-    std::filesystem::path mPath;
-};
 
 } // namespace slidora::imaging::test

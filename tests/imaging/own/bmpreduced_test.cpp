@@ -167,7 +167,7 @@ TEST_P(BmpReducedDecode, EqualsTheWholeDecodeScaled) {
     const std::vector<std::uint8_t> bytes =
         writeBitmap(makePattern(c.pattern, c.width, c.height), c.layout);
     TempDir dir;
-    const std::string path = dir.file(c.layout.fileHeader ? "picture.bmp" : "picture.dib").string();
+    const std::string path = dir.path(c.layout.fileHeader ? "picture.bmp" : "picture.dib").string();
     writeBytes(path, bytes);
 
     const DecodedPicture whole = decodeImageData(bytes, path);
@@ -235,7 +235,7 @@ class BmpReducedRefuses : public ::testing::TestWithParam<BadCase> {};
 TEST_P(BmpReducedRefuses, AsTheWholeDecodeDoesWithoutLargeBuffers) {
     const BadCase& c = GetParam();
     TempDir dir;
-    const std::string path = dir.file("bad.bmp").string();
+    const std::string path = dir.path("bad.bmp").string();
     writeBytes(path, c.bytes);
     const std::string expected = decodeImageData(c.bytes, path).result.error;
     ASSERT_FALSE(expected.empty());

@@ -11,17 +11,6 @@ namespace slidora::imaging::test {
 
 namespace fs = std::filesystem;
 
-TempDir::TempDir() {
-    std::random_device random;
-    mPath = fs::temp_directory_path() / ("slidora-codecs-" + std::to_string(random()));
-    fs::create_directories(mPath);
-}
-
-TempDir::~TempDir() {
-    std::error_code ignored;
-    fs::remove_all(mPath, ignored);
-}
-
 namespace {
 
 std::uint8_t ramp(int v, int range) {
@@ -113,7 +102,7 @@ bool haveConvert() {
 
 std::vector<std::uint8_t> convertPicture(const TempDir& dir, const Image& image,
                                          const std::string& options, const std::string& format) {
-    const fs::path source = dir.file("source.pam"), target = dir.file("target.out");
+    const fs::path source = dir.path("source.pam"), target = dir.path("target.out");
     writeNetpbm(source, image);
     if (!run(std::string(SLIDORA_CONVERT_PROGRAM) + " " + quoted(source) + " " + options + " " +
              format + ":" + quoted(target)))
@@ -123,7 +112,7 @@ std::vector<std::uint8_t> convertPicture(const TempDir& dir, const Image& image,
 
 Image readWithConvert(const TempDir& dir, const std::vector<std::uint8_t>& bytes,
                       const std::string& format, int width, int height) {
-    const fs::path input = dir.file("check.in"), output = dir.file("check.rgba");
+    const fs::path input = dir.path("check.in"), output = dir.path("check.rgba");
     writeBytes(input, bytes);
     if (!run(std::string(SLIDORA_CONVERT_PROGRAM) + " " + format + ":" + quoted(input) +
              " -depth 8 RGBA:" + quoted(output)))

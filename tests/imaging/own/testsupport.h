@@ -2,6 +2,7 @@
 // Fixtures for the codec tests: temporary folders, pictures drawn in code, files converted
 // from them by ImageMagick at test time, and picture comparison.
 
+#include "tempdir.h"
 #include "imaging/codecs/image.h"
 
 #include <gtest/gtest.h>
@@ -15,18 +16,6 @@
 
 namespace slidora::imaging::test {
 
-/// A fresh folder under the system's temp folder, removed with everything in it.
-class TempDir {
-public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    std::filesystem::path file(const std::string& name) const { return mPath / name; }
-
-private:
-    std::filesystem::path mPath;
-};
 
 /// Builds little-endian test files byte by byte.
 struct ByteBuilder {
