@@ -445,16 +445,17 @@ bool ImageBrowser::filterList(QEvent* event) {
 }
 
 bool ImageBrowser::filterListViewport(QEvent* event) {
-    const auto* mouse = static_cast<QMouseEvent*>(event);
+    // Only mouse events are looked at; the cast waits until the type is known.
+    const auto mouse = [event] { return static_cast<QMouseEvent*>(event); };
     switch (event->type()) {
     case QEvent::MouseButtonPress:
-        OvcTable1MouseDown(mouse->button(), false, mouse->position().toPoint());
+        OvcTable1MouseDown(mouse()->button(), false, mouse()->position().toPoint());
         break;
     case QEvent::MouseButtonDblClick:
-        OvcTable1MouseDown(mouse->button(), true, mouse->position().toPoint());
+        OvcTable1MouseDown(mouse()->button(), true, mouse()->position().toPoint());
         break;
-    case QEvent::MouseMove: OvcTable1MouseMove(mouse->position().toPoint()); break;
-    case QEvent::MouseButtonRelease: OvcTable1MouseUp(mouse->position().toPoint()); break;
+    case QEvent::MouseMove: OvcTable1MouseMove(mouse()->position().toPoint()); break;
+    case QEvent::MouseButtonRelease: OvcTable1MouseUp(mouse()->position().toPoint()); break;
     default: break;
     }
     return false;
