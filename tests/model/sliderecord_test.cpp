@@ -46,6 +46,10 @@ struct CutCase {
     std::string expected;
 };
 
+void PrintTo(const CutCase& c, std::ostream* os) {
+    *os << c.text.size() << " bytes into " << c.capacity;
+}
+
 class PStringCut : public ::testing::TestWithParam<CutCase> {};
 
 TEST_P(PStringCut, CutsToCapacityWithoutSplittingCharacters) {

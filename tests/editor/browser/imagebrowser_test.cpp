@@ -110,6 +110,8 @@ struct TypedCase {
     const char* listed;  ///< the folder then listed
 };
 
+void PrintTo(const TypedCase& c, std::ostream* os) { *os << '"' << c.typed << '"'; }
+
 class TypedFolderTest : public BrowserTest, public ::testing::WithParamInterface<TypedCase> {
 protected:
     QString expand(const char* text) { return QString(text).replace("@", dir.path()); }

@@ -42,6 +42,8 @@ struct FolderCase {
     const char* out;
 };
 
+void PrintTo(const FolderCase& c, std::ostream* os) { *os << '"' << c.in << '"'; }
+
 class TypedFolder : public ::testing::TestWithParam<FolderCase> {};
 
 TEST_P(TypedFolder, IsTidied) { EXPECT_EQ(tidyTypedFolder(GetParam().in), GetParam().out); }
@@ -84,6 +86,10 @@ struct ZoneCase {
     DragZone zone;
     bool drop;
 };
+
+void PrintTo(const ZoneCase& c, std::ostream* os) {
+    *os << c.p.x() << "," << c.p.y() << " top " << c.topRow;
+}
 
 class DragZones : public ::testing::TestWithParam<ZoneCase> {};
 

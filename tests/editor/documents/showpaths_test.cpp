@@ -11,6 +11,8 @@ struct ExtensionCase {
     const char* saved;
 };
 
+void PrintTo(const ExtensionCase& c, std::ostream* os) { *os << '"' << c.name << '"'; }
+
 class ShowExtension : public ::testing::TestWithParam<ExtensionCase> {};
 
 TEST_P(ShowExtension, TakesTheLastDotOfTheFileNamePart) {

@@ -19,6 +19,11 @@ struct LayoutCase {
     bool cancelShown;
 };
 
+void PrintTo(const LayoutCase& c, std::ostream* os) {
+    *os << (c.informationMode ? "information" : "question") << (c.offerCancel ? "+cancel" : "")
+        << (c.largeFonts ? " large fonts" : "");
+}
+
 class ConfirmLayout : public ::testing::TestWithParam<LayoutCase> {};
 
 TEST_P(ConfirmLayout, ButtonsAndWidthFollowTheOptions) {

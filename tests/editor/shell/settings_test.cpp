@@ -28,6 +28,8 @@ struct DelayCase {
     int expected;
 };
 
+void PrintTo(const DelayCase& c, std::ostream* os) { *os << '"' << c.stored << '"'; }
+
 class DefaultDelayText : public ::testing::TestWithParam<DelayCase> {};
 
 TEST_P(DefaultDelayText, IsReadAsDecimalOrHexCutToEightBits) {
