@@ -1,31 +1,26 @@
 // BMP files and packed DIBs: decoding must never crash, and what decodes must survive the
 // 24-bit encoder and the resampler unchanged in size and colour.
 #include "imaging/codecs/bmpcodec.h"
-#include "imaging/codecs/scale.h"
+#include "decodedcheck.h"
 
 #include <cstdlib>
 
 using namespace slidora::imaging;
+using namespace slidora::imaging::fuzz;
 
 namespace {
 
 void check(const DecodeResult& result) {
-    if (!result.ok())
+    if (!decodedConsistently(result))
         return;
     const Image& image = result.image;
-    if (image.pixels.size() != std::size_t(image.width) * image.height)
-        std::abort();
-    if (std::size_t(image.width) * image.height > (1u << 20))
-        return;
     const DecodeResult again = decodeDib(encodePackedDib(image));
     if (!again.ok() || again.image.width != image.width || again.image.height != image.height)
         std::abort();
     for (std::size_t i = 0; i < image.pixels.size(); ++i)
         if ((again.image.pixels[i] ^ image.pixels[i]) & 0xFFFFFF)
             std::abort();
-    const Image scaled = scaleArea(image, image.width / 3 + 1, image.height * 2 / 3 + 1);
-    if (scaled.isNull())
-        std::abort();
+    checkScales(image, image.width / 3 + 1, image.height * 2 / 3 + 1);
 }
 
 /// RLE bitmaps may legitimately end early, so a tiny file can claim a picture of hundreds of
