@@ -6,9 +6,9 @@
 //   listscroll FOLDER
 
 #include "editor/browser/imagebrowser.h"
-#include "editor/shell/mainform.h"
+#include "editor/shell/mainwindow.h"
 #include "platform/settingsstore.h"
-#include "platform/table/ovctable.h"
+#include "platform/table/tiletable.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -57,7 +57,7 @@ struct PaintFigures {
 };
 
 /// Scrolls to each top row in turn and paints; returns the figures.
-PaintFigures scroll(slidora::ImageBrowser& browser, slidora::OvcTable& list,
+PaintFigures scroll(slidora::ImageBrowser& browser, slidora::TileTable& list,
                     const std::vector<int>& tops) {
     PaintFigures figures;
     for (int top : tops) {
@@ -79,16 +79,16 @@ int main(int argc, char** argv) {
         return 2;
     }
     NoSettings store;
-    slidora::TMainFormslidora main(store);
+    slidora::MainWindow main(store);
     auto* browser = new slidora::ImageBrowser(main, {});
     main.show();
     QApplication::processEvents();
-    slidora::OvcTable& list = *main.OvcTable1;
+    slidora::TileTable& list = *main.imageList;
 
-    main.Edit1->setText(QString::fromLocal8Bit(argv[1]));
+    main.imageFolderEdit->setText(QString::fromLocal8Bit(argv[1]));
     browser->SkipFolderDialog = true;
     const auto readStart = Clock::now();
-    browser->Button1Click();
+    browser->chooseImageFolder();
     const double readMs = msSince(readStart);
     browser->SkipFolderDialog = false;
     const int rows = int(main.ImagePathList.size());

@@ -19,8 +19,9 @@
 // machine falls on both sides alike.
 //   showopenbench DIR [COUNT] [RUNS]      (DIR holds photo1.jpg .. photoCOUNT.jpg)
 
-#include "editor/shell/confirmbox.h"
-#include "editor/shell/mainform.h"
+#include "editor/shell/confirmdialog.h"
+#include "editor/shell/mainwindow.h"
+#include "editor/show/countertext.h"
 #include "editor/show/showfilecommands.h"
 #include "editor/show/slidethumbs.h"
 #include "imaging/photo.h"
@@ -223,31 +224,31 @@ struct OpenRun {
     QString problem; ///< empty when the opened show is as expected
 };
 
-QString checkShow(slidora::TMainFormslidora& main, const SingleCore& reference) {
+QString checkShow(slidora::MainWindow& main, const SingleCore& reference) {
     if (main.Show.SlideCount != SlideCount)
         return QString("the show has %1 slides").arg(main.Show.SlideCount);
     for (int i = 0; i < SlideCount; ++i)
         if (main.Show.thumb(i) != reference.tiles[std::size_t(i) % reference.tiles.size()])
             return QString("tile %1 differs from the sequential tile of its picture").arg(i);
-    if (main.Label7->text() != slidora::counterText("Images: ", SlideCount))
-        return "the counter reads \"" + main.Label7->text() + "\"";
+    if (main.slideCountLabel->text() != slidora::slideCounterText(SlideCount))
+        return "the counter reads \"" + main.slideCountLabel->text() + "\"";
     return {};
 }
 
 OpenRun openShow(const QString& document, const SingleCore& reference) {
     slidora::test::MemorySettingsStore store;
-    slidora::TMainFormslidora main(store);
-    auto* box = new slidora::Tconfirmfrm(&main);
+    slidora::MainWindow main(store);
+    auto* box = new slidora::ConfirmDialog(&main);
     slidora::setConfirmBox(box);
     OpenRun run;
-    slidora::Tconfirmfrm::setAnswerer([&run](slidora::Tconfirmfrm&) {
+    slidora::ConfirmDialog::setAnswerer([&run](slidora::ConfirmDialog&) {
         ++run.questions;
-        return int(slidora::Tconfirmfrm::No);
+        return int(slidora::ConfirmDialog::No);
     });
     main.show();
     for (int i = 0; i < 10; ++i) QApplication::processEvents();
 
-    PaintCounter paints(*main.Label7);
+    PaintCounter paints(*main.slideCountLabel);
     qApp->installEventFilter(&paints);
     decodeCounts().reset();
     paints.on = true;
@@ -268,7 +269,7 @@ OpenRun openShow(const QString& document, const SingleCore& reference) {
     run.behindCounter = paints.behindCounter;
     run.otherPaints = paints.others;
     run.problem = opened ? checkShow(main, reference) : QString("LoadShowFile refused the show");
-    slidora::Tconfirmfrm::setAnswerer({});
+    slidora::ConfirmDialog::setAnswerer({});
     slidora::setConfirmBox(nullptr);
     return run;
 }

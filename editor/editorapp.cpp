@@ -2,7 +2,7 @@
 
 #include "editor/shell/addbyname.h"
 #include "editor/shell/editorwindows.h"
-#include "editor/shell/mainform.h"
+#include "editor/shell/mainwindow.h"
 #include "platform/settingsstore.h"
 #include "platform/singleinstance.h"
 
@@ -33,14 +33,14 @@ int runEditor(int argc, char** argv) {
 
     IniSettingsStore store;
     createEditorWindows(store);
-    TMainFormslidora* main = editorWindows().MainForm;
+    MainWindow* main = editorWindows().mainWindow;
     main->show();
     processCommandLine(*main, parameters);
     if (SingleInstance* receiver = instance.receiver.get()) {
         QObject::connect(receiver, &SingleInstance::raiseRequested, main,
-                         &TMainFormslidora::restoreAndRaise);
+                         &MainWindow::restoreAndRaise);
         QObject::connect(receiver, &SingleInstance::nameReceived, main,
-                         &TMainFormslidora::handOffReceived);
+                         &MainWindow::handOffReceived);
     }
     const int rc = QApplication::exec();
     instance.receiver.reset();

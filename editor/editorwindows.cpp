@@ -1,19 +1,19 @@
 #include "editor/shell/editorwindows.h"
 
 #include "editor/browser/imagebrowser.h"
-#include "editor/browser/selectdlg.h"
+#include "editor/browser/folderdialog.h"
 #include "editor/browser/showgrid.h"
-#include "editor/browser/srchform.h"
-#include "editor/browser/textdlg.h"
-#include "editor/printing/printdlg.h"
-#include "editor/shell/aboutbox.h"
-#include "editor/shell/confirmbox.h"
-#include "editor/shell/mainform.h"
-#include "editor/shell/preffrm.h"
+#include "editor/browser/findimagedialog.h"
+#include "editor/browser/slidepropertiesdialog.h"
+#include "editor/printing/printshowdialog.h"
+#include "editor/shell/aboutdialog.h"
+#include "editor/shell/confirmdialog.h"
+#include "editor/shell/mainwindow.h"
+#include "editor/shell/preferencesdialog.h"
 #include "editor/show/slideclipboard.h"
-#include "editor/standalone/saveexedlg.h"
-#include "editor/viewer/previewfrm.h"
-#include "editor/viewer/showfrm.h"
+#include "editor/standalone/exportdialog.h"
+#include "editor/viewer/previewwindow.h"
+#include "editor/viewer/viewerwindow.h"
 
 #include <QAction>
 #include <QApplication>
@@ -22,36 +22,36 @@ namespace slidora {
 
 void createEditorWindows(SettingsStore& store) {
     EditorWindows& w = editorWindows();
-    w.MainForm = new TMainFormslidora(store);
+    w.mainWindow = new MainWindow(store);
     // Dialogs are owned by the main window so they centre on it and close with it.
-    w.textdlg = new Ttextdlg(w.MainForm);
-    w.confirmfrm = new Tconfirmfrm(w.MainForm);
-    setConfirmBox(w.confirmfrm);
-    w.saveexedlg = new Tsaveexedlg(w.MainForm);
-    w.srchform = new Tsrchform(w.MainForm);
-    w.SelectDlg = new TselectDlg(w.MainForm);
-    w.AboutBox = new TAboutBox(w.MainForm);
-    w.prefFrm = new TprefFrm(w.MainForm);
-    w.showFrm = new TshowFrm(w.MainForm);
-    w.previewfrm = new Tpreviewfrm(w.MainForm);
-    w.printdlg = new Tprintdlg(w.MainForm);
+    w.slidePropertiesDialog = new SlidePropertiesDialog(w.mainWindow);
+    w.confirmDialog = new ConfirmDialog(w.mainWindow);
+    setConfirmBox(w.confirmDialog);
+    w.exportDialog = new ExportDialog(w.mainWindow);
+    w.findImageDialog = new FindImageDialog(w.mainWindow);
+    w.folderDialog = new FolderDialog(w.mainWindow);
+    w.aboutDialog = new AboutDialog(w.mainWindow);
+    w.preferencesDialog = new PreferencesDialog(w.mainWindow);
+    w.viewerWindow = new ViewerWindow(w.mainWindow);
+    w.previewWindow = new PreviewWindow(w.mainWindow);
+    w.printShowDialog = new PrintShowDialog(w.mainWindow);
 
     // The image list, the show grid and the slide clipboard; owned by the main window.
-    auto* browser = new ImageBrowser(*w.MainForm, {w.srchform, w.SelectDlg, w.previewfrm});
-    auto* grid = new ShowGridEditor(*w.MainForm);
-    new SlideClipboardCommands(*w.MainForm, *grid);
+    auto* browser = new ImageBrowser(*w.mainWindow, {w.findImageDialog, w.folderDialog, w.previewWindow});
+    auto* grid = new ShowGridEditor(*w.mainWindow);
+    new SlideClipboardCommands(*w.mainWindow, *grid);
     grid->previewImage = [browser](const QString& path) { browser->PreviewImage(path); };
-    TMainFormslidora* main = w.MainForm;
-    QObject::connect(main->Image1, &QAction::triggered, browser, [main, browser, grid] {
+    MainWindow* main = w.mainWindow;
+    QObject::connect(main->viewImageAction, &QAction::triggered, browser, [main, browser, grid] {
         if (main->focusTarget() == FocusTarget::ImageList) browser->previewActiveRow();
-        else if (main->focusTarget() == FocusTarget::ShowGrid) grid->OvcTable2DoubleClick();
+        else if (main->focusTarget() == FocusTarget::ShowGrid) grid->showGridDoubleClicked();
     });
 }
 
 void destroyEditorWindows() {
     EditorWindows& w = editorWindows();
     setConfirmBox(nullptr);
-    delete w.MainForm; // owns every dialog
+    delete w.mainWindow; // owns every dialog
     w = EditorWindows{};
 }
 

@@ -16,12 +16,15 @@ class QLocalSocket;
 
 namespace slidora {
 
+/// The name of the hand-off socket, shared with editors of other versions: do not change it.
+inline constexpr char HandOffSocketName[] = "TMainFormslidora";
+
 struct SingleInstanceOptions {
     /// Folder of the socket and its lock file; empty = SingleInstance::defaultFolder().
     /// Created when missing; it must belong to the current user and is made owner-only.
     QString folder;
     /// Socket name inside the folder.
-    QString name = QStringLiteral("TMainFormslidora");
+    QString name = QString::fromLatin1(HandOffSocketName);
     /// Longest wait to connect to a running editor, and again to hand all names over to it.
     int timeoutMs = 5000;
     /// Longest wait for another editor that is starting at the same moment to decide.

@@ -1,16 +1,17 @@
 #include "editor/browser/imagebrowser.h"
 
 #include "editor/browser/imagefilelist.h"
-#include "editor/browser/selectdlg.h"
-#include "editor/browser/srchform.h"
+#include "editor/browser/folderdialog.h"
+#include "editor/browser/findimagedialog.h"
 #include "editor/shell/busycursor.h"
-#include "editor/shell/confirmbox.h"
-#include "editor/shell/mainform.h"
+#include "editor/shell/confirmdialog.h"
+#include "editor/shell/mainwindow.h"
 #include "editor/shell/waitwithmessages.h"
+#include "editor/show/countertext.h"
 #include "editor/show/slidethumbs.h"
-#include "editor/viewer/previewfrm.h"
+#include "editor/viewer/previewwindow.h"
 #include "imaging/photo.h"
-#include "platform/table/ovctable.h"
+#include "platform/table/tiletable.h"
 
 #include <QAction>
 #include <QApplication>
@@ -47,7 +48,7 @@ bool isWindowSwitch(const QEvent* event) {
 
 void showError(const QString& caption, const QString& text) {
     QApplication::beep();
-    if (Tconfirmfrm* box = ConfirmBox()) box->showMessage(caption, text);
+    if (ConfirmDialog* box = ConfirmBox()) box->showMessage(caption, text);
 }
 
 // The drag cursor is shown over the whole application while a list drag goes on, as the
@@ -83,48 +84,48 @@ bool isDropPoint(QPoint p, const DragGeometry& g) {
     return p.x() >= 0 && p.x() < g.cellsWidth && p.y() >= 1 && p.y() < g.height;
 }
 
-ImageBrowser::ImageBrowser(TMainFormslidora& main, BrowserWindows windows)
+ImageBrowser::ImageBrowser(MainWindow& main, BrowserWindows windows)
     : QObject(&main), mMain(main), mWindows(windows), mClock(&systemTickClock()),
       mTiles(MaxListedFiles), mTileMade(MaxListedFiles, false) {
     setObjectName("ImageBrowser");
-    OvcTable& list = *mMain.OvcTable1;
-    list.setCellData([this](int row, int column) { return OvcTable1GetCellData(row, column); });
+    TileTable& list = *mMain.imageList;
+    list.setCellData([this](int row, int column) { return listTileFor(row, column); });
     mMain.listTile = [this](int row) -> const QImage& { return listTile(row); };
 
-    mMain.Edit1->installEventFilter(this);
+    mMain.imageFolderEdit->installEventFilter(this);
     list.installEventFilter(this);
     list.viewport()->installEventFilter(this);
-    connect(mMain.BitBtn5, &QToolButton::clicked, this, [this] {
+    connect(mMain.chooseFolderButton, &QToolButton::clicked, this, [this] {
         // Like a button that takes the focus: the folder box is left (and a typed folder
         // applied) before the dialog opens.
-        mMain.BitBtn5->setFocus(Qt::MouseFocusReason);
-        Button1Click();
+        mMain.chooseFolderButton->setFocus(Qt::MouseFocusReason);
+        chooseImageFolder();
     });
-    connect(&mMain, &TMainFormslidora::imageFolderListRequested, this, [this] {
+    connect(&mMain, &MainWindow::imageFolderListRequested, this, [this] {
         SkipFolderDialog = true;
-        Button1Click();
+        chooseImageFolder();
         SkipFolderDialog = false;
     });
 
-    PopupMenu1 = new QMenu(&list);
-    Findimage1 = PopupMenu1->addAction("&Find Image...");
+    listPopupMenu = new QMenu(&list);
+    findImageAction = listPopupMenu->addAction("&Find Image...");
     list.setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(&list, &OvcTable::customContextMenuRequested, this, [this, &list](QPoint pos) {
-        PopupMenu1->popup(list.viewport()->mapToGlobal(pos));
+    connect(&list, &TileTable::customContextMenuRequested, this, [this, &list](QPoint pos) {
+        listPopupMenu->popup(list.viewport()->mapToGlobal(pos));
     });
-    connect(Findimage1, &QAction::triggered, this, &ImageBrowser::Findimage1Click);
+    connect(findImageAction, &QAction::triggered, this, &ImageBrowser::findImage);
 
-    if (mWindows.srchform)
-        connect(mWindows.srchform, &Tsrchform::nameSelected, this,
+    if (mWindows.findImageDialog)
+        connect(mWindows.findImageDialog, &FindImageDialog::nameSelected, this,
                 &ImageBrowser::moveToSearchName);
-    if (mWindows.SelectDlg) mWindows.SelectDlg->setFolderBox(mMain.Edit1);
-    if (mWindows.previewfrm) {
+    if (mWindows.folderDialog) mWindows.folderDialog->setFolderBox(mMain.imageFolderEdit);
+    if (mWindows.previewWindow) {
         const auto repaintGrids = [this] {
-            mMain.OvcTable1->refresh();
-            mMain.OvcTable2->refresh();
+            mMain.imageList->refresh();
+            mMain.showGrid->refresh();
         };
-        connect(mWindows.previewfrm, &Tpreviewfrm::shown, this, repaintGrids);
-        connect(mWindows.previewfrm, &Tpreviewfrm::closed, this, repaintGrids);
+        connect(mWindows.previewWindow, &PreviewWindow::shown, this, repaintGrids);
+        connect(mWindows.previewWindow, &PreviewWindow::closed, this, repaintGrids);
     }
 }
 
@@ -132,8 +133,8 @@ ImageBrowser::~ImageBrowser() {
     DragCursor::show(false);
     // While the main window is being destroyed its members are gone already; otherwise
     // leave it without callbacks into this object.
-    if (!qobject_cast<TMainFormslidora*>(parent())) return;
-    mMain.OvcTable1->setCellData({});
+    if (!qobject_cast<MainWindow*>(parent())) return;
+    mMain.imageList->setCellData({});
     mMain.listTile = {};
 }
 
@@ -143,19 +144,19 @@ bool ImageBrowser::isTileMade(int row) const {
 
 // ---- Choosing and reading a folder
 
-void ImageBrowser::Button1Click() {
+void ImageBrowser::chooseImageFolder() {
     for (;;) {
-        QString previous = mMain.Edit1->text().left(MaxFolderText);
-        TselectDlg* dialog = mWindows.SelectDlg;
-        if (dialog) dialog->prepare(mMain.Edit1->text());
+        QString previous = mMain.imageFolderEdit->text().left(MaxFolderText);
+        FolderDialog* dialog = mWindows.folderDialog;
+        if (dialog) dialog->prepare(mMain.imageFolderEdit->text());
         if (!SkipFolderDialog) {
             if (!dialog) return;
-            if (dialog->execute()) mMain.Edit1->setText(folderOfPickedFile(dialog->fileName()));
+            if (dialog->execute()) mMain.imageFolderEdit->setText(folderOfPickedFile(dialog->fileName()));
             else if (dialog->result() == QDialog::Accepted) previous.clear(); // always re-read
-            if (samePath(mMain.Edit1->text(), previous)) return;
+            if (samePath(mMain.imageFolderEdit->text(), previous)) return;
             mMain.update();
         }
-        if (readFolder(mMain.Edit1->text())) return;
+        if (readFolder(mMain.imageFolderEdit->text())) return;
         showError("Error", "Invalid Directory or Directory Read Error!");
         // Without the dialog nothing would change on a second try: stop after the message.
         if (SkipFolderDialog) return;
@@ -167,19 +168,19 @@ bool ImageBrowser::readFolder(const QString& text) {
     if (text.isEmpty()) return false;
     const QString folder = QDir::cleanPath(QDir::current().absoluteFilePath(text));
     if (!QDir::setCurrent(text)) return false;
-    OvcTable& list = *mMain.OvcTable1;
+    TileTable& list = *mMain.imageList;
     list.suspendPainting();
     const QStringList names = listImageFiles(folder);
     clearList();
-    mMain.Label6->setText(counterText("Files: ", int(names.size())));
-    mMain.Label6->repaint();
-    mMain.Photo1->setPICThumbnail(1);
+    mMain.fileCountLabel->setText(fileCounterText(int(names.size())));
+    mMain.fileCountLabel->repaint();
+    mMain.tilePhoto->setPICThumbnail(1);
     mMain.thumbs().ScreenBitsPerPixel = mMain.thumbs().readScreenDepth(&mMain);
     for (const QString& name : names) mMain.ImagePathList << joinFolderAndName(folder, name);
     mCurrentFolder = folder;
     // The folder last read is what the settings keep at exit.
     mMain.AppSettings.ImageFolder = folder;
-    if (mWindows.srchform) mWindows.srchform->setNames(searchListNames(mMain.ImagePathList));
+    if (mWindows.findImageDialog) mWindows.findImageDialog->setNames(searchListNames(mMain.ImagePathList));
     showNewList(names);
     return true;
 }
@@ -189,13 +190,13 @@ void ImageBrowser::clearList() {
     std::fill(mTileMade.begin(), mTileMade.end(), false);
     // No picture of the previous folder may stay in view.
     for (QImage& tile : mTiles) tile = QImage();
-    OvcTable& list = *mMain.OvcTable1;
+    TileTable& list = *mMain.imageList;
     list.clearSelection();
     list.setRowCount(BlankedRows);
 }
 
 void ImageBrowser::showNewList(const QStringList& names) {
-    OvcTable& list = *mMain.OvcTable1;
+    TileTable& list = *mMain.imageList;
     list.setActiveCell(0, 0);
     list.setTopRow(0);
     list.refresh();
@@ -210,7 +211,7 @@ void ImageBrowser::showNewList(const QStringList& names) {
 // ---- The folder box
 
 void ImageBrowser::CommitImageFolder() {
-    QLineEdit& box = *mMain.Edit1;
+    QLineEdit& box = *mMain.imageFolderEdit;
     const QString trimmed = box.text().trimmed();
     box.setText(trimmed);
     if (samePath(trimmed, mMain.AppSettings.ImageFolder)) return;
@@ -229,18 +230,18 @@ void ImageBrowser::CommitImageFolder() {
         return;
     }
     SkipFolderDialog = true;
-    Button1Click();
+    chooseImageFolder();
     SkipFolderDialog = false;
     mMain.AppSettings.ImageFolder = box.text();
 }
 
-void ImageBrowser::Edit1Enter() { mMain.AppSettings.ImageFolder = mMain.Edit1->text().trimmed(); }
+void ImageBrowser::imageFolderFocusIn() { mMain.AppSettings.ImageFolder = mMain.imageFolderEdit->text().trimmed(); }
 
-void ImageBrowser::Edit1Exit() { CommitImageFolder(); }
+void ImageBrowser::imageFolderFocusOut() { CommitImageFolder(); }
 
 // ---- Tiles
 
-const QImage* ImageBrowser::OvcTable1GetCellData(int row, int column) {
+const QImage* ImageBrowser::listTileFor(int row, int column) {
     if (column != 0 || row < 0 || row >= mMain.ImagePathList.size()) return nullptr;
     if (!mTileMade[row]) MakeListTile(row);
     mTileMade[row] = true;
@@ -257,13 +258,13 @@ void ImageBrowser::MakeListTile(int row) {
 
 const QImage& ImageBrowser::listTile(int row) {
     static const QImage none;
-    const QImage* tile = OvcTable1GetCellData(row, 0);
+    const QImage* tile = listTileFor(row, 0);
     return tile ? *tile : none;
 }
 
 // ---- Keyboard
 
-void ImageBrowser::OvcTable1KeyUp(int key, Qt::KeyboardModifiers modifiers) {
+void ImageBrowser::imageListKeyReleased(int key, Qt::KeyboardModifiers modifiers) {
     const QStringList& paths = mMain.ImagePathList;
     if (paths.isEmpty()) return;
     if (key == Qt::Key_Home) jumpToRow(0, false);
@@ -275,7 +276,7 @@ void ImageBrowser::OvcTable1KeyUp(int key, Qt::KeyboardModifiers modifiers) {
 }
 
 void ImageBrowser::jumpToRow(int row, bool toTop) {
-    OvcTable& list = *mMain.OvcTable1;
+    TileTable& list = *mMain.imageList;
     list.setActiveCell(row, 0);
     list.selectActiveRowOnly();
     if (toTop) list.setTopRow(row);
@@ -284,11 +285,11 @@ void ImageBrowser::jumpToRow(int row, bool toTop) {
 
 // ---- Find image
 
-void ImageBrowser::Findimage1Click() {
-    Tsrchform* search = mWindows.srchform;
+void ImageBrowser::findImage() {
+    FindImageDialog* search = mWindows.findImageDialog;
     if (!search) return;
     search->move(mMain.x() + 120, mMain.y() + 128);
-    mMain.OvcTable1->setFocus(Qt::OtherFocusReason);
+    mMain.imageList->setFocus(Qt::OtherFocusReason);
     search->exec();
 }
 
@@ -300,12 +301,12 @@ void ImageBrowser::moveToSearchName(const QString& name) {
 // ---- Preview
 
 void ImageBrowser::PreviewImage(const QString& path) {
-    Tpreviewfrm* preview = mWindows.previewfrm;
+    PreviewWindow* preview = mWindows.previewWindow;
     if (path == BlankSlideName || !preview) return;
     preview->setWindowTitle(fileNameOf(path).toUpper());
-    preview->Photo1->setFileName(path);
+    preview->pictureView->setFileName(path);
     QCoreApplication::processEvents();
-    if (preview->Photo1->FXError() != 0) {
+    if (preview->pictureView->FXError() != 0) {
         showError("Information", "This image is password protected.");
         return;
     }
@@ -313,14 +314,14 @@ void ImageBrowser::PreviewImage(const QString& path) {
     preview->exec();
 }
 
-void ImageBrowser::previewActiveRow() { OvcTable1MouseDown(Qt::LeftButton, true, {}, true); }
+void ImageBrowser::previewActiveRow() { imageListPressed(Qt::LeftButton, true, {}, true); }
 
 // ---- Mouse and dragging
 
-void ImageBrowser::OvcTable1MouseDown(Qt::MouseButton button, bool doubleClick, QPoint pos,
+void ImageBrowser::imageListPressed(Qt::MouseButton button, bool doubleClick, QPoint pos,
                                       bool fromMenu) {
     if (button != Qt::LeftButton) return;
-    OvcTable& list = *mMain.OvcTable1;
+    TileTable& list = *mMain.imageList;
     const QStringList& paths = mMain.ImagePathList;
     if (doubleClick && !paths.isEmpty()) {
         if (!fromMenu) {
@@ -337,7 +338,7 @@ void ImageBrowser::OvcTable1MouseDown(Qt::MouseButton button, bool doubleClick, 
     ListDragArmed = true;
 }
 
-void ImageBrowser::OvcTable1MouseMove(QPoint pos) {
+void ImageBrowser::imageListMouseMoved(QPoint pos) {
     if (!ListDragArmed) return;
     switch (dragZone(toGridViewport(pos), dragGeometry())) {
     case DragZone::ScrollUp: autoScroll(-1); break;
@@ -347,7 +348,7 @@ void ImageBrowser::OvcTable1MouseMove(QPoint pos) {
     }
 }
 
-void ImageBrowser::OvcTable1MouseUp(QPoint pos) {
+void ImageBrowser::imageListReleased(QPoint pos) {
     DragCursor::show(false);
     // Only a drag that a left press in the list started drops anything.
     if (!std::exchange(ListDragArmed, false)) return;
@@ -356,18 +357,18 @@ void ImageBrowser::OvcTable1MouseUp(QPoint pos) {
 }
 
 DragGeometry ImageBrowser::dragGeometry() const {
-    const OvcTable& grid = *mMain.OvcTable2;
+    const TileTable& grid = *mMain.showGrid;
     return {grid.columnCount() * grid.columnWidth(), grid.viewport()->height(), grid.topRow(),
             grid.verticalScrollBar()->maximum(), grid.rowCount()};
 }
 
 QPoint ImageBrowser::toGridViewport(QPoint listPos) const {
-    const QPoint global = mMain.OvcTable1->viewport()->mapToGlobal(listPos);
-    return mMain.OvcTable2->viewport()->mapFromGlobal(global);
+    const QPoint global = mMain.imageList->viewport()->mapToGlobal(listPos);
+    return mMain.showGrid->viewport()->mapFromGlobal(global);
 }
 
 void ImageBrowser::autoScroll(int rows) {
-    OvcTable& grid = *mMain.OvcTable2;
+    TileTable& grid = *mMain.showGrid;
     grid.setTopRow(grid.topRow() + rows);
     grid.viewport()->repaint();
     // Further moves over the zone run inside this wait and scroll again.
@@ -375,7 +376,7 @@ void ImageBrowser::autoScroll(int rows) {
 }
 
 void ImageBrowser::drop(QPoint gridPos) {
-    OvcTable& grid = *mMain.OvcTable2;
+    TileTable& grid = *mMain.showGrid;
     const TableCell cell = grid.cellAt(gridPos);
     int row = cell.row, column = cell.column;
     if (!cell.isValid()) { // not on a cell: the cell just after the last slide
@@ -385,20 +386,20 @@ void ImageBrowser::drop(QPoint gridPos) {
     if (column == 0 && row > grid.rowCount() - 1) grid.setRowCount(row + 1);
     grid.setActiveCell(row, column);
     // A disabled button (the show is full) still gives its limit message for a drop.
-    if (mMain.BitBtn1->isEnabled()) mMain.BitBtn1->click();
-    else emit mMain.BitBtn1->clicked(false);
+    if (mMain.addSelectedButton->isEnabled()) mMain.addSelectedButton->click();
+    else emit mMain.addSelectedButton->clicked(false);
     grid.setFocus(Qt::OtherFocusReason);
 }
 
 // ---- Focus bevel
 
-void ImageBrowser::OvcTable1Enter() { mMain.Panel6->setFrameShadow(QFrame::Raised); }
+void ImageBrowser::imageListFocusIn() { mMain.imageListPanel->setFrameShadow(QFrame::Raised); }
 
-void ImageBrowser::OvcTable1Exit() {
-    mMain.Panel6->setFrameShadow(QFrame::Sunken);
-    QPalette palette = mMain.Panel6->palette();
+void ImageBrowser::imageListFocusOut() {
+    mMain.imageListPanel->setFrameShadow(QFrame::Sunken);
+    QPalette palette = mMain.imageListPanel->palette();
     palette.setColor(QPalette::Window, palette.color(QPalette::Button));
-    mMain.Panel6->setPalette(palette);
+    mMain.imageListPanel->setPalette(palette);
 }
 
 // ---- Events of the controls
@@ -406,19 +407,19 @@ void ImageBrowser::OvcTable1Exit() {
 bool ImageBrowser::eventFilter(QObject* watched, QEvent* event) {
     // While the main window is being destroyed its controls send focus events from their
     // base-class destructors; their own parts (and the window's state) are gone by then.
-    if (!qobject_cast<TMainFormslidora*>(parent())) return false;
-    if (watched == mMain.Edit1 && qobject_cast<QLineEdit*>(watched)) return filterEdit1(event);
-    if (watched == mMain.OvcTable1 && qobject_cast<OvcTable*>(watched)) return filterList(event);
-    if (watched == mMain.OvcTable1->viewport()) return filterListViewport(event);
+    if (!qobject_cast<MainWindow*>(parent())) return false;
+    if (watched == mMain.imageFolderEdit && qobject_cast<QLineEdit*>(watched)) return filterImageFolderEdit(event);
+    if (watched == mMain.imageList && qobject_cast<TileTable*>(watched)) return filterList(event);
+    if (watched == mMain.imageList->viewport()) return filterListViewport(event);
     return false;
 }
 
-bool ImageBrowser::filterEdit1(QEvent* event) {
+bool ImageBrowser::filterImageFolderEdit(QEvent* event) {
     if (mInBoxHandler || isWindowSwitch(event)) return false;
     const QScopedValueRollback guard(mInBoxHandler, true);
     switch (event->type()) {
-    case QEvent::FocusIn: Edit1Enter(); return false;
-    case QEvent::FocusOut: Edit1Exit(); return false;
+    case QEvent::FocusIn: imageFolderFocusIn(); return false;
+    case QEvent::FocusOut: imageFolderFocusOut(); return false;
     case QEvent::KeyPress: {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key != Qt::Key_Return && key != Qt::Key_Enter) return false;
@@ -432,11 +433,11 @@ bool ImageBrowser::filterEdit1(QEvent* event) {
 bool ImageBrowser::filterList(QEvent* event) {
     if (isWindowSwitch(event)) return false;
     switch (event->type()) {
-    case QEvent::FocusIn: OvcTable1Enter(); break;
-    case QEvent::FocusOut: OvcTable1Exit(); break;
+    case QEvent::FocusIn: imageListFocusIn(); break;
+    case QEvent::FocusOut: imageListFocusOut(); break;
     case QEvent::KeyRelease: {
         const auto* key = static_cast<QKeyEvent*>(event);
-        if (!key->isAutoRepeat()) OvcTable1KeyUp(key->key(), key->modifiers());
+        if (!key->isAutoRepeat()) imageListKeyReleased(key->key(), key->modifiers());
         break;
     }
     default: break;
@@ -449,13 +450,13 @@ bool ImageBrowser::filterListViewport(QEvent* event) {
     const auto mouse = [event] { return static_cast<QMouseEvent*>(event); };
     switch (event->type()) {
     case QEvent::MouseButtonPress:
-        OvcTable1MouseDown(mouse()->button(), false, mouse()->position().toPoint());
+        imageListPressed(mouse()->button(), false, mouse()->position().toPoint());
         break;
     case QEvent::MouseButtonDblClick:
-        OvcTable1MouseDown(mouse()->button(), true, mouse()->position().toPoint());
+        imageListPressed(mouse()->button(), true, mouse()->position().toPoint());
         break;
-    case QEvent::MouseMove: OvcTable1MouseMove(mouse()->position().toPoint()); break;
-    case QEvent::MouseButtonRelease: OvcTable1MouseUp(mouse()->position().toPoint()); break;
+    case QEvent::MouseMove: imageListMouseMoved(mouse()->position().toPoint()); break;
+    case QEvent::MouseButtonRelease: imageListReleased(mouse()->position().toPoint()); break;
     default: break;
     }
     return false;

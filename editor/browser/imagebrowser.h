@@ -1,6 +1,6 @@
 #pragma once
-// The image browser of the main window: the image-folder box (Edit1) and its folder button
-// (BitBtn5), the image list (OvcTable1) with its lazily made tiles, the "Files: " counter,
+// The image browser of the main window: the image-folder box (imageFolderEdit) and its folder button
+// (chooseFolderButton), the image list (imageList) with its lazily made tiles, the "Files: " counter,
 // the keyboard jumps, the preview request, the focus bevel, and dragging tiles from the list
 // onto the show grid. It fills the main window's ImagePathList and listTile.
 //
@@ -21,17 +21,17 @@ class QMenu;
 
 namespace slidora {
 
-class TMainFormslidora;
-class Tpreviewfrm;
-class TselectDlg;
-class Tsrchform;
+class MainWindow;
+class PreviewWindow;
+class FolderDialog;
+class FindImageDialog;
 class TickClock;
 
 /// The dialogs the browser works with; any may be missing (that part then does nothing).
 struct BrowserWindows {
-    Tsrchform* srchform = nullptr;
-    TselectDlg* SelectDlg = nullptr;
-    Tpreviewfrm* previewfrm = nullptr;
+    FindImageDialog* findImageDialog = nullptr;
+    FolderDialog* folderDialog = nullptr;
+    PreviewWindow* previewWindow = nullptr;
 };
 
 /// Where a point of the list's drag lies with respect to the show grid.
@@ -65,7 +65,7 @@ class ImageBrowser : public QObject {
 public:
     /// Connects itself to the main window's controls and its first-activation request;
     /// owned by `main`.
-    ImageBrowser(TMainFormslidora& main, BrowserWindows windows);
+    ImageBrowser(MainWindow& main, BrowserWindows windows);
     ~ImageBrowser() override;
 
     static constexpr int AutoScrollWaitMs = 4500;
@@ -83,28 +83,28 @@ public:
     int tilesMade() const { return mTilesMade; }
 
     /// The popup menu of the list and its "&Find Image..." item.
-    QMenu* PopupMenu1;
-    QAction* Findimage1;
+    QMenu* listPopupMenu;
+    QAction* findImageAction;
 
-    // Handlers, named after their controls.
-    void Button1Click();
+    // Handlers of the folder box, the list and its menu.
+    void chooseImageFolder();
     void CommitImageFolder();
-    void Edit1Enter();
-    void Edit1Exit();
-    const QImage* OvcTable1GetCellData(int row, int column);
+    void imageFolderFocusIn();
+    void imageFolderFocusOut();
+    const QImage* listTileFor(int row, int column);
     void MakeListTile(int row);
     /// Row's tile, made first if needed (an empty picture for a row without a file).
     const QImage& listTile(int row);
-    void OvcTable1KeyUp(int key, Qt::KeyboardModifiers modifiers);
+    void imageListKeyReleased(int key, Qt::KeyboardModifiers modifiers);
     /// A press on the list: `doubleClick` previews (`fromMenu`: View > Image, which keeps the
     /// active row), any other left press arms the drag.
-    void OvcTable1MouseDown(Qt::MouseButton button, bool doubleClick, QPoint pos,
+    void imageListPressed(Qt::MouseButton button, bool doubleClick, QPoint pos,
                             bool fromMenu = false);
-    void OvcTable1MouseMove(QPoint pos);
-    void OvcTable1MouseUp(QPoint pos);
-    void OvcTable1Enter();
-    void OvcTable1Exit();
-    void Findimage1Click();
+    void imageListMouseMoved(QPoint pos);
+    void imageListReleased(QPoint pos);
+    void imageListFocusIn();
+    void imageListFocusOut();
+    void findImage();
 
     /// Shows the image at its own size in the preview window; "BLANK" does nothing. A file
     /// that cannot be loaded gives a message instead.
@@ -128,11 +128,11 @@ private:
     QPoint toGridViewport(QPoint listPos) const;
     void autoScroll(int rows);
     void drop(QPoint gridPos);
-    bool filterEdit1(QEvent* event);
+    bool filterImageFolderEdit(QEvent* event);
     bool filterList(QEvent* event);
     bool filterListViewport(QEvent* event);
 
-    TMainFormslidora& mMain;
+    MainWindow& mMain;
     BrowserWindows mWindows;
     TickClock* mClock;
     QString mCurrentFolder;

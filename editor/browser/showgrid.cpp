@@ -1,11 +1,12 @@
 #include "editor/browser/showgrid.h"
 
 #include "editor/shell/busycursor.h"
-#include "editor/shell/confirmbox.h"
-#include "editor/shell/mainform.h"
+#include "editor/shell/confirmdialog.h"
+#include "editor/shell/mainwindow.h"
 #include "editor/shell/waitwithmessages.h"
+#include "editor/show/countertext.h"
 #include "editor/show/slidetile.h"
-#include "platform/table/ovctable.h"
+#include "platform/table/tiletable.h"
 
 #include <QAction>
 #include <QApplication>
@@ -44,18 +45,18 @@ int positionOf(int row, int column) {
 
 void showSlideLimitMessage() {
     QApplication::beep();
-    if (Tconfirmfrm* box = ConfirmBox())
+    if (ConfirmDialog* box = ConfirmBox())
         box->showMessage("Information",
                          "Maximum number of images is " + QString::number(MaxSlides) + "!");
 }
 
-ShowGridEditor::ShowGridEditor(TMainFormslidora& main)
+ShowGridEditor::ShowGridEditor(MainWindow& main)
     : QObject(&main), mMain(main), mClock(&systemTickClock()) {
-    connect(main.BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(true); });
-    connect(main.BitBtn3, &QPushButton::clicked, this, [this] { BitBtn3Click(true); });
-    connect(main.Clear1, &QAction::triggered, this, &ShowGridEditor::Clear1Click);
-    main.OvcTable2->viewport()->installEventFilter(this);
-    main.OvcTable2->installEventFilter(this);
+    connect(main.addSelectedButton, &QPushButton::clicked, this, [this] { addSelected(true); });
+    connect(main.addAllButton, &QPushButton::clicked, this, [this] { addAll(true); });
+    connect(main.deleteAction, &QAction::triggered, this, &ShowGridEditor::deleteSelection);
+    main.showGrid->viewport()->installEventFilter(this);
+    main.showGrid->installEventFilter(this);
 }
 
 int ShowGridEditor::insertionPosition() {
@@ -63,7 +64,7 @@ int ShowGridEditor::insertionPosition() {
     const int p = mMain.currentPosition();
     if (p <= count)
         return p;
-    mMain.OvcTable2->setActiveCell(count / ShowGridColumns, count % ShowGridColumns);
+    mMain.showGrid->setActiveCell(count / ShowGridColumns, count % ShowGridColumns);
     return count;
 }
 
@@ -84,15 +85,15 @@ bool ShowGridEditor::insertListImage(int row, int p) {
     return true;
 }
 
-void ShowGridEditor::BitBtn1Click(bool fromButton) {
+void ShowGridEditor::addSelected(bool fromButton) {
     if (mMain.ImagePathList.isEmpty())
         return;
     BusyCursor busy;
-    OvcTable& grid = *mMain.OvcTable2;
+    TileTable& grid = *mMain.showGrid;
     const int top = grid.topRow();
-    mMain.BitBtn1->setEnabled(false);
+    mMain.addSelectedButton->setEnabled(false);
     const int p = insertionPosition();
-    const QList<int> selected = mMain.OvcTable1->selectedRows();
+    const QList<int> selected = mMain.imageList->selectedRows();
     if (!selected.isEmpty()) {
         // Every row goes to the same place, the last first, so they end up in list order.
         for (auto row = selected.crbegin(); row != selected.crend(); ++row) {
@@ -108,9 +109,9 @@ void ShowGridEditor::BitBtn1Click(bool fromButton) {
         busy.restore();
         showSlideLimitMessage();
     } else {
-        insertListImage(mMain.OvcTable1->activeRow(), p);
+        insertListImage(mMain.imageList->activeRow(), p);
         if (fromButton)
-            mMain.OvcTable1->setFocus();
+            mMain.imageList->setFocus();
     }
     updateRowCount();
     grid.setTopRow(top);
@@ -118,11 +119,11 @@ void ShowGridEditor::BitBtn1Click(bool fromButton) {
     updateCounterAndButtons();
 }
 
-void ShowGridEditor::BitBtn3Click(bool fromButton) {
+void ShowGridEditor::addAll(bool fromButton) {
     if (mMain.ImagePathList.isEmpty())
         return;
     BusyCursor busy;
-    mMain.BitBtn3->setEnabled(false);
+    mMain.addAllButton->setEnabled(false);
     const int p = insertionPosition();
     for (int row = int(mMain.ImagePathList.size()) - 1; row >= 0; --row) {
         if (mMain.Show.isFull()) {
@@ -133,8 +134,8 @@ void ShowGridEditor::BitBtn3Click(bool fromButton) {
         insertListImage(row, p);
     }
     if (fromButton)
-        mMain.OvcTable1->setFocus();
-    OvcTable& grid = *mMain.OvcTable2;
+        mMain.imageList->setFocus();
+    TileTable& grid = *mMain.showGrid;
     updateRowCount();
     const int rows = grid.rowCount();
     grid.setTopRow(rows <= VisibleGridRows ? 0 : rows - VisibleGridRows);
@@ -142,9 +143,9 @@ void ShowGridEditor::BitBtn3Click(bool fromButton) {
     updateCounterAndButtons();
 }
 
-bool ShowGridEditor::InsertBlankSlide1Click() {
+bool ShowGridEditor::insertBlankSlide() {
     BusyCursor busy;
-    OvcTable& grid = *mMain.OvcTable2;
+    TileTable& grid = *mMain.showGrid;
     const int top = grid.topRow();
     const int p = insertionPosition();
     SlideShowList& show = mMain.Show;
@@ -164,13 +165,13 @@ bool ShowGridEditor::InsertBlankSlide1Click() {
     return inserted;
 }
 
-void ShowGridEditor::Clear1Click() {
+void ShowGridEditor::deleteSelection() {
     switch (mMain.focusTarget()) {
     case FocusTarget::ShowPathBox:
-        mMain.Edit2->del();
+        mMain.showPathEdit->del();
         break;
     case FocusTarget::ImageFolderBox:
-        mMain.Edit1->del();
+        mMain.imageFolderEdit->del();
         break;
     case FocusTarget::ShowGrid:
         deleteActiveSlide();
@@ -181,7 +182,7 @@ void ShowGridEditor::Clear1Click() {
 }
 
 void ShowGridEditor::deleteActiveSlide() {
-    OvcTable& grid = *mMain.OvcTable2;
+    TileTable& grid = *mMain.showGrid;
     SlideShowList& show = mMain.Show;
     const int top = grid.topRow();
     const int b = mMain.currentPosition();
@@ -201,43 +202,43 @@ void ShowGridEditor::deleteActiveSlide() {
 }
 
 void ShowGridEditor::updateRowCount() {
-    mMain.OvcTable2->setRowCount(gridRowsFor(mMain.Show.SlideCount));
+    mMain.showGrid->setRowCount(gridRowsFor(mMain.Show.SlideCount));
 }
 
 void ShowGridEditor::updateCounterAndButtons() {
     const int count = mMain.Show.SlideCount;
-    mMain.Label7->setText(counterText("Images: ", count));
+    mMain.slideCountLabel->setText(slideCounterText(count));
     const bool room = count < MaxSlides;
-    mMain.BitBtn1->setEnabled(room);
-    mMain.BitBtn3->setEnabled(room);
+    mMain.addSelectedButton->setEnabled(room);
+    mMain.addAllButton->setEnabled(room);
 }
 
 // Mouse and focus in the grid.
 
 bool ShowGridEditor::eventFilter(QObject* watched, QEvent* event) {
-    OvcTable& grid = *mMain.OvcTable2;
+    TileTable& grid = *mMain.showGrid;
     if (watched == &grid) {
         if (event->type() == QEvent::FocusIn)
-            mMain.Panel7->setFrameShadow(QFrame::Raised);
+            mMain.showGridPanel->setFrameShadow(QFrame::Raised);
         else if (event->type() == QEvent::FocusOut)
-            mMain.Panel7->setFrameShadow(QFrame::Sunken);
+            mMain.showGridPanel->setFrameShadow(QFrame::Sunken);
         return false;
     }
     if (watched != grid.viewport())
         return false;
     switch (event->type()) {
     case QEvent::MouseButtonPress:
-        OvcTable2MouseDown(static_cast<QMouseEvent*>(event));
+        showGridPressed(static_cast<QMouseEvent*>(event));
         break;
     case QEvent::MouseButtonDblClick:
         if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
-            OvcTable2DoubleClick();
+            showGridDoubleClicked();
         break;
     case QEvent::MouseMove:
-        OvcTable2MouseMove(static_cast<QMouseEvent*>(event));
+        showGridMouseMoved(static_cast<QMouseEvent*>(event));
         break;
     case QEvent::MouseButtonRelease:
-        OvcTable2MouseUp(static_cast<QMouseEvent*>(event));
+        showGridReleased(static_cast<QMouseEvent*>(event));
         break;
     default:
         break;
@@ -246,20 +247,20 @@ bool ShowGridEditor::eventFilter(QObject* watched, QEvent* event) {
     return false;
 }
 
-void ShowGridEditor::OvcTable2MouseDown(QMouseEvent* event) {
+void ShowGridEditor::showGridPressed(QMouseEvent* event) {
     const QPoint pos = event->position().toPoint();
     if (event->button() == Qt::RightButton) {
-        OvcTable2RightClick(pos, false);
+        showGridRightClicked(pos, false);
     } else if (event->button() == Qt::LeftButton) {
-        const TableCell cell = mMain.OvcTable2->cellAt(pos);
-        DragOriginRow = cell.row;
-        DragOriginColumn = cell.column;
+        const TableCell cell = mMain.showGrid->cellAt(pos);
+        mDragOriginRow = cell.row;
+        mDragOriginColumn = cell.column;
         mGridDragArmed = true;
     }
 }
 
-void ShowGridEditor::OvcTable2DoubleClick() {
-    mMain.OvcTable2->setFocus();
+void ShowGridEditor::showGridDoubleClicked() {
+    mMain.showGrid->setFocus();
     const int p = mMain.currentPosition();
     const SlideShowList& show = mMain.Show;
     if (p >= show.SlideCount || show.slide(p).isBlank() || !previewImage)
@@ -267,8 +268,8 @@ void ShowGridEditor::OvcTable2DoubleClick() {
     previewImage(QFile::decodeName(QByteArray::fromStdString(show.slide(p).ImageFile.str())));
 }
 
-void ShowGridEditor::OvcTable2RightClick(QPoint viewportPos, bool fromMenu) {
-    OvcTable& grid = *mMain.OvcTable2;
+void ShowGridEditor::showGridRightClicked(QPoint viewportPos, bool fromMenu) {
+    TileTable& grid = *mMain.showGrid;
     grid.setFocus();
     if (!fromMenu) {
         const TableCell cell = grid.cellAt(viewportPos);
@@ -279,7 +280,7 @@ void ShowGridEditor::OvcTable2RightClick(QPoint viewportPos, bool fromMenu) {
         openProperties();
 }
 
-void ShowGridEditor::OvcTable2MouseMove(QMouseEvent* event) {
+void ShowGridEditor::showGridMouseMoved(QMouseEvent* event) {
     if (!mGridDragArmed)
         return;
     const QPoint pos = event->position().toPoint();
@@ -290,13 +291,13 @@ void ShowGridEditor::OvcTable2MouseMove(QMouseEvent* event) {
         mGridDragArmed = false;
         return;
     }
-    const OvcTable& grid = *mMain.OvcTable2;
+    const TileTable& grid = *mMain.showGrid;
     setDragCursor(pos.x() >= 0 && pos.x() <= grid.width() - 19 && pos.y() >= 0 &&
                   pos.y() <= grid.height() - 6);
 }
 
 bool ShowGridEditor::autoScroll(int y) {
-    OvcTable& grid = *mMain.OvcTable2;
+    TileTable& grid = *mMain.showGrid;
     const int top = grid.topRow();
     int step = 0;
     if (y < 10 && top > 0)
@@ -312,10 +313,10 @@ bool ShowGridEditor::autoScroll(int y) {
     return true;
 }
 
-void ShowGridEditor::OvcTable2MouseUp(QMouseEvent* event) {
+void ShowGridEditor::showGridReleased(QMouseEvent* event) {
     if (!mGridDragArmed)
         return;
-    const TableCell cell = mMain.OvcTable2->cellAt(event->position().toPoint());
+    const TableCell cell = mMain.showGrid->cellAt(event->position().toPoint());
     if (cell.isValid() && mDragCursor)
         moveDraggedSlide(cell.row, cell.column);
     setDragCursor(false);
@@ -324,23 +325,23 @@ void ShowGridEditor::OvcTable2MouseUp(QMouseEvent* event) {
 
 void ShowGridEditor::moveDraggedSlide(int row, int column) {
     SlideShowList& show = mMain.Show;
-    const int s = positionOf(DragOriginRow, DragOriginColumn);
+    const int s = positionOf(mDragOriginRow, mDragOriginColumn);
     const int t = positionOf(row, column);
     // The press may have been off every cell, and the show may have changed during an
     // auto-scroll wait: only a slide that is still there is moved.
-    if (DragOriginRow < 0 || DragOriginColumn < 0 || s >= show.SlideCount)
+    if (mDragOriginRow < 0 || mDragOriginColumn < 0 || s >= show.SlideCount)
         return;
     if (t > s && t >= show.SlideCount)
         return;
     if (t != s && show.move(s, t))
         show.ShowModified = true;
-    mMain.OvcTable2->setActiveCell(row, column);
-    mMain.OvcTable2->refresh();
+    mMain.showGrid->setActiveCell(row, column);
+    mMain.showGrid->refresh();
 }
 
 void ShowGridEditor::setDragCursor(bool drag) {
     mDragCursor = drag;
-    QWidget* viewport = mMain.OvcTable2->viewport();
+    QWidget* viewport = mMain.showGrid->viewport();
     if (drag)
         viewport->setCursor(Qt::DragMoveCursor);
     else

@@ -1,5 +1,5 @@
 #pragma once
-// Editing the show in its grid (OvcTable2 of the main window): adding the selected or all
+// Editing the show in its grid (showGrid of the main window): adding the selected or all
 // listed images, inserting a blank slide, deleting the active slide, and moving a slide by
 // dragging it inside the grid, with the limit message, the row count, the counter and the
 // add buttons kept up to date. Tiles move with their records and are copied, never decoded
@@ -19,7 +19,7 @@ class QMouseEvent;
 
 namespace slidora {
 
-class TMainFormslidora;
+class MainWindow;
 class TickClock;
 
 /// Cell position ↔ grid cell: the grid always has five columns.
@@ -36,20 +36,20 @@ void showSlideLimitMessage();
 class ShowGridEditor : public QObject, public SlideGridCommands {
     Q_OBJECT
 public:
-    /// Connects itself to BitBtn1, BitBtn3, Clear1, the grid's mouse and focus events;
+    /// Connects itself to addSelectedButton, addAllButton, deleteAction, the grid's mouse and focus events;
     /// owned by `main`.
-    explicit ShowGridEditor(TMainFormslidora& main);
+    explicit ShowGridEditor(MainWindow& main);
 
     /// Add the selected images of the image list (in list order), or its active one, before
     /// the active cell. `fromButton`: the button itself was pressed (not a drop), so the
     /// image list gets the focus back after adding its active image.
-    void BitBtn1Click(bool fromButton = true);
+    void addSelected(bool fromButton = true);
     /// Add every listed image, in list order, before the active cell.
-    void BitBtn3Click(bool fromButton = true);
-    bool InsertBlankSlide1Click() override;
+    void addAll(bool fromButton = true);
+    bool insertBlankSlide() override;
     /// Delete: a character or the selection in a focused path box, or the active slide when
     /// the grid has the focus.
-    void Clear1Click();
+    void deleteSelection();
     void deleteActiveSlide() override;
 
     /// The insertion position: the active cell, or the end of the show (moving the active
@@ -63,9 +63,9 @@ public:
 
     /// The right-button press of the grid; `fromMenu` keeps the active cell (the Image
     /// Properties command passes it).
-    void OvcTable2RightClick(QPoint viewportPos, bool fromMenu);
+    void showGridRightClicked(QPoint viewportPos, bool fromMenu);
     /// The double click: preview of the active slide (View > Image passes it too).
-    void OvcTable2DoubleClick();
+    void showGridDoubleClicked();
 
     /// Waits of the drag's auto-scroll use this clock (tests pass one that runs fast).
     void setTickClock(TickClock& clock) { mClock = &clock; }
@@ -77,9 +77,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void OvcTable2MouseDown(QMouseEvent* event);
-    void OvcTable2MouseMove(QMouseEvent* event);
-    void OvcTable2MouseUp(QMouseEvent* event);
+    void showGridPressed(QMouseEvent* event);
+    void showGridMouseMoved(QMouseEvent* event);
+    void showGridReleased(QMouseEvent* event);
     void setDragCursor(bool drag);
     bool autoScroll(int y);
     void moveDraggedSlide(int row, int column);
@@ -89,12 +89,12 @@ private:
     void updateRowCount();
     void updateCounterAndButtons();
 
-    TMainFormslidora& mMain;
+    MainWindow& mMain;
     TickClock* mClock;
     bool mGridDragArmed = false;
     bool mDragCursor = false;
-    int DragOriginRow = 0;
-    int DragOriginColumn = 0;
+    int mDragOriginRow = 0;
+    int mDragOriginColumn = 0;
 };
 
 } // namespace slidora

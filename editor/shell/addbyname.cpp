@@ -1,10 +1,10 @@
 #include "editor/shell/addbyname.h"
 
-#include "editor/shell/mainform.h"
+#include "editor/shell/mainwindow.h"
 #include "editor/show/showfilecommands.h"
 #include "editor/show/slidethumbs.h"
 #include "model/sliderecord.h"
-#include "platform/table/ovctable.h"
+#include "platform/table/tiletable.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -15,14 +15,14 @@ namespace {
 
 constexpr int MaxNamesConsidered = 500;
 
-bool qualifies(const TMainFormslidora& main, const QString& name) {
+bool qualifies(const MainWindow& main, const QString& name) {
     return !name.isEmpty() && !main.Show.isFull() && hasImageExtension(name) &&
            QFileInfo(name).isFile();
 }
 
-void updateRowCount(TMainFormslidora& main) {
+void updateRowCount(MainWindow& main) {
     const int count = main.Show.SlideCount;
-    main.OvcTable2->setRowCount(count / 5 + (count % 5 != 0 ? 1 : 0));
+    main.showGrid->setRowCount(count / 5 + (count % 5 != 0 ? 1 : 0));
 }
 
 bool isTrimmedAway(QChar c) { return c.unicode() <= ' '; }
@@ -55,7 +55,7 @@ QString cutToRecordPath(const QString& name) {
     return QFile::decodeName(bytes.left(static_cast<qsizetype>(n)));
 }
 
-bool addImageSlideByName(TMainFormslidora& main, const QString& name) {
+bool addImageSlideByName(MainWindow& main, const QString& name) {
     const int k = main.Show.SlideCount;
     const QByteArray bytes = QFile::encodeName(name);
     if (!main.Show.append(newSlideRecord(std::string_view(bytes.constData(), bytes.size()),
@@ -65,7 +65,7 @@ bool addImageSlideByName(TMainFormslidora& main, const QString& name) {
     return main.Show.SlideCount > k;
 }
 
-void processCommandLine(TMainFormslidora& main, const QStringList& parameters) {
+void processCommandLine(MainWindow& main, const QStringList& parameters) {
     if (parameters.isEmpty()) return;
     if (namesShowDocument(parameters.first())) {
         main.showCommands()->LoadShowFile(parameters.first());
@@ -79,14 +79,14 @@ void processCommandLine(TMainFormslidora& main, const QStringList& parameters) {
     updateRowCount(main);
 }
 
-void receiveHandOffName(TMainFormslidora& main, const QString& received) {
+void receiveHandOffName(MainWindow& main, const QString& received) {
     const QString name = trimSpacesAndControls(received);
     if (!qualifies(main, name)) return;
     addImageSlideByName(main, name);
     updateRowCount(main);
 }
 
-void addDroppedFiles(TMainFormslidora& main, const QStringList& names) {
+void addDroppedFiles(MainWindow& main, const QStringList& names) {
     for (int place = 0; place < names.size() && place < MaxNamesConsidered; ++place) {
         const QString name = cutToRecordPath(names[place]);
         if (qualifies(main, name)) addImageSlideByName(main, name);

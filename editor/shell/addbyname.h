@@ -9,7 +9,7 @@
 
 namespace slidora {
 
-class TMainFormslidora;
+class MainWindow;
 
 /// The lower-cased name contains one of the ten picture extensions anywhere.
 bool hasImageExtension(const QString& name);
@@ -20,15 +20,15 @@ QString cutToRecordPath(const QString& name);
 
 /// Appends the picture `name` as a new image slide and makes its tile. True when the slide
 /// stayed (a picture that cannot be decoded is taken away again). Sets no modified flag.
-bool addImageSlideByName(TMainFormslidora& main, const QString& name);
+bool addImageSlideByName(MainWindow& main, const QString& name);
 
 /// The command-line step of start-up: one show document, or pictures 1..499.
-void processCommandLine(TMainFormslidora& main, const QStringList& parameters);
+void processCommandLine(MainWindow& main, const QStringList& parameters);
 
 /// A name from a second editor: trimmed, tested and appended. Show documents are ignored.
-void receiveHandOffName(TMainFormslidora& main, const QString& name);
+void receiveHandOffName(MainWindow& main, const QString& name);
 
 /// Names dropped on the main window or the show grid, appended in drop order.
-void addDroppedFiles(TMainFormslidora& main, const QStringList& names);
+void addDroppedFiles(MainWindow& main, const QStringList& names);
 
 } // namespace slidora

@@ -1,37 +1,41 @@
 #pragma once
 // The editor's windows, created once at start-up in a fixed order and kept until exit.
+// editor/editorwindows.cpp creates and destroys them; the windows look each other up here.
 
 namespace slidora {
 
-class TMainFormslidora;
-class Ttextdlg;
-class Tconfirmfrm;
-class Tsaveexedlg;
-class Tsrchform;
-class TselectDlg;
-class TAboutBox;
-class TprefFrm;
-class TshowFrm;
-class Tpreviewfrm;
-class Tprintdlg;
+class MainWindow;
+class SlidePropertiesDialog;
+class ConfirmDialog;
+class ExportDialog;
+class FindImageDialog;
+class FolderDialog;
+class AboutDialog;
+class PreferencesDialog;
+class ViewerWindow;
+class PreviewWindow;
+class PrintShowDialog;
 class SettingsStore;
 
 struct EditorWindows {
-    TMainFormslidora* MainForm = nullptr;
-    Ttextdlg* textdlg = nullptr;
-    Tconfirmfrm* confirmfrm = nullptr;
-    Tsaveexedlg* saveexedlg = nullptr;
-    Tsrchform* srchform = nullptr;
-    TselectDlg* SelectDlg = nullptr;
-    TAboutBox* AboutBox = nullptr;
-    TprefFrm* prefFrm = nullptr;
-    TshowFrm* showFrm = nullptr;
-    Tpreviewfrm* previewfrm = nullptr;
-    Tprintdlg* printdlg = nullptr;
+    MainWindow* mainWindow = nullptr;
+    SlidePropertiesDialog* slidePropertiesDialog = nullptr;
+    ConfirmDialog* confirmDialog = nullptr;
+    ExportDialog* exportDialog = nullptr;
+    FindImageDialog* findImageDialog = nullptr;
+    FolderDialog* folderDialog = nullptr;
+    AboutDialog* aboutDialog = nullptr;
+    PreferencesDialog* preferencesDialog = nullptr;
+    ViewerWindow* viewerWindow = nullptr;
+    PreviewWindow* previewWindow = nullptr;
+    PrintShowDialog* printShowDialog = nullptr;
 };
 
 /// The windows of this editor; empty until createEditorWindows ran.
-EditorWindows& editorWindows();
+inline EditorWindows& editorWindows() {
+    static EditorWindows windows;
+    return windows;
+}
 
 /// Creates every window in start-up order and sets the application title.
 void createEditorWindows(SettingsStore& store);

@@ -1,12 +1,13 @@
 #include "editor/show/showfilecommands.h"
 
 #include "editor/shell/busycursor.h"
-#include "editor/shell/confirmbox.h"
-#include "editor/shell/mainform.h"
+#include "editor/shell/confirmdialog.h"
+#include "editor/shell/mainwindow.h"
+#include "editor/show/countertext.h"
 #include "editor/show/showloader.h"
 #include "editor/show/showpaths.h"
 #include "model/showdocument.h"
-#include "platform/table/ovctable.h"
+#include "platform/table/tiletable.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -44,21 +45,21 @@ QString QtShowFileDialogs::chooseSaveFile(QWidget* parent, const QString& startF
                                         QFileDialog::DontConfirmOverwrite);
 }
 
-ShowFileCommands::ShowFileCommands(TMainFormslidora& main, ShowFileDialogs& dialogs)
+ShowFileCommands::ShowFileCommands(MainWindow& main, ShowFileDialogs& dialogs)
     : QObject(&main), mMain(main), mDialogs(&dialogs) {
-    mMain.Edit2->installEventFilter(this);
+    mMain.showPathEdit->installEventFilter(this);
 }
 
 int ShowFileCommands::askSaveChanges() {
-    Tconfirmfrm& box = *ConfirmBox();
-    box.Label1->setText("Do you want to save the changes you made?");
-    box.Label2->clear();
-    const QString shown = mMain.Edit2->text().trimmed();
+    ConfirmDialog& box = *ConfirmBox();
+    box.messageLabel->setText("Do you want to save the changes you made?");
+    box.detailLabel->clear();
+    const QString shown = mMain.showPathEdit->text().trimmed();
     if (!shown.isEmpty() && FileExtensionOf(shown) == ".sdx") {
-        box.Label1->setText("Do you want to save the changes you made to");
+        box.messageLabel->setText("Do you want to save the changes you made to");
         const QFontMetrics metrics(box.font());
-        box.Label2->setText(shortenInMiddle('"' + mMain.Edit2->text() + "\"?",
-                                            box.Label2->width(),
+        box.detailLabel->setText(shortenInMiddle('"' + mMain.showPathEdit->text() + "\"?",
+                                            box.detailLabel->width(),
                                             [&](const QString& t) {
                                                 return metrics.horizontalAdvance(t);
                                             }));
@@ -73,8 +74,8 @@ void ShowFileCommands::New() {
     SlideShowList& show = mMain.Show;
     if (show.ShowModified && show.SlideCount > 0) {
         const int answer = askSaveChanges();
-        if (answer == Tconfirmfrm::Cancel) return;
-        if (answer == Tconfirmfrm::Yes) {
+        if (answer == ConfirmDialog::Cancel) return;
+        if (answer == ConfirmDialog::Yes) {
             show.StopRequested = false;
             SaveShowFile();
             if (!show.StopRequested) return;
@@ -88,19 +89,19 @@ void ShowFileCommands::New() {
 void ShowFileCommands::resetEmptyShow() {
     SlideShowList& show = mMain.Show;
     show.ShowModified = false;
-    mMain.BitBtn1->setEnabled(true);
-    mMain.BitBtn3->setEnabled(true);
+    mMain.addSelectedButton->setEnabled(true);
+    mMain.addAllButton->setEnabled(true);
     for (int i = 0; i < 20; ++i) {
         QImage blank(80, 70, QImage::Format_RGB32);
         blank.fill(Qt::white);
         show.thumb(i) = blank;
     }
-    OvcTable& grid = *mMain.OvcTable2;
+    TileTable& grid = *mMain.showGrid;
     grid.setActiveCell(0, 0);
     grid.setRowCount(1);
     grid.setTopRow(0);
     grid.refresh();
-    setCounter(counterText("Images: ", 0));
+    setCounter(slideCounterText(0));
     mMain.update();
 }
 
@@ -129,16 +130,16 @@ void ShowFileCommands::SaveShowFile() {
         if (chosen.isEmpty() || show.SlideCount == 0) return;
         name = withShowExtension(chosen.left(MaxPathLength));
         if (!QFileInfo::exists(name)) break;
-        Tconfirmfrm& box = *ConfirmBox();
+        ConfirmDialog& box = *ConfirmBox();
         QApplication::beep();
-        box.Label1->setText("File already exists, overwrite older file?");
-        box.Label2->clear();
+        box.messageLabel->setText("File already exists, overwrite older file?");
+        box.detailLabel->clear();
         box.OfferCancel = false;
         box.InformationMode = false;
         const int answer = box.ask();
-        if (answer == Tconfirmfrm::Yes) break;
+        if (answer == ConfirmDialog::Yes) break;
         // Closing the question with the title-bar button abandons the save; No asks again.
-        if (answer != Tconfirmfrm::No) return;
+        if (answer != ConfirmDialog::No) return;
     }
 
     BusyCursor busy;
@@ -153,7 +154,7 @@ void ShowFileCommands::SaveShowFile() {
     }
     show.StopRequested = true;
     show.ShowModified = false;
-    mMain.Edit2->setText(name);
+    mMain.showPathEdit->setText(name);
     mMain.AppSettings.SlideFolder = folderPart(name);
 }
 
@@ -173,7 +174,7 @@ bool ShowFileCommands::LoadShowFile(const QString& path) {
     SlideShowList& show = mMain.Show;
     show.replaceAll(read.records);
     const int count = show.SlideCount;
-    mMain.Edit2->setText(path);
+    mMain.showPathEdit->setText(path);
     setCounter(QString("Read 0 of %1...").arg(count));
 
     ShowLoader loader(mMain, folderPart(path));
@@ -181,7 +182,7 @@ bool ShowFileCommands::LoadShowFile(const QString& path) {
         setCounter(QString("Read %1 of %2...").arg(done).arg(count));
     });
     scrollGridToShow(count);
-    setCounter(counterText("Images: ", count));
+    setCounter(slideCounterText(count));
     if (read.status == ShowDocumentStatus::Truncated) {
         busy.restore();
         showError(QString("The show \"%1\" is damaged: %2 of its %3 slides could be read.")
@@ -193,7 +194,7 @@ bool ShowFileCommands::LoadShowFile(const QString& path) {
 }
 
 void ShowFileCommands::scrollGridToShow(int count) {
-    OvcTable& grid = *mMain.OvcTable2;
+    TileTable& grid = *mMain.showGrid;
     grid.setActiveCell(0, 0);
     grid.setTopRow(0);
     grid.setRowCount(rowsFor(count));
@@ -202,26 +203,26 @@ void ShowFileCommands::scrollGridToShow(int count) {
 }
 
 void ShowFileCommands::setCounter(const QString& text) {
-    mMain.Label7->setText(text);
-    mMain.Label7->repaint();
+    mMain.slideCountLabel->setText(text);
+    mMain.slideCountLabel->repaint();
 }
 
 void ShowFileCommands::showError(const QString& text) {
     ConfirmBox()->showMessage("Error", text);
 }
 
-void ShowFileCommands::Edit2Enter() { LastShowPath = mMain.Edit2->text().trimmed(); }
+void ShowFileCommands::showPathFocusIn() { LastShowPath = mMain.showPathEdit->text().trimmed(); }
 
-void ShowFileCommands::Edit2Exit() { commitShowPath(); }
+void ShowFileCommands::showPathFocusOut() { commitShowPath(); }
 
-void ShowFileCommands::Edit2Return() {
-    const QString typed = mMain.Edit2->text();
+void ShowFileCommands::showPathReturnPressed() {
+    const QString typed = mMain.showPathEdit->text();
     commitShowPath();
-    mMain.Edit2->setText(typed);
+    mMain.showPathEdit->setText(typed);
 }
 
 void ShowFileCommands::commitShowPath() {
-    QLineEdit& box = *mMain.Edit2;
+    QLineEdit& box = *mMain.showPathEdit;
     const QString text = box.text().trimmed();
     box.setText(text);
     // Paths keep their letter case here, so only the same text counts as unchanged.
@@ -241,7 +242,7 @@ void ShowFileCommands::commitShowPath() {
 }
 
 bool ShowFileCommands::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == mMain.Edit2 && !mInBoxHandler) {
+    if (watched == mMain.showPathEdit && !mInBoxHandler) {
         // Focus that moves to another window (a question, a menu) is not leaving the box.
         const auto reason = [event] { return static_cast<QFocusEvent*>(event)->reason(); };
         const bool windowSwitch = (event->type() == QEvent::FocusIn ||
@@ -250,12 +251,12 @@ bool ShowFileCommands::eventFilter(QObject* watched, QEvent* event) {
                                    reason() == Qt::PopupFocusReason);
         const QScopedValueRollback guard(mInBoxHandler, true);
         switch (windowSwitch ? QEvent::None : event->type()) {
-        case QEvent::FocusIn: Edit2Enter(); break;
-        case QEvent::FocusOut: Edit2Exit(); break;
+        case QEvent::FocusIn: showPathFocusIn(); break;
+        case QEvent::FocusOut: showPathFocusOut(); break;
         case QEvent::KeyPress: {
             const int key = static_cast<QKeyEvent*>(event)->key();
             if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-                Edit2Return();
+                showPathReturnPressed();
                 return true;
             }
             break;

@@ -7,7 +7,7 @@
 
 namespace slidora {
 
-class TMainFormslidora;
+class MainWindow;
 
 /// The open and save dialogs, behind a seam that tests answer.
 class ShowFileDialogs {
@@ -30,7 +30,7 @@ public:
 class ShowFileCommands : public QObject {
     Q_OBJECT
 public:
-    ShowFileCommands(TMainFormslidora& main, ShowFileDialogs& dialogs);
+    ShowFileCommands(MainWindow& main, ShowFileDialogs& dialogs);
     void setDialogs(ShowFileDialogs& dialogs) { mDialogs = &dialogs; }
 
     /// Empties the show, asking first whether to save a modified one.
@@ -42,10 +42,10 @@ public:
 
     /// The show-path box's text as it was when the box last received the focus.
     QString LastShowPath;
-    void Edit2Enter();
-    void Edit2Exit();
+    void showPathFocusIn();
+    void showPathFocusOut();
     /// Enter in the box: commit, then put the typed text back.
-    void Edit2Return();
+    void showPathReturnPressed();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -59,7 +59,7 @@ private:
     void setCounter(const QString& text);
     void showError(const QString& text);
 
-    TMainFormslidora& mMain;
+    MainWindow& mMain;
     ShowFileDialogs* mDialogs;
     bool mInBoxHandler = false; ///< a question shown from a box handler must not re-enter it
 };

@@ -1,9 +1,9 @@
 #include "editor/show/showloader.h"
 
-#include "editor/shell/mainform.h"
+#include "editor/shell/mainwindow.h"
 #include "editor/show/showpaths.h"
 #include "editor/show/slidethumbs.h"
-#include "platform/table/ovctable.h"
+#include "platform/table/tiletable.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -67,7 +67,7 @@ private:
 
 } // namespace
 
-ShowLoader::ShowLoader(TMainFormslidora& main, QString documentFolder)
+ShowLoader::ShowLoader(MainWindow& main, QString documentFolder)
     : mMain(main), mFolder(std::move(documentFolder)) {}
 
 QString ShowLoader::repairImagePath(int position) {
@@ -92,7 +92,7 @@ void ShowLoader::repairAudioPath(int position) {
 }
 
 void ShowLoader::run(const std::function<void(int done)>& progress) {
-    OvcTable& grid = *mMain.OvcTable2;
+    TileTable& grid = *mMain.showGrid;
     SlideThumbs& thumbs = mMain.thumbs();
     thumbs.ScreenBitsPerPixel = thumbs.readScreenDepth(&mMain);
     const bool lowColour = thumbs.ScreenBitsPerPixel < 16;

@@ -9,12 +9,12 @@
 
 namespace slidora {
 
-class TMainFormslidora;
+class MainWindow;
 
 class ShowLoader {
 public:
     /// `documentFolder` ends with a folder separator (or is empty).
-    ShowLoader(TMainFormslidora& main, QString documentFolder);
+    ShowLoader(MainWindow& main, QString documentFolder);
 
     /// Draws every tile; `progress` gets the number of slides done after each one.
     void run(const std::function<void(int done)>& progress);
@@ -24,7 +24,7 @@ private:
     QString repairImagePath(int position);
     void repairAudioPath(int position);
 
-    TMainFormslidora& mMain;
+    MainWindow& mMain;
     QString mFolder;
 };
 

@@ -1,7 +1,7 @@
 #include "editor/show/slideclipboard.h"
 
-#include "editor/shell/mainform.h"
-#include "platform/table/ovctable.h"
+#include "editor/shell/mainwindow.h"
+#include "platform/table/tiletable.h"
 
 #include <QAction>
 #include <QApplication>
@@ -13,58 +13,58 @@ namespace slidora {
 namespace {
 
 /// The path box with the focus, or nullptr.
-QLineEdit* focusedPathBox(TMainFormslidora& main) {
+QLineEdit* focusedPathBox(MainWindow& main) {
     switch (main.focusTarget()) {
     case FocusTarget::ShowPathBox:
-        return main.Edit2;
+        return main.showPathEdit;
     case FocusTarget::ImageFolderBox:
-        return main.Edit1;
+        return main.imageFolderEdit;
     default:
         return nullptr;
     }
 }
 
-bool gridHasFocus(const TMainFormslidora& main) {
+bool gridHasFocus(const MainWindow& main) {
     return main.focusTarget() == FocusTarget::ShowGrid;
 }
 
 } // namespace
 
-SlideClipboardCommands::SlideClipboardCommands(TMainFormslidora& main, SlideGridCommands& grid)
+SlideClipboardCommands::SlideClipboardCommands(MainWindow& main, SlideGridCommands& grid)
     : QObject(&main), mMain(main), mGrid(grid) {
-    connect(main.Cut1, &QAction::triggered, this, &SlideClipboardCommands::Cut1Click);
-    connect(main.Copy1, &QAction::triggered, this, &SlideClipboardCommands::Copy1Click);
-    connect(main.Paste1, &QAction::triggered, this, &SlideClipboardCommands::Paste1Click);
-    connect(main.SelectAll1, &QAction::triggered, this, &SlideClipboardCommands::SelectAll1Click);
+    connect(main.cutAction, &QAction::triggered, this, &SlideClipboardCommands::cut);
+    connect(main.copyAction, &QAction::triggered, this, &SlideClipboardCommands::copy);
+    connect(main.pasteAction, &QAction::triggered, this, &SlideClipboardCommands::paste);
+    connect(main.selectAllAction, &QAction::triggered, this, &SlideClipboardCommands::selectAll);
 }
 
-void SlideClipboardCommands::Cut1Click() {
+void SlideClipboardCommands::cut() {
     if (QLineEdit* box = focusedPathBox(mMain))
         box->cut();
     else if (gridHasFocus(mMain))
         cutSlide();
 }
 
-void SlideClipboardCommands::Copy1Click() {
+void SlideClipboardCommands::copy() {
     if (QLineEdit* box = focusedPathBox(mMain))
         box->copy();
     else if (gridHasFocus(mMain))
         copySlide();
 }
 
-void SlideClipboardCommands::Paste1Click() {
+void SlideClipboardCommands::paste() {
     if (QLineEdit* box = focusedPathBox(mMain))
         box->paste();
     else if (gridHasFocus(mMain))
         pasteSlide();
 }
 
-void SlideClipboardCommands::SelectAll1Click() {
+void SlideClipboardCommands::selectAll() {
     if (QLineEdit* box = focusedPathBox(mMain)) {
         box->selectAll();
     } else if (mMain.focusTarget() == FocusTarget::ImageList) {
-        mMain.OvcTable1->selectAllRows();
-        mMain.OvcTable1->refresh();
+        mMain.imageList->selectAllRows();
+        mMain.imageList->refresh();
     }
 }
 
@@ -86,8 +86,8 @@ void SlideClipboardCommands::cutSlide() {
     mGrid.deleteActiveSlide();
     const bool room = !mMain.Show.isFull();
     if (room) {
-        mMain.BitBtn1->setEnabled(true);
-        mMain.BitBtn3->setEnabled(true);
+        mMain.addSelectedButton->setEnabled(true);
+        mMain.addAllButton->setEnabled(true);
     }
 }
 
@@ -99,14 +99,14 @@ void SlideClipboardCommands::pasteSlide() {
     }
     // The insert moves the active cell to the end when it lies beyond the last slide, so the
     // current position afterwards is where the blank slide went.
-    if (!mGrid.InsertBlankSlide1Click())
+    if (!mGrid.insertBlankSlide())
         return;
     const int p = mMain.currentPosition();
     if (p < 0 || p >= show.SlideCount)
         return;
     show.thumb(p) = show.SlideClipboard.thumb;
     show.slide(p) = show.SlideClipboard.record;
-    mMain.OvcTable2->refresh();
+    mMain.showGrid->refresh();
 }
 
 } // namespace slidora

@@ -8,7 +8,7 @@
 
 namespace slidora {
 
-class TMainFormslidora;
+class MainWindow;
 
 /// The show grid's insert and delete commands, which Paste and Cut reuse so that the limit
 /// message, row count, counter and add buttons follow the grid's own rules.
@@ -18,23 +18,23 @@ public:
     /// Inserts a new blank slide before the active cell (at the end when the active cell
     /// lies beyond it, moving the active cell there). False when the show was full; the
     /// limit message has then been shown.
-    virtual bool InsertBlankSlide1Click() = 0;
+    virtual bool insertBlankSlide() = 0;
     /// Deletes the slide at the active cell, if there is one.
     virtual void deleteActiveSlide() = 0;
 };
 
-/// Connects itself to Cut1, Copy1, Paste1 and SelectAll1 of `main`; owned by `main`.
+/// Connects itself to cutAction, copyAction, pasteAction and selectAllAction of `main`; owned by `main`.
 /// Each command checks its own conditions, since a shortcut can reach it while the menu's
 /// enabled state is out of date.
 class SlideClipboardCommands : public QObject {
     Q_OBJECT
 public:
-    SlideClipboardCommands(TMainFormslidora& main, SlideGridCommands& grid);
+    SlideClipboardCommands(MainWindow& main, SlideGridCommands& grid);
 
-    void Cut1Click();
-    void Copy1Click();
-    void Paste1Click();
-    void SelectAll1Click();
+    void cut();
+    void copy();
+    void paste();
+    void selectAll();
 
     /// The grid's parts of the commands, callable whatever has the focus.
     /// Copies the slide at the current position; false when there is none.
@@ -43,7 +43,7 @@ public:
     void pasteSlide();
 
 private:
-    TMainFormslidora& mMain;
+    MainWindow& mMain;
     SlideGridCommands& mGrid;
 };
 

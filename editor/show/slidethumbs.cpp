@@ -1,9 +1,10 @@
 #include "editor/show/slidethumbs.h"
 
+#include "editor/show/countertext.h"
 #include "editor/show/slidetile.h"
 #include "editor/show/thumbscaling.h"
 #include "imaging/codecs/bmpcodec.h"
-#include "platform/table/ovctable.h"
+#include "platform/table/tiletable.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -205,8 +206,7 @@ void SlideThumbs::MakeSlideThumb(ShowGridView view, int position) {
     view.grid.setActiveCell(0, view.grid.activeColumn());
     view.grid.setTopRow(0);
     view.grid.refresh();
-    view.counter.setText(QStringLiteral("Images: ") + QString::number(view.show.SlideCount) +
-                         QString(24, ' '));
+    view.counter.setText(slideCounterText(view.show.SlideCount));
 }
 
 TileOutcome SlideThumbs::drawSlideThumb(ShowList<QImage>& show, int position,

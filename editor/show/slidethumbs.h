@@ -25,7 +25,7 @@ class QWidget;
 
 namespace slidora {
 
-class OvcTable;
+class TileTable;
 
 /// A packed DIB behind a 14-byte bitmap file header ("BM", total size, two zero words, the
 /// offset of the pixel bits), decoded into a picture. The colour table counts biClrUsed
@@ -39,8 +39,8 @@ std::vector<std::uint8_t> bmpFileFromPackedDib(std::span<const std::uint8_t> blo
 /// The parts of the main window that MakeSlideThumb updates.
 struct ShowGridView {
     ShowList<QImage>& show;
-    OvcTable& grid;      ///< the show grid (OvcTable2)
-    QLabel& counter;     ///< the slide counter (Label7)
+    TileTable& grid;      ///< the show grid (showGrid)
+    QLabel& counter;     ///< the slide counter (slideCountLabel)
     const QWidget* window = nullptr; ///< whose screen depth is read; nullptr: the primary screen
 };
 
@@ -59,7 +59,7 @@ struct TileResult {
 
 class SlideThumbs {
 public:
-    /// Works through `photo` (the main window's hidden Photo1), which it does not own.
+    /// Works through `photo` (the main window's hidden tilePhoto), which it does not own.
     explicit SlideThumbs(Photo& photo);
     /// Stops following the watched controls, which may outlive the thumbnail state.
     ~SlideThumbs();

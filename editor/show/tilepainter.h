@@ -26,10 +26,10 @@ QSize cellDrawSize(const QRect& cell, QSize tile);
 void paintBitmapCell(QPainter& painter, const QRect& cell, const QImage* tile,
                      const QColor& background);
 
-/// The same on the white ground of the editor's grids; matches OvcTable::CellPainterFn.
+/// The same on the white ground of the editor's grids; matches TileTable::CellPainterFn.
 void paintBitmapCellOnWhite(QPainter& painter, const QRect& cell, const QImage* tile);
 
-/// A painter for OvcTable::setCellPainter with the given background colour.
+/// A painter for TileTable::setCellPainter with the given background colour.
 std::function<void(QPainter&, const QRect&, const QImage*)> bitmapCellPainter(QColor background);
 
 } // namespace slidora

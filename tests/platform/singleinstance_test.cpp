@@ -49,7 +49,7 @@ protected:
         o.folder = mDir.path();
         return o;
     }
-    QString socketPath() const { return mDir.filePath(QStringLiteral("TMainFormslidora")); }
+    QString socketPath() const { return mDir.filePath(QString::fromLatin1(HandOffSocketName)); }
 
     /// Starts the first editor; its signals are recorded in mRaises and mNames.
     void startFirst() {
@@ -280,7 +280,7 @@ HelperRun finish(QProcess* process) {
 TEST_F(SingleInstanceTest, HandOffFromAnotherProcessCarriesMoreNamesThanTheBufferHolds) {
     startFirst();
     const int count = SingleInstance::MaxBufferedPayloads + 100;
-    QStringList arguments{mDir.path(), QStringLiteral("TMainFormslidora"), QStringLiteral("0")};
+    QStringList arguments{mDir.path(), QString::fromLatin1(HandOffSocketName), QStringLiteral("0")};
     QList<QByteArray> expected;
     for (int i = 0; i < count; ++i) {
         expected.append(QByteArray::number(i) + ".jpg");
@@ -314,7 +314,7 @@ TEST(SingleInstanceRace, EditorsStartedTogetherEndWithOneListening) {
         for (int i = 0; i < Editors; ++i) {
             const QByteArray parameter = "editor" + QByteArray::number(i) + ".jpg";
             parameters.insert(parameter);
-            processes.append(launchHelper({dir.path(), QStringLiteral("TMainFormslidora"),
+            processes.append(launchHelper({dir.path(), QString::fromLatin1(HandOffSocketName),
                                            QString::number(Editors - 1),
                                            QString::fromLatin1(parameter)},
                                           &owner, true));

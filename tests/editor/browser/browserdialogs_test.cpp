@@ -27,7 +27,7 @@ protected:
         EXPECT_SOON(browser->isTileMade(0));
     }
 
-    QListView* panelList() { return select->FormOpenDialog1->findChild<QListView*>("listView"); }
+    QListView* panelList() { return select->filePanel->findChild<QListView*>("listView"); }
 
     /// The rect of `name` in the panel's file list once the panel has read its folder.
     QRect entryRect(const QString& name) {
@@ -59,14 +59,14 @@ protected:
         doubleClick(panelList()->viewport(), entryRect(name).center());
     }
 
-    void clickFolderButton() { QTest::mouseClick(main->BitBtn5, Qt::LeftButton); }
+    void clickFolderButton() { QTest::mouseClick(main->chooseFolderButton, Qt::LeftButton); }
 };
 
 TEST_F(SelectDialogTest, SelectReadsTheShownFolderEvenWhenUnchanged) {
     QString shown;
     whenModal([&](QWidget&) {
-        shown = select->Edit1->text();
-        QTest::mouseClick(select->OKBtn, Qt::LeftButton);
+        shown = select->directoryEdit->text();
+        QTest::mouseClick(select->selectButton, Qt::LeftButton);
     });
     clickFolderButton();
     EXPECT_EQ(shown, dir.path());
@@ -78,14 +78,14 @@ TEST_F(SelectDialogTest, EnteringAFolderShowsItAndSelectReadsItWithoutImages) {
     QString shown;
     whenModal([&](QWidget&) {
         openEntry("empty");
-        EXPECT_EQ_SOON(select->Edit1->text(), path("empty"));
-        shown = select->Edit1->text();
-        QTest::mouseClick(select->OKBtn, Qt::LeftButton);
+        EXPECT_EQ_SOON(select->directoryEdit->text(), path("empty"));
+        shown = select->directoryEdit->text();
+        QTest::mouseClick(select->selectButton, Qt::LeftButton);
     });
     clickFolderButton();
     EXPECT_EQ(shown, path("empty"));
-    EXPECT_EQ(main->Edit1->text(), path("empty"));
-    EXPECT_EQ(main->Label6->text(), files(0));
+    EXPECT_EQ(main->imageFolderEdit->text(), path("empty"));
+    EXPECT_EQ(main->fileCountLabel->text(), files(0));
     EXPECT_EQ(browser->currentFolder(), path("empty"));
 }
 
@@ -107,35 +107,35 @@ TEST_F(SelectDialogTest, DoubleClickingAFileReadsItsFolder) {
         openEntry("b.png");
     });
     clickFolderButton();
-    EXPECT_EQ(main->Edit1->text(), path("sub"));
+    EXPECT_EQ(main->imageFolderEdit->text(), path("sub"));
     EXPECT_EQ(main->ImagePathList, QStringList({path("sub/b.png"), path("sub/C.JPG")}));
-    EXPECT_TRUE(select->FormOpenDialog1->isVisibleTo(select));
+    EXPECT_TRUE(select->filePanel->isVisibleTo(select));
 }
 
 TEST_F(SelectDialogTest, PickingAFileOfTheListedFolderReadsNothing) {
     whenModal([&](QWidget&) { openEntry("a.png"); });
     clickFolderButton();
-    EXPECT_EQ(main->Edit1->text(), dir.path());
+    EXPECT_EQ(main->imageFolderEdit->text(), dir.path());
     EXPECT_TRUE(browser->isTileMade(0));
 }
 
 TEST_F(SelectDialogTest, CancelChangesNothing) {
     whenModal([&](QWidget&) {
         openEntry("sub");
-        EXPECT_EQ_SOON(select->Edit1->text(), path("sub"));
-        auto* buttons = select->FormOpenDialog1->findChild<QDialogButtonBox*>("buttonBox");
+        EXPECT_EQ_SOON(select->directoryEdit->text(), path("sub"));
+        auto* buttons = select->filePanel->findChild<QDialogButtonBox*>("buttonBox");
         QTest::mouseClick(buttons->button(QDialogButtonBox::Cancel), Qt::LeftButton);
     });
     clickFolderButton();
     EXPECT_FALSE(select->isVisible());
-    EXPECT_EQ(main->Edit1->text(), dir.path());
+    EXPECT_EQ(main->imageFolderEdit->text(), dir.path());
     EXPECT_EQ(main->ImagePathList, QStringList({path("a.png")}));
     EXPECT_TRUE(browser->isTileMade(0));
 
     // The next run starts again in the listed folder.
     QString shown;
     whenModal([&](QWidget&) {
-        shown = select->Edit1->text();
+        shown = select->directoryEdit->text();
         select->reject();
     });
     clickFolderButton();
@@ -148,13 +148,13 @@ TEST_F(SelectDialogTest, AChosenFolderThatCannotBeReadAsksAgain) {
     std::function<void(QWidget&)> firstRun = [&](QWidget&) {
         ++runs;
         openEntry("doomed");
-        EXPECT_EQ_SOON(select->Edit1->text(), doomed);
+        EXPECT_EQ_SOON(select->directoryEdit->text(), doomed);
         QDir(doomed).removeRecursively();
         whenModal([&](QWidget&) { // the dialog again, after the message
             ++runs;
             select->reject();
         });
-        QTest::mouseClick(select->OKBtn, Qt::LeftButton);
+        QTest::mouseClick(select->selectButton, Qt::LeftButton);
     };
     whenModal(firstRun);
     clickFolderButton();
@@ -164,13 +164,13 @@ TEST_F(SelectDialogTest, AChosenFolderThatCannotBeReadAsksAgain) {
 }
 
 TEST(SelectDialog, FiltersTheTenPatterns) {
-    TselectDlg dialog;
-    EXPECT_EQ(TselectDlg::filterText(),
+    FolderDialog dialog;
+    EXPECT_EQ(FolderDialog::filterText(),
               "All Files (*.bmp;*.jpg;*.pic;*.kqp;*.dib;*.jif;*.pcx;*.png;*.tga;*.tif)");
-    EXPECT_EQ(dialog.FormOpenDialog1->selectedNameFilter().left(TselectDlg::filterText().size()),
-              TselectDlg::filterText());
-    EXPECT_TRUE(dialog.Edit1->isReadOnly());
-    EXPECT_EQ(dialog.OKBtn->text(), "&Select");
+    EXPECT_EQ(dialog.filePanel->selectedNameFilter().left(FolderDialog::filterText().size()),
+              FolderDialog::filterText());
+    EXPECT_TRUE(dialog.directoryEdit->isReadOnly());
+    EXPECT_EQ(dialog.selectButton->text(), "&Select");
 }
 
 class FindImageTest : public BrowserTest {
@@ -183,7 +183,7 @@ protected:
         showWindow();
         EXPECT_EQ_SOON(main->ImagePathList.size(), 8);
     }
-    QListWidget* names() { return srch->OvcSearchList1; }
+    QListWidget* names() { return srch->nameList; }
 };
 
 TEST_F(FindImageTest, ListsTheLowerCasedNamesInListOrder) {
@@ -202,8 +202,8 @@ TEST_F(FindImageTest, ClickingTheThirdNameMovesTheListThereAtOnce) {
         topWhileOpen = list().topRow();
         modal.close();
     });
-    main->OvcTable1->setFocus();
-    browser->Findimage1->trigger();
+    main->imageList->setFocus();
+    browser->findImageAction->trigger();
     EXPECT_EQ(placed, QPoint(120, 128));
     EXPECT_EQ(activeWhileOpen, 2);
     EXPECT_EQ(topWhileOpen, 2);
@@ -222,7 +222,7 @@ TEST_F(FindImageTest, TypingAndArrowKeysMoveTheList) {
         rows.push_back(list().activeRow());
         modal.close();
     });
-    browser->Findimage1Click();
+    browser->findImage();
     EXPECT_EQ(rows, std::vector<int>({3, 4, 2}));
 }
 

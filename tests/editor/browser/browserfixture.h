@@ -3,15 +3,15 @@
 // every wait at once, and picture files made in a sandbox at test time.
 
 #include "editor/browser/imagebrowser.h"
-#include "editor/browser/selectdlg.h"
-#include "editor/browser/srchform.h"
-#include "editor/shell/confirmbox.h"
-#include "editor/shell/mainform.h"
+#include "editor/browser/folderdialog.h"
+#include "editor/browser/findimagedialog.h"
+#include "editor/shell/confirmdialog.h"
+#include "editor/shell/mainwindow.h"
 #include "editor/shell/waitwithmessages.h"
-#include "editor/viewer/previewfrm.h"
+#include "editor/viewer/previewwindow.h"
 #include "memorysettingsstore.h"
 #include "model/sliderecord.h"
-#include "platform/table/ovctable.h"
+#include "platform/table/tiletable.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -59,21 +59,21 @@ protected:
         ASSERT_TRUE(dir.isValid());
         savedCurrent = QDir::currentPath();
         store.values["IMAGE DIRECTORY"] = dir.path();
-        main = std::make_unique<TMainFormslidora>(store);
-        box = new Tconfirmfrm(main.get());
+        main = std::make_unique<MainWindow>(store);
+        box = new ConfirmDialog(main.get());
         setConfirmBox(box);
-        srch = new Tsrchform(main.get());
-        select = new TselectDlg(main.get());
-        preview = new Tpreviewfrm(main.get());
+        srch = new FindImageDialog(main.get());
+        select = new FolderDialog(main.get());
+        preview = new PreviewWindow(main.get());
         browser = new ImageBrowser(*main, {srch, select, preview});
         browser->setTickClock(clock);
-        Tconfirmfrm::setAnswerer([this](Tconfirmfrm& b) {
-            messages << b.windowTitle() + ": " + b.Label1->text();
-            return int(Tconfirmfrm::No);
+        ConfirmDialog::setAnswerer([this](ConfirmDialog& b) {
+            messages << b.windowTitle() + ": " + b.messageLabel->text();
+            return int(ConfirmDialog::No);
         });
     }
     void TearDown() override {
-        Tconfirmfrm::setAnswerer({});
+        ConfirmDialog::setAnswerer({});
         setConfirmBox(nullptr);
         // The window's own layout must outlive the command objects, whose removal it hears.
         for (QObject* child : main->findChildren<QObject*>(Qt::FindDirectChildrenOnly))
@@ -108,9 +108,9 @@ protected:
 
     /// Reads `folderPath` into the list as a typed folder or the first activation does.
     void read(const QString& folderPath) {
-        main->Edit1->setText(folderPath);
+        main->imageFolderEdit->setText(folderPath);
         browser->SkipFolderDialog = true;
-        browser->Button1Click();
+        browser->chooseImageFolder();
         browser->SkipFolderDialog = false;
     }
 
@@ -121,8 +121,8 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
     }
 
-    OvcTable& list() { return *main->OvcTable1; }
-    OvcTable& grid() { return *main->OvcTable2; }
+    TileTable& list() { return *main->imageList; }
+    TileTable& grid() { return *main->showGrid; }
     QWidget* listViewport() { return list().viewport(); }
     QWidget* gridViewport() { return grid().viewport(); }
     QPoint rowCentre(int row) { return list().cellRect(row, 0).center(); }
@@ -168,11 +168,11 @@ protected:
     QTemporaryDir dir;
     QString savedCurrent;
     MemorySettingsStore store;
-    std::unique_ptr<TMainFormslidora> main;
-    Tconfirmfrm* box = nullptr;
-    Tsrchform* srch = nullptr;
-    TselectDlg* select = nullptr;
-    Tpreviewfrm* preview = nullptr;
+    std::unique_ptr<MainWindow> main;
+    ConfirmDialog* box = nullptr;
+    FindImageDialog* srch = nullptr;
+    FolderDialog* select = nullptr;
+    PreviewWindow* preview = nullptr;
     ImageBrowser* browser = nullptr;
     FastClock clock;
     QStringList messages;

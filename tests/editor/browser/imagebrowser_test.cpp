@@ -20,7 +20,7 @@ TEST_F(BrowserTest, FirstActivationListsTheImageFolderWithoutTheDialog) {
     folder("sub.png");
     showWindow();
     EXPECT_EQ_SOON(main->ImagePathList, QStringList({path("A.jpg"), path("b.png")}));
-    EXPECT_EQ(main->Label6->text(), files(2));
+    EXPECT_EQ(main->fileCountLabel->text(), files(2));
     EXPECT_EQ(srch->names(), QStringList({"a.jpg", "b.png"}));
     EXPECT_EQ(browser->currentFolder(), dir.path());
     EXPECT_EQ(QDir::currentPath(), QDir(dir.path()).canonicalPath());
@@ -57,7 +57,7 @@ TEST_F(BrowserTest, AnEmptyFolderShowsFiveBlankRows) {
     read(dir.path());
     ASSERT_EQ(srch->names().size(), 1);
     read(folder("empty"));
-    EXPECT_EQ(main->Label6->text(), files(0));
+    EXPECT_EQ(main->fileCountLabel->text(), files(0));
     EXPECT_EQ(list().rowCount(), 5);
     EXPECT_TRUE(main->ImagePathList.isEmpty());
     EXPECT_TRUE(srch->names().isEmpty());
@@ -73,7 +73,7 @@ TEST_F(BrowserTest, ListsTheFirst500FilesInSortOrder) {
     ASSERT_EQ(main->ImagePathList.size(), 500);
     EXPECT_EQ(main->ImagePathList.front(), many + "/p000.jpg");
     EXPECT_EQ(main->ImagePathList.back(), many + "/P499.jpg");
-    EXPECT_EQ(main->Label6->text(), files(500));
+    EXPECT_EQ(main->fileCountLabel->text(), files(500));
     EXPECT_EQ(list().rowCount(), 500);
 }
 
@@ -106,7 +106,7 @@ TEST_F(BrowserTest, AReadWithoutTheDialogOfAMissingFolderGivesOneMessageAndStops
 
 struct TypedCase {
     const char* typed;   ///< relative to the sandbox; "@" stands for the sandbox's path
-    const char* shown;   ///< Edit1 afterwards
+    const char* shown;   ///< imageFolderEdit afterwards
     const char* listed;  ///< the folder then listed
 };
 
@@ -122,13 +122,13 @@ TEST_P(TypedFolderTest, EnterAppliesTheTypedFolder) {
     makePicture("sub/b.png");
     showWindow();
     EXPECT_EQ_SOON(browser->currentFolder(), dir.path());
-    main->Edit1->setFocus(Qt::MouseFocusReason);
-    main->Edit1->selectAll();
-    QTest::keyClicks(main->Edit1, expand(GetParam().typed));
-    QTest::keyClick(main->Edit1, Qt::Key_Return);
-    EXPECT_EQ(main->Edit1->text(), expand(GetParam().shown));
+    main->imageFolderEdit->setFocus(Qt::MouseFocusReason);
+    main->imageFolderEdit->selectAll();
+    QTest::keyClicks(main->imageFolderEdit, expand(GetParam().typed));
+    QTest::keyClick(main->imageFolderEdit, Qt::Key_Return);
+    EXPECT_EQ(main->imageFolderEdit->text(), expand(GetParam().shown));
     EXPECT_EQ(browser->currentFolder(), expand(GetParam().listed));
-    EXPECT_TRUE(main->Edit1->hasFocus());
+    EXPECT_TRUE(main->imageFolderEdit->hasFocus());
     EXPECT_TRUE(messages.isEmpty());
 }
 
@@ -145,11 +145,11 @@ TEST_F(BrowserTest, RetypingTheListedFolderReadsNothing) {
     makePicture("a.png");
     showWindow();
     EXPECT_SOON(browser->isTileMade(0));
-    main->Edit1->setFocus(Qt::MouseFocusReason);
-    main->Edit1->selectAll();
-    QTest::keyClicks(main->Edit1, dir.path() + " ");
-    QTest::keyClick(main->Edit1, Qt::Key_Enter);
-    EXPECT_EQ(main->Edit1->text(), dir.path());
+    main->imageFolderEdit->setFocus(Qt::MouseFocusReason);
+    main->imageFolderEdit->selectAll();
+    QTest::keyClicks(main->imageFolderEdit, dir.path() + " ");
+    QTest::keyClick(main->imageFolderEdit, Qt::Key_Enter);
+    EXPECT_EQ(main->imageFolderEdit->text(), dir.path());
     EXPECT_TRUE(browser->isTileMade(0));
 }
 
@@ -157,10 +157,10 @@ TEST_F(BrowserTest, LeavingTheBoxAppliesTheTypedFolder) {
     makePicture("sub/b.png");
     showWindow();
     EXPECT_EQ_SOON(browser->currentFolder(), dir.path());
-    QTest::mouseClick(main->Edit1, Qt::LeftButton);
-    ASSERT_TRUE(main->Edit1->hasFocus());
-    main->Edit1->selectAll();
-    QTest::keyClicks(main->Edit1, path("sub"));
+    QTest::mouseClick(main->imageFolderEdit, Qt::LeftButton);
+    ASSERT_TRUE(main->imageFolderEdit->hasFocus());
+    main->imageFolderEdit->selectAll();
+    QTest::keyClicks(main->imageFolderEdit, path("sub"));
     QTest::mouseClick(listViewport(), Qt::LeftButton, {}, rowCentre(0));
     EXPECT_EQ(main->ImagePathList, QStringList({path("sub/b.png")}));
     EXPECT_EQ(main->AppSettings.ImageFolder, path("sub"));
@@ -206,7 +206,7 @@ TEST_F(BrowserTest, DoubleClickPreviewsTheRowUnderThePointer) {
     makePicture("b.png", {300, 200});
     showWindow();
     EXPECT_EQ_SOON(main->ImagePathList.size(), 2);
-    QSignalSpy shown(preview, &Tpreviewfrm::shown);
+    QSignalSpy shown(preview, &PreviewWindow::shown);
     QString title;
     QSize client;
     whenModal([&](QWidget& modal) {
@@ -218,7 +218,7 @@ TEST_F(BrowserTest, DoubleClickPreviewsTheRowUnderThePointer) {
     EXPECT_EQ(shown.count(), 1);
     EXPECT_EQ(title, "B.PNG");
     EXPECT_EQ(client, QSize(300, 200));
-    EXPECT_EQ(preview->Photo1->FileName(), path("b.png"));
+    EXPECT_EQ(preview->pictureView->FileName(), path("b.png"));
     EXPECT_FALSE(preview->isVisible());
     EXPECT_EQ(list().activeRow(), 1);
     EXPECT_EQ(main->focusWidget(), &list());
@@ -227,7 +227,7 @@ TEST_F(BrowserTest, DoubleClickPreviewsTheRowUnderThePointer) {
     // A small picture gets the smallest client; a click closes it too.
     whenModal([&](QWidget& modal) {
         client = modal.size();
-        QTest::mouseClick(preview->Photo1->viewport(), Qt::LeftButton);
+        QTest::mouseClick(preview->pictureView->viewport(), Qt::LeftButton);
     });
     doubleClick(listViewport(), rowCentre(0));
     EXPECT_EQ(client, QSize(100, 20));
@@ -238,7 +238,7 @@ TEST_F(BrowserTest, APreviewThatCannotLoadGivesTheMessageAndNoWindow) {
     makeFile("locked.jpg", "not a picture");
     showWindow();
     EXPECT_EQ_SOON(main->ImagePathList.size(), 1);
-    QSignalSpy shown(preview, &Tpreviewfrm::shown);
+    QSignalSpy shown(preview, &PreviewWindow::shown);
     doubleClick(listViewport(), rowCentre(0));
     EXPECT_EQ(messages, QStringList({"Information: This image is password protected."}));
     EXPECT_EQ(shown.count(), 0);
@@ -266,9 +266,9 @@ TEST_F(BrowserTest, TheListShowsItsFocusAsARaisedBevel) {
     makePicture("a.png");
     showWindow();
     QTest::mouseClick(listViewport(), Qt::LeftButton, {}, rowCentre(0));
-    EXPECT_EQ(main->Panel6->frameShadow(), QFrame::Raised);
-    QTest::mouseClick(main->Edit1, Qt::LeftButton);
-    EXPECT_EQ(main->Panel6->frameShadow(), QFrame::Sunken);
+    EXPECT_EQ(main->imageListPanel->frameShadow(), QFrame::Raised);
+    QTest::mouseClick(main->imageFolderEdit, Qt::LeftButton);
+    EXPECT_EQ(main->imageListPanel->frameShadow(), QFrame::Sunken);
 }
 
 } // namespace

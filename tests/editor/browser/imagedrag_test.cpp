@@ -31,7 +31,7 @@ protected:
 
 TEST_F(ImageDragTest, DroppingOnAnOccupiedCellAddsBeforeThatSlide) {
     addSlides(3);
-    QSignalSpy adds(main->BitBtn1, &QPushButton::clicked);
+    QSignalSpy adds(main->addSelectedButton, &QPushButton::clicked);
     dragTo(cellCentre(0, 1));
     EXPECT_EQ(adds.count(), 1);
     EXPECT_EQ(grid().activeRow(), 0);
@@ -43,7 +43,7 @@ TEST_F(ImageDragTest, DroppingOnAnOccupiedCellAddsBeforeThatSlide) {
 
 TEST_F(ImageDragTest, DroppingBelowTheLastRowTargetsTheCellAfterTheLastSlide) {
     addSlides(7); // two rows; the cell after the last slide is (1, 2)
-    QSignalSpy adds(main->BitBtn1, &QPushButton::clicked);
+    QSignalSpy adds(main->addSelectedButton, &QPushButton::clicked);
     dragTo({10, 2 * grid().rowHeight() + 20});
     EXPECT_EQ(adds.count(), 1);
     EXPECT_EQ(grid().activeRow(), 1);
@@ -62,7 +62,7 @@ TEST_F(ImageDragTest, DroppingAfterAFullLastRowAddsARow) {
 TEST_F(ImageDragTest, DroppingOutsideTheGridDoesNothing) {
     addSlides(3);
     grid().setActiveCell(0, 2);
-    QSignalSpy adds(main->BitBtn1, &QPushButton::clicked);
+    QSignalSpy adds(main->addSelectedButton, &QPushButton::clicked);
     const int cellsWidth = grid().columnCount() * grid().columnWidth();
     dragTo({cellsWidth + 3, 50});     // on the grid's scroll bar
     dragTo(gridViewport()->mapFromGlobal(listViewport()->mapToGlobal(rowCentre(1))));
@@ -77,7 +77,7 @@ TEST_F(ImageDragTest, APressWithoutFilesOrWithTheRightButtonArmsNoDrag) {
     EXPECT_FALSE(browser->ListDragArmed);
     QTest::mouseRelease(listViewport(), Qt::RightButton, {}, fromGrid(cellCentre(0, 0)));
     read(folder("empty"));
-    QSignalSpy adds(main->BitBtn1, &QPushButton::clicked);
+    QSignalSpy adds(main->addSelectedButton, &QPushButton::clicked);
     dragTo(cellCentre(0, 0));
     EXPECT_EQ(adds.count(), 0);
 }

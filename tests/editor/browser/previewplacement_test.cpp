@@ -1,4 +1,4 @@
-#include "editor/viewer/previewfrm.h"
+#include "editor/viewer/previewwindow.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "documentfixture.h"
 #include "editor/shell/addbyname.h"
-#include "platform/table/ovctable.h"
+#include "platform/table/tiletable.h"
 
 #include <QCoreApplication>
 #include <QDropEvent>
@@ -41,7 +41,7 @@ TEST_F(AddByName, CommandLineConsidersParameters1To499AndKeepsLetterCase) {
     processCommandLine(*main, parameters);
     EXPECT_EQ(show().SlideCount, 499);
     EXPECT_EQ(imageOf(0), picture);
-    EXPECT_EQ(main->OvcTable2->rowCount(), 100);
+    EXPECT_EQ(main->showGrid->rowCount(), 100);
 }
 
 TEST_F(AddByName, UndecodableFileGivesItsPositionToTheNextName) {
@@ -57,7 +57,7 @@ TEST_F(AddByName, DropAddsUpToTheLimitInDropOrder) {
     for (int i = 0; i < 495; ++i) show().append(newSlideRecord(picture.toStdString(), {}));
     QStringList names;
     for (int i = 0; i < 20; ++i) names << makePicture(QString("drop%1.png").arg(i));
-    main->FormDropFiles(names);
+    main->filesDroppedOnWindow(names);
     EXPECT_EQ(show().SlideCount, 500);
     EXPECT_EQ(imageOf(495), path("drop0.png"));
     EXPECT_EQ(imageOf(499), path("drop4.png"));
@@ -66,7 +66,7 @@ TEST_F(AddByName, DropAddsUpToTheLimitInDropOrder) {
 
 TEST_F(AddByName, DroppedNamesAreNotTrimmedButHandedOverNamesAre) {
     const QString picture = makePicture("a.png");
-    main->DragDropFiles1Drop({" " + picture});
+    main->filesDroppedOnGrid({" " + picture});
     EXPECT_EQ(show().SlideCount, 0);
     main->handOffReceived(QFile::encodeName("  " + picture + " \t"));
     ASSERT_EQ(show().SlideCount, 1);
@@ -89,7 +89,7 @@ TEST_F(AddByName, FilesDroppedFromAFileManagerReachTheGrid) {
     main->show();
     QMimeData mime;
     mime.setUrls({QUrl::fromLocalFile(a), QUrl::fromLocalFile(b)});
-    const QPoint onGrid = main->OvcTable2->mapTo(main.get(), QPoint(20, 20));
+    const QPoint onGrid = main->showGrid->mapTo(main.get(), QPoint(20, 20));
     QDragEnterEvent enter(onGrid, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(main.get(), &enter);
     ASSERT_TRUE(enter.isAccepted());
@@ -98,7 +98,7 @@ TEST_F(AddByName, FilesDroppedFromAFileManagerReachTheGrid) {
     ASSERT_EQ(show().SlideCount, 2);
     EXPECT_EQ(imageOf(0), a);
     EXPECT_EQ(imageOf(1), b);
-    EXPECT_EQ(main->Label7->text(), "Images: 2" + QString(24, ' '));
+    EXPECT_EQ(main->slideCountLabel->text(), "Images: 2" + QString(24, ' '));
 }
 
 } // namespace

@@ -15,43 +15,43 @@ protected:
 
 TEST_F(CloseQuestion, UnmodifiedShowClosesWithoutAsking) {
     show().ShowModified = false;
-    EXPECT_TRUE(main->FormCloseQuery());
+    EXPECT_TRUE(main->confirmClose());
     EXPECT_TRUE(questions.empty());
 }
 
 TEST_F(CloseQuestion, CancelKeepsTheWindowAndTheShow) {
-    answers = {Tconfirmfrm::Cancel};
-    EXPECT_FALSE(main->FormCloseQuery());
+    answers = {ConfirmDialog::Cancel};
+    EXPECT_FALSE(main->confirmClose());
     EXPECT_EQ(show().SlideCount, 2);
     EXPECT_TRUE(show().ShowModified);
     EXPECT_TRUE(show().ResetAfterClear);
 }
 
 TEST_F(CloseQuestion, NoClosesWithoutSaving) {
-    answers = {Tconfirmfrm::No};
-    EXPECT_TRUE(main->FormCloseQuery());
+    answers = {ConfirmDialog::No};
+    EXPECT_TRUE(main->confirmClose());
     EXPECT_EQ(dialogs.saveCalls, 0);
 }
 
 TEST_F(CloseQuestion, YesThenACancelledSaveDialogKeepsTheWindowOpen) {
-    answers = {Tconfirmfrm::Yes};
-    EXPECT_FALSE(main->FormCloseQuery());
+    answers = {ConfirmDialog::Yes};
+    EXPECT_FALSE(main->confirmClose());
     EXPECT_EQ(dialogs.saveCalls, 1);
     EXPECT_EQ(show().SlideCount, 2);
 }
 
 TEST_F(CloseQuestion, YesThenAFailedSaveKeepsTheWindowOpen) {
-    answers = {Tconfirmfrm::Yes};
+    answers = {ConfirmDialog::Yes};
     dialogs.saveAnswers = {path("gone/show.sdx")};
-    EXPECT_FALSE(main->FormCloseQuery());
+    EXPECT_FALSE(main->confirmClose());
     EXPECT_EQ(show().SlideCount, 2);
     EXPECT_TRUE(show().ShowModified);
 }
 
 TEST_F(CloseQuestion, YesThenASaveCloses) {
-    answers = {Tconfirmfrm::Yes};
+    answers = {ConfirmDialog::Yes};
     dialogs.saveAnswers = {path("kept.sdx")};
-    EXPECT_TRUE(main->FormCloseQuery());
+    EXPECT_TRUE(main->confirmClose());
     EXPECT_TRUE(QFileInfo::exists(path("kept.sdx")));
 }
 

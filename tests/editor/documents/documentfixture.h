@@ -1,8 +1,8 @@
 #pragma once
 // A main window with answered dialogs and questions, and small picture files in a sandbox.
 
-#include "editor/shell/confirmbox.h"
-#include "editor/shell/mainform.h"
+#include "editor/shell/confirmdialog.h"
+#include "editor/shell/mainwindow.h"
 #include "editor/show/showfilecommands.h"
 #include "memorysettingsstore.h"
 #include "model/showdocument.h"
@@ -49,21 +49,21 @@ class DocumentTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
-        main = std::make_unique<TMainFormslidora>(store);
-        box = new Tconfirmfrm(main.get());
+        main = std::make_unique<MainWindow>(store);
+        box = new ConfirmDialog(main.get());
         setConfirmBox(box);
         main->setShowFileDialogs(&dialogs);
-        Tconfirmfrm::setAnswerer([this](Tconfirmfrm& b) {
-            questions.push_back({b.windowTitle(), b.Label1->text(), b.Label2->text(),
-                                 !b.CancelButton->isHidden()});
-            if (answers.empty()) return int(Tconfirmfrm::No);
+        ConfirmDialog::setAnswerer([this](ConfirmDialog& b) {
+            questions.push_back({b.windowTitle(), b.messageLabel->text(), b.detailLabel->text(),
+                                 !b.cancelButton->isHidden()});
+            if (answers.empty()) return int(ConfirmDialog::No);
             const int a = answers.front();
             answers.pop_front();
             return a;
         });
     }
     void TearDown() override {
-        Tconfirmfrm::setAnswerer({});
+        ConfirmDialog::setAnswerer({});
         setConfirmBox(nullptr);
     }
 
@@ -106,8 +106,8 @@ protected:
 
     QTemporaryDir dir;
     MemorySettingsStore store;
-    std::unique_ptr<TMainFormslidora> main;
-    Tconfirmfrm* box = nullptr;
+    std::unique_ptr<MainWindow> main;
+    ConfirmDialog* box = nullptr;
     ScriptedDialogs dialogs;
     std::deque<int> answers;
     std::vector<Question> questions;

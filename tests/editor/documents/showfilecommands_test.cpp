@@ -1,6 +1,6 @@
 #include "documentfixture.h"
 #include "editor/show/slidethumbs.h"
-#include "platform/table/ovctable.h"
+#include "platform/table/tiletable.h"
 
 #include <QFileInfo>
 #include <QLineEdit>
@@ -28,7 +28,7 @@ TEST_F(ShowFileCommandsTest, SavedShowOfThreeSlidesIs2495BytesAndReadsBack) {
     EXPECT_EQ(QFileInfo(saved).size(), 2495);
     EXPECT_TRUE(show().StopRequested);
     EXPECT_FALSE(show().ShowModified);
-    EXPECT_EQ(main->Edit2->text(), saved);
+    EXPECT_EQ(main->showPathEdit->text(), saved);
     EXPECT_EQ(main->AppSettings.SlideFolder, dir.path() + "/");
 
     const auto read = readShowDocument(QFile::encodeName(saved).toStdString());
@@ -50,7 +50,7 @@ TEST_F(ShowFileCommandsTest, OverwriteQuestionOffersYesAndNoOnly) {
     makeFile("show.sdx", "old");
     // No: the dialog comes back; the second name is new.
     dialogs.saveAnswers = {path("show.sdx"), path("other.sdx")};
-    answers = {Tconfirmfrm::No};
+    answers = {ConfirmDialog::No};
     commands().SaveShowFile();
     ASSERT_EQ(questions.size(), 1u);
     EXPECT_EQ(questions[0].label1, "File already exists, overwrite older file?");
@@ -61,14 +61,14 @@ TEST_F(ShowFileCommandsTest, OverwriteQuestionOffersYesAndNoOnly) {
 
     // The title-bar button: nothing is overwritten and the save is abandoned.
     dialogs.saveAnswers = {path("show.sdx")};
-    answers = {Tconfirmfrm::Cancel};
+    answers = {ConfirmDialog::Cancel};
     show().StopRequested = false;
     commands().SaveShowFile();
     EXPECT_EQ(QFileInfo(path("show.sdx")).size(), 3);
     EXPECT_FALSE(show().StopRequested);
 
     dialogs.saveAnswers = {path("show.sdx")};
-    answers = {Tconfirmfrm::Yes};
+    answers = {ConfirmDialog::Yes};
     commands().SaveShowFile();
     EXPECT_EQ(QFileInfo(path("show.sdx")).size(), 23 + 2 * 824);
 }
@@ -89,8 +89,8 @@ TEST_F(ShowFileCommandsTest, FailedSaveKeepsTheShowModifiedAndSaysSo) {
 TEST_F(ShowFileCommandsTest, NewAsksAboutThePathShownInTheBox) {
     addSlides(2);
     show().ShowModified = true;
-    main->Edit2->setText("/shows/trip.sdx");
-    answers = {Tconfirmfrm::Cancel};
+    main->showPathEdit->setText("/shows/trip.sdx");
+    answers = {ConfirmDialog::Cancel};
     commands().New();
     ASSERT_EQ(questions.size(), 1u);
     EXPECT_EQ(questions[0].label1, "Do you want to save the changes you made to");
@@ -99,8 +99,8 @@ TEST_F(ShowFileCommandsTest, NewAsksAboutThePathShownInTheBox) {
     EXPECT_EQ(show().SlideCount, 2) << "Cancel changes nothing";
 
     for (const char* shown : {"", "/shows/trip.txt"}) {
-        main->Edit2->setText(shown);
-        answers = {Tconfirmfrm::Cancel};
+        main->showPathEdit->setText(shown);
+        answers = {ConfirmDialog::Cancel};
         commands().New();
         EXPECT_EQ(questions.back().label1, "Do you want to save the changes you made?");
         EXPECT_TRUE(questions.back().label2.isEmpty());
@@ -110,26 +110,26 @@ TEST_F(ShowFileCommandsTest, NewAsksAboutThePathShownInTheBox) {
 TEST_F(ShowFileCommandsTest, NewShortensALongPathInTheMiddle) {
     addSlides(1);
     show().ShowModified = true;
-    main->Edit2->setText("/" + QString(200, 'x') + "/trip.sdx");
-    answers = {Tconfirmfrm::Cancel};
+    main->showPathEdit->setText("/" + QString(200, 'x') + "/trip.sdx");
+    answers = {ConfirmDialog::Cancel};
     commands().New();
     const QString label2 = questions.at(0).label2;
     EXPECT_TRUE(label2.contains("..."));
     EXPECT_TRUE(label2.endsWith("trip.sdx\"?"));
-    EXPECT_LE(QFontMetrics(box->font()).horizontalAdvance(label2), box->Label2->width());
+    EXPECT_LE(QFontMetrics(box->font()).horizontalAdvance(label2), box->detailLabel->width());
 }
 
 TEST_F(ShowFileCommandsTest, NewAnsweredNoEmptiesAndResetsTheShow) {
     addSlides(7);
     show().ShowModified = true;
-    main->Edit2->setText("/shows/trip.sdx");
-    answers = {Tconfirmfrm::No};
+    main->showPathEdit->setText("/shows/trip.sdx");
+    answers = {ConfirmDialog::No};
     commands().New();
     EXPECT_EQ(show().SlideCount, 0);
     EXPECT_FALSE(show().ShowModified);
-    EXPECT_EQ(main->Label7->text(), "Images: 0" + QString(24, ' '));
-    EXPECT_EQ(main->OvcTable2->rowCount(), 1);
-    EXPECT_EQ(main->Edit2->text(), "/shows/trip.sdx") << "the box keeps its text";
+    EXPECT_EQ(main->slideCountLabel->text(), "Images: 0" + QString(24, ' '));
+    EXPECT_EQ(main->showGrid->rowCount(), 1);
+    EXPECT_EQ(main->showPathEdit->text(), "/shows/trip.sdx") << "the box keeps its text";
     EXPECT_EQ(show().thumb(19).size(), QSize(80, 70));
 }
 
@@ -148,8 +148,8 @@ TEST_F(ShowFileCommandsTest, OpenLoadsTilesAndCounter) {
     commands().Open();
     EXPECT_EQ(show().SlideCount, 3);
     EXPECT_FALSE(show().ShowModified);
-    EXPECT_EQ(main->Edit2->text(), doc);
-    EXPECT_EQ(main->Label7->text(), "Images: 3" + QString(24, ' '));
+    EXPECT_EQ(main->showPathEdit->text(), doc);
+    EXPECT_EQ(main->slideCountLabel->text(), "Images: 3" + QString(24, ' '));
     EXPECT_EQ(show().thumb(0).size(), QSize(80, 70));
     EXPECT_EQ(main->AppSettings.SlideFolder, dir.path() + "/");
 }
@@ -178,7 +178,7 @@ TEST_F(ShowFileCommandsTest, EmptyDocumentOpensAsAnEmptyShow) {
     EXPECT_EQ(QFileInfo(doc).size(), 23);
     EXPECT_TRUE(commands().LoadShowFile(doc));
     EXPECT_EQ(show().SlideCount, 0);
-    EXPECT_EQ(main->Label7->text(), "Images: 0" + QString(24, ' '));
+    EXPECT_EQ(main->slideCountLabel->text(), "Images: 0" + QString(24, ' '));
 }
 
 TEST_F(ShowFileCommandsTest, HeaderAnnouncing700SlidesGives500) {
@@ -188,8 +188,8 @@ TEST_F(ShowFileCommandsTest, HeaderAnnouncing700SlidesGives500) {
     makeFile("big.sdx", QByteArray(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
     ASSERT_TRUE(commands().LoadShowFile(path("big.sdx")));
     EXPECT_EQ(show().SlideCount, 500);
-    EXPECT_EQ(main->OvcTable2->rowCount(), 100);
-    EXPECT_EQ(main->OvcTable2->topRow(), 96);
+    EXPECT_EQ(main->showGrid->rowCount(), 100);
+    EXPECT_EQ(main->showGrid->topRow(), 96);
     EXPECT_TRUE(questions.empty());
 }
 
@@ -211,7 +211,7 @@ TEST_F(ShowFileCommandsTest, TruncatedDocumentLoadsWhatItHoldsAndSaysItIsDamaged
     makeFile("cut.sdx", QByteArray(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
     ASSERT_TRUE(commands().LoadShowFile(path("cut.sdx")));
     EXPECT_EQ(show().SlideCount, 1);
-    EXPECT_EQ(main->Label7->text(), "Images: 1" + QString(24, ' '));
+    EXPECT_EQ(main->slideCountLabel->text(), "Images: 1" + QString(24, ' '));
     ASSERT_EQ(questions.size(), 1u);
     EXPECT_TRUE(questions[0].label1.contains("damaged"));
 }
@@ -244,38 +244,38 @@ TEST_F(ShowFileCommandsTest, MovedDocumentFindsItsPicturesBesideIt) {
 
 TEST_F(ShowFileCommandsTest, EnterOnAMissingPathKeepsTheTextAndLeavingPutsThePreviousBack) {
     main->show();
-    main->Edit2->setText("/shows/current.sdx");
-    main->Edit2->setFocus();
+    main->showPathEdit->setText("/shows/current.sdx");
+    main->showPathEdit->setFocus();
     QTest::qWait(0);
-    commands().Edit2Enter();
-    main->Edit2->setText("/no/such/show.sdx");
-    QTest::keyClick(main->Edit2, Qt::Key_Return);
-    EXPECT_EQ(main->Edit2->text(), "/no/such/show.sdx");
+    commands().showPathFocusIn();
+    main->showPathEdit->setText("/no/such/show.sdx");
+    QTest::keyClick(main->showPathEdit, Qt::Key_Return);
+    EXPECT_EQ(main->showPathEdit->text(), "/no/such/show.sdx");
     EXPECT_TRUE(questions.empty());
-    commands().Edit2Exit();
-    EXPECT_EQ(main->Edit2->text(), "/shows/current.sdx");
+    commands().showPathFocusOut();
+    EXPECT_EQ(main->showPathEdit->text(), "/shows/current.sdx");
 }
 
 TEST_F(ShowFileCommandsTest, EnterOnANonShowFileEmptiesTheShowThenReportsIt) {
     addSlides(2);
     show().ShowModified = true;
     const QString notes = makeFile("notes.txt", "hello");
-    commands().Edit2Enter();
-    main->Edit2->setText(notes);
-    answers = {Tconfirmfrm::No, Tconfirmfrm::No};
-    commands().Edit2Return();
+    commands().showPathFocusIn();
+    main->showPathEdit->setText(notes);
+    answers = {ConfirmDialog::No, ConfirmDialog::No};
+    commands().showPathReturnPressed();
     ASSERT_EQ(questions.size(), 2u);
     EXPECT_EQ(questions[0].label1, "Do you want to save the changes you made?");
     EXPECT_EQ(questions[1].label1, "Invalid Slidora File!");
     EXPECT_EQ(show().SlideCount, 0);
-    EXPECT_EQ(main->Edit2->text(), notes);
+    EXPECT_EQ(main->showPathEdit->text(), notes);
 }
 
 TEST_F(ShowFileCommandsTest, TypingAShowPathOpensIt) {
     const QString doc = makeDocument("typed.sdx", {makePicture("t.png")});
-    commands().Edit2Enter();
-    main->Edit2->setText("  " + doc + " ");
-    commands().Edit2Return();
+    commands().showPathFocusIn();
+    main->showPathEdit->setText("  " + doc + " ");
+    commands().showPathReturnPressed();
     EXPECT_EQ(show().SlideCount, 1);
     EXPECT_EQ(commands().LastShowPath, doc);
 }

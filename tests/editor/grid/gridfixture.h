@@ -5,12 +5,13 @@
 // with its record.
 
 #include "editor/browser/showgrid.h"
-#include "editor/shell/confirmbox.h"
-#include "editor/shell/mainform.h"
+#include "editor/shell/confirmdialog.h"
+#include "editor/shell/mainwindow.h"
 #include "editor/shell/waitwithmessages.h"
+#include "editor/show/countertext.h"
 #include "editor/show/slideclipboard.h"
 #include "memorysettingsstore.h"
-#include "platform/table/ovctable.h"
+#include "platform/table/tiletable.h"
 
 #include <QApplication>
 #include <QFile>
@@ -44,12 +45,12 @@ inline QImage namedTile(const QString& name) {
 class GridTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        main = std::make_unique<TMainFormslidora>(store);
-        box = new Tconfirmfrm(main.get());
+        main = std::make_unique<MainWindow>(store);
+        box = new ConfirmDialog(main.get());
         setConfirmBox(box);
-        Tconfirmfrm::setAnswerer([this](Tconfirmfrm& b) {
-            messages << b.windowTitle() + ": " + b.Label1->text();
-            return int(Tconfirmfrm::No);
+        ConfirmDialog::setAnswerer([this](ConfirmDialog& b) {
+            messages << b.windowTitle() + ": " + b.messageLabel->text();
+            return int(ConfirmDialog::No);
         });
         editor = new ShowGridEditor(*main);
         editor->setTickClock(clock);
@@ -59,12 +60,12 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
     }
     void TearDown() override {
-        Tconfirmfrm::setAnswerer({});
+        ConfirmDialog::setAnswerer({});
         setConfirmBox(nullptr);
     }
 
-    OvcTable& grid() { return *main->OvcTable2; }
-    OvcTable& list() { return *main->OvcTable1; }
+    TileTable& grid() { return *main->showGrid; }
+    TileTable& list() { return *main->imageList; }
     SlideShowList& show() { return main->Show; }
 
     /// Lists `count` images named img0.png ... in the image list; their tiles are made on
@@ -95,7 +96,7 @@ protected:
             show().thumb(i) = namedTile(QString("s%1").arg(i));
         }
         grid().setRowCount(gridRowsFor(count));
-        main->Label7->setText(counterText("Images: ", count));
+        main->slideCountLabel->setText(slideCounterText(count));
     }
 
     QString nameAt(int p) {
@@ -139,15 +140,15 @@ protected:
         QTest::keyClick(target, k, mods);
     }
 
-    QString counter() { return main->Label7->text(); }
-    bool addButtonsEnabled() { return main->BitBtn1->isEnabled() && main->BitBtn3->isEnabled(); }
-    bool addButtonsDisabled() { return !main->BitBtn1->isEnabled() && !main->BitBtn3->isEnabled(); }
+    QString counter() { return main->slideCountLabel->text(); }
+    bool addButtonsEnabled() { return main->addSelectedButton->isEnabled() && main->addAllButton->isEnabled(); }
+    bool addButtonsDisabled() { return !main->addSelectedButton->isEnabled() && !main->addAllButton->isEnabled(); }
 
     static inline const QString LimitMessage = "Information: Maximum number of images is 500!";
 
     MemorySettingsStore store;
-    std::unique_ptr<TMainFormslidora> main;
-    Tconfirmfrm* box = nullptr;
+    std::unique_ptr<MainWindow> main;
+    ConfirmDialog* box = nullptr;
     ShowGridEditor* editor = nullptr;
     SlideClipboardCommands* clipboard = nullptr;
     FastClock clock;

@@ -12,10 +12,10 @@ TEST_F(ShowGridAdd, AddSelectedInsertsTheActiveListImageBeforeTheActiveSlide) {
     listImages(4);
     list().setActiveCell(2, 0);
     clickCell(1);
-    QTest::mouseClick(main->BitBtn1, Qt::LeftButton);
+    QTest::mouseClick(main->addSelectedButton, Qt::LeftButton);
     EXPECT_EQ(order(), "s0 img2 s1 s2");
     EXPECT_TRUE(show().ShowModified);
-    EXPECT_EQ(counter(), counterText("Images: ", 4));
+    EXPECT_EQ(counter(), slideCounterText(4));
     EXPECT_TRUE(addButtonsEnabled());
     EXPECT_EQ(grid().rowCount(), 1);
     // The list's tile is shared, not drawn again; the list gets the focus back.
@@ -32,7 +32,7 @@ TEST_F(ShowGridAdd, AddOnAnEmptyCellFarAfterTheLastSlideAppendsAndMovesTheActive
     grid().setRowCount(4);
     listImages(2);
     clickCell(17);
-    QTest::mouseClick(main->BitBtn1, Qt::LeftButton);
+    QTest::mouseClick(main->addSelectedButton, Qt::LeftButton);
     EXPECT_EQ(order(), "s0 s1 s2 img0");
     EXPECT_EQ(main->currentPosition(), 3);
     EXPECT_EQ(grid().rowCount(), 1);
@@ -44,7 +44,7 @@ TEST_F(ShowGridAdd, SelectedRowsGoInListOrderToTheInsertionPosition) {
     for (int row : {7, 2, 5})
         list().setRowSelected(row, true);
     clickCell(0);
-    main->BitBtn1->click();
+    main->addSelectedButton->click();
     EXPECT_EQ(order(), "img2 img5 img7 s0 s1");
     EXPECT_EQ(main->focusTarget(), FocusTarget::ShowGrid);
     EXPECT_EQ(tilesMade, 3);
@@ -54,7 +54,7 @@ TEST_F(ShowGridAdd, AddAllPutsTheListInOrderAtTheActiveCellAndScrollsToTheEnd) {
     fillShow(24);
     listImages(3);
     clickCell(1);
-    QTest::mouseClick(main->BitBtn3, Qt::LeftButton);
+    QTest::mouseClick(main->addAllButton, Qt::LeftButton);
     EXPECT_EQ(order().section(' ', 0, 5), "s0 img0 img1 img2 s1 s2");
     EXPECT_EQ(show().SlideCount, 27);
     EXPECT_EQ(grid().rowCount(), 6);
@@ -68,14 +68,14 @@ TEST_F(ShowGridAdd, AddAllAt498TakesTheLastRowsAndGivesTheLimitMessageOnce) {
     listImages(10);
     grid().setTopRow(0);
     clickCell(3);
-    QTest::mouseClick(main->BitBtn3, Qt::LeftButton);
+    QTest::mouseClick(main->addAllButton, Qt::LeftButton);
     EXPECT_EQ(show().SlideCount, 500);
     EXPECT_EQ(order().section(' ', 2, 6), "s2 img8 img9 s3 s4");
     EXPECT_EQ(messages, QStringList{LimitMessage});
     EXPECT_EQ(box->windowTitle(), "Confirm");
     EXPECT_EQ(tilesMade, 2);
     EXPECT_TRUE(addButtonsDisabled());
-    EXPECT_EQ(counter(), counterText("Images: ", 500));
+    EXPECT_EQ(counter(), slideCounterText(500));
     EXPECT_EQ(grid().topRow(), 96);
 }
 
@@ -84,22 +84,22 @@ TEST_F(ShowGridAdd, AddSelectedOnAFullShowGivesTheMessageAndAddsNothing) {
     listImages(3);
     list().setRowSelected(0, true);
     list().setRowSelected(1, true);
-    editor->BitBtn1Click();
+    editor->addSelected();
     EXPECT_EQ(show().SlideCount, 500);
     EXPECT_EQ(messages, QStringList{LimitMessage});
     EXPECT_FALSE(show().ShowModified);
     EXPECT_TRUE(addButtonsDisabled());
     messages.clear();
     list().clearSelection();
-    editor->BitBtn1Click();
+    editor->addSelected();
     EXPECT_EQ(messages, QStringList{LimitMessage});
 }
 
 TEST_F(ShowGridAdd, NothingHappensWithAnEmptyList) {
     fillShow(2);
     listImages(0);
-    main->BitBtn1->click();
-    main->BitBtn3->click();
+    main->addSelectedButton->click();
+    main->addAllButton->click();
     EXPECT_EQ(order(), "s0 s1");
     EXPECT_FALSE(show().ShowModified);
 }
@@ -112,11 +112,11 @@ TEST_F(ShowGridAdd, ListTileDropBelowTheLastSlideAppends) {
     list().setActiveCell(1, 0);
     grid().setRowCount(grid().rowCount() + 1);
     grid().setActiveCell(1, 0);
-    main->BitBtn1->click();
+    main->addSelectedButton->click();
     EXPECT_EQ(order(), "s0 s1 s2 s3 s4 img1");
     EXPECT_EQ(grid().rowCount(), 2);
     grid().setActiveCell(0, 2);
-    main->BitBtn1->click();
+    main->addSelectedButton->click();
     EXPECT_EQ(order(), "s0 s1 img1 s2 s3 s4 img1");
 }
 
@@ -125,23 +125,23 @@ using ShowGridInsertBlank = GridTest;
 TEST_F(ShowGridInsertBlank, InsertsABlankSlideWithoutMarkingTheShowChanged) {
     fillShow(3);
     clickCell(1);
-    EXPECT_TRUE(editor->InsertBlankSlide1Click());
+    EXPECT_TRUE(editor->insertBlankSlide());
     EXPECT_EQ(order(), "s0 blank s1 s2");
     EXPECT_EQ(show().slide(1).ImageFile.str(), "BLANK");
     EXPECT_FALSE(show().ShowModified);
-    EXPECT_EQ(counter(), counterText("Images: ", 4));
+    EXPECT_EQ(counter(), slideCounterText(4));
     // Beyond the end it appends and moves the active cell there.
     clickCell(4);
     grid().setRowCount(2);
     grid().setActiveCell(1, 3);
-    EXPECT_TRUE(editor->InsertBlankSlide1Click());
+    EXPECT_TRUE(editor->insertBlankSlide());
     EXPECT_EQ(order(), "s0 blank s1 s2 blank");
     EXPECT_EQ(main->currentPosition(), 4);
 }
 
 TEST_F(ShowGridInsertBlank, RefusesAFullShowWithTheLimitMessage) {
     fillShow(500);
-    EXPECT_FALSE(editor->InsertBlankSlide1Click());
+    EXPECT_FALSE(editor->insertBlankSlide());
     EXPECT_EQ(show().SlideCount, 500);
     EXPECT_EQ(messages, QStringList{LimitMessage});
 }
@@ -156,7 +156,7 @@ TEST_F(ShowGridDelete, DelDeletesTheActiveSlideAndTheSpareComesDown) {
     EXPECT_EQ(order(), "s0 s1 s3 s4 s5 s6");
     EXPECT_EQ(show().thumb(6).text("name"), "spare");
     EXPECT_FALSE(show().ShowModified);
-    EXPECT_EQ(counter(), counterText("Images: ", 6));
+    EXPECT_EQ(counter(), slideCounterText(6));
     EXPECT_EQ(grid().rowCount(), 2);
     // On the empty cell after the last slide nothing is deleted.
     clickCell(6);
@@ -166,13 +166,13 @@ TEST_F(ShowGridDelete, DelDeletesTheActiveSlideAndTheSpareComesDown) {
 
 TEST_F(ShowGridDelete, DeletingTheOnlySlideLeavesOneBlankRowAndEnabledButtons) {
     fillShow(1);
-    main->BitBtn1->setEnabled(false);
-    main->BitBtn3->setEnabled(false);
+    main->addSelectedButton->setEnabled(false);
+    main->addAllButton->setEnabled(false);
     clickCell(0);
     key(&grid(), Qt::Key_Delete);
     EXPECT_EQ(show().SlideCount, 0);
     EXPECT_EQ(grid().rowCount(), 1);
-    EXPECT_EQ(counter(), counterText("Images: ", 0));
+    EXPECT_EQ(counter(), slideCounterText(0));
     EXPECT_TRUE(addButtonsEnabled());
     // An empty show still updates the grid and does not fail.
     key(&grid(), Qt::Key_Delete);
@@ -182,10 +182,10 @@ TEST_F(ShowGridDelete, DeletingTheOnlySlideLeavesOneBlankRowAndEnabledButtons) {
 TEST_F(ShowGridDelete, DeleteAtTheLimitEnablesTheAddButtonsAgain) {
     fillShow(500);
     listImages(1);
-    main->BitBtn1->click(); // refused: the limit message, buttons disabled
+    main->addSelectedButton->click(); // refused: the limit message, buttons disabled
     ASSERT_TRUE(addButtonsDisabled());
     grid().setFocus();
-    main->Clear1->trigger();
+    main->deleteAction->trigger();
     EXPECT_EQ(show().SlideCount, 499);
     EXPECT_TRUE(addButtonsEnabled());
 }
@@ -204,7 +204,7 @@ void PrintTo(const PathBoxDelete& c, std::ostream* os) {
 class PathBoxDel : public GridTest, public ::testing::WithParamInterface<PathBoxDelete> {};
 
 TEST_P(PathBoxDel, DeletesTheCharacterAfterTheCaretOrTheSelection) {
-    for (QLineEdit* box : {main->Edit1, main->Edit2}) {
+    for (QLineEdit* box : {main->imageFolderEdit, main->showPathEdit}) {
         box->setText("/home/pics");
         box->setFocus();
         box->setCursorPosition(GetParam().cursor);
@@ -219,7 +219,7 @@ TEST_P(PathBoxDel, DeletesTheCharacterAfterTheCaretOrTheSelection) {
         box->setCursorPosition(GetParam().cursor);
         if (GetParam().selectionLength > 0)
             box->setSelection(GetParam().selectionStart, GetParam().selectionLength);
-        main->Clear1->trigger();
+        main->deleteAction->trigger();
         EXPECT_EQ(box->text(), GetParam().expected);
         EXPECT_EQ(show().SlideCount, 2);
     }
@@ -233,9 +233,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, PathBoxDel,
 
 TEST_F(GridTest, FocusInTheGridRaisesItsPanel) {
     grid().setFocus();
-    EXPECT_EQ(main->Panel7->frameShadow(), QFrame::Raised);
-    main->Edit1->setFocus();
-    EXPECT_EQ(main->Panel7->frameShadow(), QFrame::Sunken);
+    EXPECT_EQ(main->showGridPanel->frameShadow(), QFrame::Raised);
+    main->imageFolderEdit->setFocus();
+    EXPECT_EQ(main->showGridPanel->frameShadow(), QFrame::Sunken);
 }
 
 } // namespace

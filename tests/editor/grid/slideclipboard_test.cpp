@@ -33,7 +33,7 @@ TEST_F(SlideClipboardTest, CopySlide3PasteOnSlide7InsertsAnIdenticalSlide) {
     EXPECT_TRUE(sameRecord(show().slide(7), three));
     EXPECT_EQ(show().thumb(7).cacheKey(), show().thumb(3).cacheKey());
     EXPECT_FALSE(show().ShowModified);
-    EXPECT_EQ(counter(), counterText("Images: ", 11));
+    EXPECT_EQ(counter(), slideCounterText(11));
     EXPECT_EQ(grid().rowCount(), 3);
     // The clipboard keeps the slide: it can be pasted again.
     pasteKey();
@@ -47,7 +47,7 @@ TEST_F(SlideClipboardTest, CutTheLastSlideAndPasteAfterTheNewLastRestoresTheOrde
     clickCell(6);
     cutKey();
     EXPECT_EQ(order(), "s0 s1 s2 s3 s4 s5");
-    EXPECT_EQ(counter(), counterText("Images: ", 6));
+    EXPECT_EQ(counter(), slideCounterText(6));
     clickCell(6);
     pasteKey();
     EXPECT_EQ(order(), "s0 s1 s2 s3 s4 s5 s6");
@@ -91,7 +91,7 @@ TEST_F(SlideClipboardTest, ASlideWhoseFileWasDeletedIsStillPastedWithItsTile) {
     ASSERT_TRUE(picture.save(file));
     listImages(1);
     main->ImagePathList[0] = file;
-    main->BitBtn1->click();
+    main->addSelectedButton->click();
     ASSERT_EQ(show().SlideCount, 1);
     const QImage tile = show().thumb(0);
     grid().setFocus();
@@ -137,8 +137,8 @@ TEST_F(SlideClipboardTest, PasteOnAFullShowGivesTheLimitMessageOnly) {
 
 TEST_F(SlideClipboardTest, CutAtTheLimitEnablesTheAddButtons) {
     fillShow(500);
-    main->BitBtn1->setEnabled(false);
-    main->BitBtn3->setEnabled(false);
+    main->addSelectedButton->setEnabled(false);
+    main->addAllButton->setEnabled(false);
     clickCell(0);
     cutKey();
     EXPECT_EQ(show().SlideCount, 499);
@@ -158,20 +158,20 @@ TEST_F(SlideClipboardTest, SlidesNeverGoToTheSystemClipboard) {
 
 TEST_F(SlideClipboardTest, PathBoxesUseTheSystemClipboardForText) {
     fillShow(2);
-    main->Edit1->setText("/home/pictures");
-    main->Edit1->setFocus();
-    main->Edit1->setSelection(6, 3);
-    main->Cut1->trigger();
-    EXPECT_EQ(main->Edit1->text(), "/home/tures");
+    main->imageFolderEdit->setText("/home/pictures");
+    main->imageFolderEdit->setFocus();
+    main->imageFolderEdit->setSelection(6, 3);
+    main->cutAction->trigger();
+    EXPECT_EQ(main->imageFolderEdit->text(), "/home/tures");
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "pic");
-    main->Edit2->setText("show.sdx");
-    main->Edit2->setFocus();
-    main->Edit2->setCursorPosition(0);
-    main->Paste1->trigger();
-    EXPECT_EQ(main->Edit2->text(), "picshow.sdx");
-    main->SelectAll1->trigger();
-    EXPECT_EQ(main->Edit2->selectedText(), "picshow.sdx");
-    main->Copy1->trigger();
+    main->showPathEdit->setText("show.sdx");
+    main->showPathEdit->setFocus();
+    main->showPathEdit->setCursorPosition(0);
+    main->pasteAction->trigger();
+    EXPECT_EQ(main->showPathEdit->text(), "picshow.sdx");
+    main->selectAllAction->trigger();
+    EXPECT_EQ(main->showPathEdit->selectedText(), "picshow.sdx");
+    main->copyAction->trigger();
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "picshow.sdx");
     // The show is not touched by any of them.
     EXPECT_EQ(order(), "s0 s1");
@@ -182,15 +182,15 @@ TEST_F(SlideClipboardTest, SelectAllInTheImageListFeedsTheAddCommand) {
     fillShow(1);
     listImages(4);
     list().setFocus();
-    main->SelectAll1->trigger();
+    main->selectAllAction->trigger();
     EXPECT_EQ(list().selectedRows(), (QList<int>{0, 1, 2, 3}));
     clickCell(0);
-    main->BitBtn1->click();
+    main->addSelectedButton->click();
     EXPECT_EQ(order(), "img0 img1 img2 img3 s0");
     // Select All in the grid does nothing.
     grid().setFocus();
     list().clearSelection();
-    main->SelectAll1->trigger();
+    main->selectAllAction->trigger();
     EXPECT_TRUE(list().selectedRows().isEmpty());
 }
 

@@ -1,9 +1,9 @@
-#include "editor/shell/mainform.h"
+#include "editor/shell/mainwindow.h"
 #include "editor/show/audiomark.h"
 #include "editor/show/slidethumbs.h"
 #include "editor/show/slidetile.h"
 #include "imaging/codecs/bmpcodec.h"
-#include "platform/table/ovctable.h"
+#include "platform/table/tiletable.h"
 #include "showfixtures.h"
 #include "shell/memorysettingsstore.h"
 
@@ -69,19 +69,19 @@ protected:
         main.Show.append(record);
         return main.Show.SlideCount - 1;
     }
-    ShowGridView view() { return {main.Show, *main.OvcTable2, *main.Label7, &main}; }
+    ShowGridView view() { return {main.Show, *main.showGrid, *main.slideCountLabel, &main}; }
 
     QTemporaryDir dir;
     test::MemorySettingsStore store;
-    TMainFormslidora main{store};
+    MainWindow main{store};
     Photo photo;
     SlideThumbs thumbs{photo};
 };
 
 TEST_F(MakeSlideThumbTest, MakesTheTileAndResetsTheGridAndCounter) {
     const QString path = test::writeSolidPicture(QDir(dir.path()), "Beach.png", 640, 480, Red);
-    main.OvcTable2->setRowCount(3);
-    main.OvcTable2->setActiveCell(2, 3);
+    main.showGrid->setRowCount(3);
+    main.showGrid->setActiveCell(2, 3);
     const int k = append(path, "/sounds/waves.wav");
     thumbs.MakeSlideThumb(view(), k);
     ASSERT_EQ(main.Show.SlideCount, 1);
@@ -89,10 +89,10 @@ TEST_F(MakeSlideThumbTest, MakesTheTileAndResetsTheGridAndCounter) {
     EXPECT_EQ(tile.size(), QSize(80, 70));
     EXPECT_EQ(test::boundsOf(tile, Red, QRect(18, 0, 62, 50)), QRect(18, 1, 47, 48));
     EXPECT_EQ(tile.copy(0, 33, 18, 17), audioMarkPicture().copy(0, 0, 18, 17));
-    EXPECT_EQ(main.OvcTable2->activeRow(), 0);
-    EXPECT_EQ(main.OvcTable2->activeColumn(), 3);
-    EXPECT_EQ(main.OvcTable2->topRow(), 0);
-    EXPECT_EQ(main.Label7->text(), "Images: 1" + QString(24, ' '));
+    EXPECT_EQ(main.showGrid->activeRow(), 0);
+    EXPECT_EQ(main.showGrid->activeColumn(), 3);
+    EXPECT_EQ(main.showGrid->topRow(), 0);
+    EXPECT_EQ(main.slideCountLabel->text(), "Images: 1" + QString(24, ' '));
     EXPECT_EQ(main.Show.slide(0).ImageFile.str(), QFile::encodeName(path).toStdString());
 }
 
@@ -108,21 +108,21 @@ TEST_F(MakeSlideThumbTest, MissingFileTurnsTheSlideBlank) {
     ASSERT_EQ(main.Show.SlideCount, 1);
     EXPECT_TRUE(main.Show.slide(0).isBlank());
     EXPECT_EQ(main.Show.thumb(0), drawTile({}, "BLANK", true));
-    EXPECT_EQ(main.Label7->text(), "Images: 1" + QString(24, ' '));
+    EXPECT_EQ(main.slideCountLabel->text(), "Images: 1" + QString(24, ' '));
 }
 
 TEST_F(MakeSlideThumbTest, UndecodableFileRemovesTheSlideAgain) {
     const QString good = test::writeSolidPicture(QDir(dir.path()), "good.png", 60, 40, Red);
     const QString bad = test::writeBytes(QDir(dir.path()), "bad.jpg", "this is no picture");
     thumbs.MakeSlideThumb(view(), append(good));
-    main.Label7->setText("unchanged");
+    main.slideCountLabel->setText("unchanged");
     const int k = append(bad);
     ASSERT_EQ(main.Show.SlideCount, 2);
     thumbs.MakeSlideThumb(view(), k);
     EXPECT_EQ(main.Show.SlideCount, 1);
     EXPECT_EQ(main.Show.slide(0).ImageFile.str(), QFile::encodeName(good).toStdString());
-    EXPECT_EQ(main.Label7->text(), "unchanged");
-    EXPECT_FALSE(main.OvcTable2->isPaintingSuspended());
+    EXPECT_EQ(main.slideCountLabel->text(), "unchanged");
+    EXPECT_FALSE(main.showGrid->isPaintingSuspended());
 }
 
 TEST_F(MakeSlideThumbTest, LowColourScreenReducesColoursAndResumesTheGrid) {
@@ -132,7 +132,7 @@ TEST_F(MakeSlideThumbTest, LowColourScreenReducesColoursAndResumesTheGrid) {
     const QString bad = test::writeBytes(QDir(dir.path()), "b.png", "\x89PNG broken");
     thumbs.MakeSlideThumb(view(), append(path));
     EXPECT_EQ(thumbs.ScreenBitsPerPixel, 8);
-    EXPECT_FALSE(main.OvcTable2->isPaintingSuspended());
+    EXPECT_FALSE(main.showGrid->isPaintingSuspended());
     const QImage picture = main.Show.thumb(0).copy(1, 1, 64, 48);
     for (int y = 0; y < 48; ++y)
         for (int x = 0; x < 64; ++x) {
@@ -143,7 +143,7 @@ TEST_F(MakeSlideThumbTest, LowColourScreenReducesColoursAndResumesTheGrid) {
         }
     thumbs.MakeSlideThumb(view(), append(bad));
     EXPECT_EQ(main.Show.SlideCount, 1);
-    EXPECT_FALSE(main.OvcTable2->isPaintingSuspended());
+    EXPECT_FALSE(main.showGrid->isPaintingSuspended());
 }
 
 TEST_F(MakeSlideThumbTest, OpenedShowKeepsSlidesThatCannotBeDecoded) {

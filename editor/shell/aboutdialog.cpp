@@ -1,4 +1,4 @@
-#include "editor/shell/aboutbox.h"
+#include "editor/shell/aboutdialog.h"
 
 #include <QDesktopServices>
 #include <QGuiApplication>
@@ -54,16 +54,16 @@ QIcon programIcon() {
     return icon;
 }
 
-QString TAboutBox::rightsNotice() {
+QString AboutDialog::rightsNotice() {
     return QStringLiteral("Copyright \u00A9 Tolvane Imaging. All rights reserved.");
 }
-QString TAboutBox::authorCredit() {
+QString AboutDialog::authorCredit() {
     return QStringLiteral("Written by the Slidora team at Tolvane Imaging.");
 }
-QString TAboutBox::webAddress() { return QStringLiteral("https://www.tolvane-imaging.example/"); }
+QString AboutDialog::webAddress() { return QStringLiteral("https://www.tolvane-imaging.example/"); }
 
-TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent) {
-    setObjectName("TAboutBox");
+AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent) {
+    setObjectName("AboutDialog");
     setWindowTitle("About");
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
 
@@ -81,12 +81,12 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent) {
     big.setBold(true);
     product->setFont(big);
 
-    LinkLabel = new QLabel(webAddress(), panel);
-    LinkLabel->setStyleSheet("color: blue; text-decoration: underline;");
-    LinkLabel->setCursor(Qt::PointingHandCursor);
-    LinkLabel->installEventFilter(this);
-    RightsLabel = new QLabel(rightsNotice(), panel);
-    RightsLabel->installEventFilter(this);
+    linkLabel = new QLabel(webAddress(), panel);
+    linkLabel->setStyleSheet("color: blue; text-decoration: underline;");
+    linkLabel->setCursor(Qt::PointingHandCursor);
+    linkLabel->installEventFilter(this);
+    rightsLabel = new QLabel(rightsNotice(), panel);
+    rightsLabel->installEventFilter(this);
     auto* picture = new QLabel(panel);
     picture->setPixmap(programIcon().pixmap(64, 64));
 
@@ -97,8 +97,8 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent) {
     inner->addWidget(new QLabel("Tolvane Imaging", panel));
     inner->addWidget(new QLabel("4 Harbour Lane", panel));
     inner->addWidget(new QLabel("Lakeside 40210", panel));
-    inner->addWidget(LinkLabel);
-    inner->addWidget(RightsLabel);
+    inner->addWidget(linkLabel);
+    inner->addWidget(rightsLabel);
     inner->addWidget(picture, 0, Qt::AlignHCenter);
 
     auto* ok = new QPushButton("OK", this);
@@ -110,19 +110,19 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent) {
     outer->setSizeConstraint(QLayout::SetFixedSize);
 }
 
-bool TAboutBox::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == LinkLabel && event->type() == QEvent::MouseButtonRelease) {
-        QDesktopServices::openUrl(QUrl(LinkLabel->text()));
+bool AboutDialog::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == linkLabel && event->type() == QEvent::MouseButtonRelease) {
+        QDesktopServices::openUrl(QUrl(linkLabel->text()));
         return true;
     }
-    if (watched == RightsLabel) {
+    if (watched == rightsLabel) {
         if (event->type() == QEvent::MouseButtonPress &&
             (static_cast<QMouseEvent*>(event)->modifiers() & Qt::AltModifier)) {
-            RightsLabel->setText(authorCredit());
+            rightsLabel->setText(authorCredit());
             return true;
         }
         if (event->type() == QEvent::MouseButtonRelease) {
-            RightsLabel->setText(rightsNotice());
+            rightsLabel->setText(rightsNotice());
             return true;
         }
     }

@@ -6,10 +6,10 @@
 
 namespace slidora {
 
-class Ttextdlg : public QDialog {
+class SlidePropertiesDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit Ttextdlg(QWidget* parent = nullptr);
+    explicit SlidePropertiesDialog(QWidget* parent = nullptr);
 };
 
 } // namespace slidora

@@ -1,4 +1,4 @@
-#include "editor/viewer/previewfrm.h"
+#include "editor/viewer/previewwindow.h"
 
 #include "imaging/photo.h"
 
@@ -35,53 +35,53 @@ PreviewPlacement previewPlacement(QSize picture, QSize screen, QSize frame) {
     return p;
 }
 
-Tpreviewfrm::Tpreviewfrm(QWidget* parent) : QDialog(parent) {
-    setObjectName("Tpreviewfrm");
+PreviewWindow::PreviewWindow(QWidget* parent) : QDialog(parent) {
+    setObjectName("PreviewWindow");
     setWindowTitle("Preview Image");
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
-    Photo1 = new Photo(this);
-    Photo1->setObjectName("Photo1");
-    Photo1->setAutoSize(PhotoOwnSize);
-    Photo1->setFrameShape(QFrame::NoFrame);
+    pictureView = new Photo(this);
+    pictureView->setObjectName("pictureView");
+    pictureView->setAutoSize(PhotoOwnSize);
+    pictureView->setFrameShape(QFrame::NoFrame);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(Photo1);
+    layout->addWidget(pictureView);
     resize(467, 371);
-    connect(Photo1, &Photo::OnClick, this, &Tpreviewfrm::FormClick);
+    connect(pictureView, &Photo::OnClick, this, &PreviewWindow::closeOnClick);
 }
 
-void Tpreviewfrm::placeForPicture() {
+void PreviewWindow::placeForPicture() {
     const QScreen* screen = parentWidget() ? parentWidget()->screen() : this->screen();
     if (!screen) screen = QGuiApplication::primaryScreen();
     const QRect area = screen ? screen->geometry() : QRect(0, 0, 1024, 768);
     // Before the first showing the frame is not known yet; the client then takes it all.
     const QSize frame = isVisible() ? frameGeometry().size() - geometry().size() : QSize(0, 0);
     const PreviewPlacement p =
-        previewPlacement({Photo1->IWidth(), Photo1->IHeight()}, area.size(), frame);
-    Photo1->setScrollBars(p.scrollBars);
+        previewPlacement({pictureView->IWidth(), pictureView->IHeight()}, area.size(), frame);
+    pictureView->setScrollBars(p.scrollBars);
     setFixedSize(p.client);
     move(area.topLeft() + p.window.topLeft());
 }
 
-void Tpreviewfrm::showEvent(QShowEvent* event) {
+void PreviewWindow::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     emit shown();
 }
 
-void Tpreviewfrm::done(int result) {
+void PreviewWindow::done(int result) {
     QDialog::done(result);
     emit closed();
 }
 
-void Tpreviewfrm::keyPressEvent(QKeyEvent*) { FormKeyDown(); }
+void PreviewWindow::keyPressEvent(QKeyEvent*) { closeOnKey(); }
 
-void Tpreviewfrm::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton) FormClick();
+void PreviewWindow::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) closeOnClick();
 }
 
-void Tpreviewfrm::FormKeyDown() { accept(); }
+void PreviewWindow::closeOnKey() { accept(); }
 
-void Tpreviewfrm::FormClick() { accept(); }
+void PreviewWindow::closeOnClick() { accept(); }
 
 } // namespace slidora

@@ -27,17 +27,17 @@ struct PreviewPlacement {
 /// centred (halves truncated toward zero).
 PreviewPlacement previewPlacement(QSize picture, QSize screen, QSize frame = QSize(0, 0));
 
-class Tpreviewfrm : public QDialog {
+class PreviewWindow : public QDialog {
     Q_OBJECT
 public:
-    explicit Tpreviewfrm(QWidget* parent = nullptr);
+    explicit PreviewWindow(QWidget* parent = nullptr);
 
     /// Fills the whole client area; draws the picture from its top-left corner at its own
     /// size and scrolls with its scroll bars.
-    Photo* Photo1;
+    Photo* pictureView;
 
-    /// Sizes and places the window by previewPlacement for Photo1's picture on the screen
-    /// the window will show on, and sets Photo1's scroll bars.
+    /// Sizes and places the window by previewPlacement for pictureView's picture on the screen
+    /// the window will show on, and sets pictureView's scroll bars.
     void placeForPicture();
 
 signals:
@@ -53,8 +53,8 @@ protected:
     void done(int result) override;
 
 private:
-    void FormKeyDown();
-    void FormClick();
+    void closeOnKey();
+    void closeOnClick();
 };
 
 } // namespace slidora

@@ -1,4 +1,4 @@
-#include "platform/table/ovctable.h"
+#include "platform/table/tiletable.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -10,7 +10,7 @@
 
 namespace slidora {
 
-OvcTable::OvcTable(int columns, int columnWidth, int rowHeight, QWidget* parent)
+TileTable::TileTable(int columns, int columnWidth, int rowHeight, QWidget* parent)
     : QAbstractScrollArea(parent), mColumns(columns), mColumnWidth(columnWidth),
       mRowHeight(rowHeight) {
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -21,7 +21,7 @@ OvcTable::OvcTable(int columns, int columnWidth, int rowHeight, QWidget* parent)
     updateScrollRange();
 }
 
-void OvcTable::setRowCount(int rows) {
+void TileTable::setRowCount(int rows) {
     if (rows <= 0 || rows == mRowCount) return;
     mRowCount = rows;
     if (mActive.row >= rows) mActive.row = rows - 1;
@@ -31,7 +31,7 @@ void OvcTable::setRowCount(int rows) {
     viewport()->update();
 }
 
-void OvcTable::setActiveCell(int row, int column) {
+void TileTable::setActiveCell(int row, int column) {
     row = std::clamp(row, 0, mRowCount - 1);
     column = std::clamp(column, 0, mColumns - 1);
     if (mActive == TableCell{row, column}) return;
@@ -41,43 +41,43 @@ void OvcTable::setActiveCell(int row, int column) {
     emit activeCellChanged(row, column);
 }
 
-int OvcTable::topRow() const { return verticalScrollBar()->value(); }
+int TileTable::topRow() const { return verticalScrollBar()->value(); }
 
-void OvcTable::setTopRow(int row) {
+void TileTable::setTopRow(int row) {
     verticalScrollBar()->setValue(std::clamp(row, 0, verticalScrollBar()->maximum()));
 }
 
-int OvcTable::visibleRowCount() const {
+int TileTable::visibleRowCount() const {
     return std::max(1, viewport()->height() / mRowHeight);
 }
 
-void OvcTable::resumePainting() {
+void TileTable::resumePainting() {
     if (mSuspended > 0 && --mSuspended == 0) viewport()->update();
 }
 
-void OvcTable::setRowSelected(int row, bool selected) {
+void TileTable::setRowSelected(int row, bool selected) {
     if (selected) mSelectedRows.insert(row);
     else mSelectedRows.remove(row);
     refreshCell(row, 0);
 }
 
-void OvcTable::selectAllRows() {
+void TileTable::selectAllRows() {
     for (int r = 0; r < mRowCount; ++r) mSelectedRows.insert(r);
     viewport()->update();
 }
 
-void OvcTable::clearSelection() {
+void TileTable::clearSelection() {
     mSelectedRows.clear();
     viewport()->update();
 }
 
-QList<int> OvcTable::selectedRows() const {
+QList<int> TileTable::selectedRows() const {
     QList<int> rows(mSelectedRows.begin(), mSelectedRows.end());
     std::sort(rows.begin(), rows.end());
     return rows;
 }
 
-TableCell OvcTable::cellAt(QPoint pos) const {
+TableCell TileTable::cellAt(QPoint pos) const {
     if (pos.x() < 0 || pos.y() < 0) return {};
     const int column = pos.x() / mColumnWidth;
     const int row = topRow() + pos.y() / mRowHeight;
@@ -85,15 +85,15 @@ TableCell OvcTable::cellAt(QPoint pos) const {
     return {row, column};
 }
 
-QRect OvcTable::cellRect(int row, int column) const {
+QRect TileTable::cellRect(int row, int column) const {
     return {column * mColumnWidth, (row - topRow()) * mRowHeight, mColumnWidth, mRowHeight};
 }
 
-void OvcTable::refreshCell(int row, int column) {
+void TileTable::refreshCell(int row, int column) {
     if (mSuspended == 0) viewport()->update(cellRect(row, column));
 }
 
-void OvcTable::paintEvent(QPaintEvent* event) {
+void TileTable::paintEvent(QPaintEvent* event) {
     if (mSuspended > 0) return;
     QPainter painter(viewport());
     const QColor grid = palette().color(QPalette::Mid);
@@ -123,23 +123,23 @@ void OvcTable::paintEvent(QPaintEvent* event) {
     }
 }
 
-void OvcTable::resizeEvent(QResizeEvent* event) {
+void TileTable::resizeEvent(QResizeEvent* event) {
     QAbstractScrollArea::resizeEvent(event);
     updateScrollRange();
 }
 
-void OvcTable::updateScrollRange() {
+void TileTable::updateScrollRange() {
     QScrollBar* bar = verticalScrollBar();
     bar->setRange(0, std::max(0, mRowCount - visibleRowCount()));
     bar->setPageStep(visibleRowCount());
 }
 
-void OvcTable::scrollContentsBy(int, int) {
+void TileTable::scrollContentsBy(int, int) {
     viewport()->update();
     emit topRowChanged(topRow());
 }
 
-void OvcTable::mousePressEvent(QMouseEvent* event) {
+void TileTable::mousePressEvent(QMouseEvent* event) {
     const TableCell cell = cellAt(event->position().toPoint());
     if (cell.isValid() && event->button() == Qt::LeftButton) {
         if (mRowSelection) {
@@ -163,12 +163,12 @@ void OvcTable::mousePressEvent(QMouseEvent* event) {
     QAbstractScrollArea::mousePressEvent(event);
 }
 
-void OvcTable::mouseDoubleClickEvent(QMouseEvent* event) {
+void TileTable::mouseDoubleClickEvent(QMouseEvent* event) {
     const TableCell cell = cellAt(event->position().toPoint());
     if (cell.isValid()) emit cellDoubleClicked(cell.row, cell.column);
 }
 
-void OvcTable::keyPressEvent(QKeyEvent* event) {
+void TileTable::keyPressEvent(QKeyEvent* event) {
     switch (event->key()) {
     case Qt::Key_Up: moveActiveBy(-1, 0); break;
     case Qt::Key_Down: moveActiveBy(1, 0); break;
@@ -181,18 +181,18 @@ void OvcTable::keyPressEvent(QKeyEvent* event) {
     if (mRowSelection) selectActiveRowOnly();
 }
 
-void OvcTable::selectActiveRowOnly() {
+void TileTable::selectActiveRowOnly() {
     mSelectedRows = {mActive.row};
     mSelectionAnchor = mActive.row;
     viewport()->update();
 }
 
-void OvcTable::moveActiveBy(int rows, int columns) {
+void TileTable::moveActiveBy(int rows, int columns) {
     setActiveCell(mActive.row + rows, mActive.column + columns);
     ensureActiveVisible();
 }
 
-void OvcTable::ensureActiveVisible() {
+void TileTable::ensureActiveVisible() {
     if (mActive.row < topRow()) setTopRow(mActive.row);
     else if (mActive.row >= topRow() + visibleRowCount())
         setTopRow(mActive.row - visibleRowCount() + 1);

@@ -6,10 +6,10 @@
 
 namespace slidora {
 
-class Tprintdlg : public QDialog {
+class PrintShowDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit Tprintdlg(QWidget* parent = nullptr);
+    explicit PrintShowDialog(QWidget* parent = nullptr);
 };
 
 } // namespace slidora

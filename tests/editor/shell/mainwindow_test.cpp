@@ -1,6 +1,6 @@
-#include "editor/shell/mainform.h"
+#include "editor/shell/mainwindow.h"
 #include "memorysettingsstore.h"
-#include "platform/table/ovctable.h"
+#include "platform/table/tiletable.h"
 
 #include <QAction>
 #include <QLabel>
@@ -24,29 +24,29 @@ QStringList menuItems(QMenu* menu) {
     return items;
 }
 
-TEST(MainForm, HasItsCaptionClientSizeControlsAndCounters) {
+TEST(MainWindow, HasItsCaptionClientSizeControlsAndCounters) {
     test::MemorySettingsStore store;
-    TMainFormslidora main(store);
+    MainWindow main(store);
     EXPECT_EQ(main.windowTitle(), "Tolvane Slidora");
     EXPECT_EQ(main.centralWidget()->size(), QSize(588, 414));
-    EXPECT_EQ(main.Label6->text(), "Files: 0" + QString(24, ' '));
-    EXPECT_EQ(main.Label7->text(), "Images: 0" + QString(24, ' '));
-    EXPECT_EQ(main.BitBtn2->text(), "&Play Slidora");
-    EXPECT_EQ(main.BitBtn2->toolTip(), "Play the current Slidora");
-    EXPECT_EQ(main.BitBtn4->toolTip(), "Open Slide Show file");
-    EXPECT_EQ(main.BitBtn5->toolTip(), "Select Photos folder");
-    EXPECT_EQ(main.BitBtn1->toolTip(), "Add selected photo");
-    EXPECT_EQ(main.BitBtn3->toolTip(), "Add all photos");
-    EXPECT_EQ(main.Edit1->maxLength(), 255);
-    EXPECT_EQ(main.OvcTable2->columnCount(), 5);
-    EXPECT_EQ(main.OvcTable2->columnWidth(), 76);
-    EXPECT_EQ(main.OvcTable2->rowHeight(), 73);
-    EXPECT_EQ(main.OvcTable1->rowHeight(), 72);
+    EXPECT_EQ(main.fileCountLabel->text(), "Files: 0" + QString(24, ' '));
+    EXPECT_EQ(main.slideCountLabel->text(), "Images: 0" + QString(24, ' '));
+    EXPECT_EQ(main.playButton->text(), "&Play Slidora");
+    EXPECT_EQ(main.playButton->toolTip(), "Play the current Slidora");
+    EXPECT_EQ(main.openShowButton->toolTip(), "Open Slide Show file");
+    EXPECT_EQ(main.chooseFolderButton->toolTip(), "Select Photos folder");
+    EXPECT_EQ(main.addSelectedButton->toolTip(), "Add selected photo");
+    EXPECT_EQ(main.addAllButton->toolTip(), "Add all photos");
+    EXPECT_EQ(main.imageFolderEdit->maxLength(), 255);
+    EXPECT_EQ(main.showGrid->columnCount(), 5);
+    EXPECT_EQ(main.showGrid->columnWidth(), 76);
+    EXPECT_EQ(main.showGrid->rowHeight(), 73);
+    EXPECT_EQ(main.imageList->rowHeight(), 72);
 }
 
-TEST(MainForm, MenusHoldEveryItemInOrder) {
+TEST(MainWindow, MenusHoldEveryItemInOrder) {
     test::MemorySettingsStore store;
-    TMainFormslidora main(store);
+    MainWindow main(store);
     const QList<QAction*> menus = main.menuBar()->actions();
     ASSERT_EQ(menus.size(), 4);
     EXPECT_EQ(menuItems(menus[0]->menu()),
@@ -61,31 +61,31 @@ TEST(MainForm, MenusHoldEveryItemInOrder) {
     EXPECT_EQ(menuItems(menus[2]->menu()), QStringList({"&Image", "Sli&dora"}));
     EXPECT_EQ(menuItems(menus[3]->menu()),
               QStringList({"&Help Topics [F1]", "-", "&About Slidora..."}));
-    EXPECT_EQ(main.Save1->statusTip(), "Save current file under a new name");
-    EXPECT_EQ(main.HelpTopics1->statusTip(), "Display the help contents screen");
+    EXPECT_EQ(main.saveShowAsAction->statusTip(), "Save current file under a new name");
+    EXPECT_EQ(main.helpTopicsAction->statusTip(), "Display the help contents screen");
 }
 
-TEST(MainForm, OpeningMenusAppliesTheEnablingRules) {
+TEST(MainWindow, OpeningMenusAppliesTheEnablingRules) {
     test::MemorySettingsStore store;
-    TMainFormslidora main(store);
+    MainWindow main(store);
     main.show();
-    main.OvcTable2->setFocus();
+    main.showGrid->setFocus();
     const QList<QAction*> menus = main.menuBar()->actions();
     emit menus[0]->menu()->aboutToShow();
-    EXPECT_FALSE(main.Save1->isEnabled());
+    EXPECT_FALSE(main.saveShowAsAction->isEnabled());
     main.Show.append(newSlideRecord("/a.jpg", {}));
     emit menus[0]->menu()->aboutToShow();
-    EXPECT_TRUE(main.Save1->isEnabled());
+    EXPECT_TRUE(main.saveShowAsAction->isEnabled());
     emit menus[2]->menu()->aboutToShow();
-    EXPECT_TRUE(main.Image1->isEnabled());
-    EXPECT_TRUE(main.Slideshow1->isEnabled());
+    EXPECT_TRUE(main.viewImageAction->isEnabled());
+    EXPECT_TRUE(main.viewShowAction->isEnabled());
 }
 
-TEST(MainForm, ClosingWritesAllEightSettings) {
+TEST(MainWindow, ClosingWritesAllEightSettings) {
     test::MemorySettingsStore store;
     store.values["DEFAULT DELAY"] = "300";
     {
-        TMainFormslidora main(store);
+        MainWindow main(store);
         EXPECT_EQ(main.AppSettings.DefaultDelay, 44);
         main.show();
         main.close();
@@ -96,10 +96,10 @@ TEST(MainForm, ClosingWritesAllEightSettings) {
     EXPECT_EQ(store.log.last(), "sync");
 }
 
-TEST(MainForm, FirstActivationAsksOnceForTheImageFolder) {
+TEST(MainWindow, FirstActivationAsksOnceForTheImageFolder) {
     test::MemorySettingsStore store;
-    TMainFormslidora main(store);
-    QSignalSpy spy(&main, &TMainFormslidora::imageFolderListRequested);
+    MainWindow main(store);
+    QSignalSpy spy(&main, &MainWindow::imageFolderListRequested);
     QEvent activate(QEvent::WindowActivate);
     QCoreApplication::sendEvent(&main, &activate);
     QCoreApplication::sendEvent(&main, &activate);

@@ -7,13 +7,13 @@ class QLabel;
 
 namespace slidora {
 
-class TAboutBox : public QDialog {
+class AboutDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit TAboutBox(QWidget* parent = nullptr);
+    explicit AboutDialog(QWidget* parent = nullptr);
 
-    QLabel* RightsLabel;
-    QLabel* LinkLabel;
+    QLabel* rightsLabel;
+    QLabel* linkLabel;
 
     static QString rightsNotice();
     static QString authorCredit();

@@ -12,18 +12,18 @@ class QPushButton;
 
 namespace slidora {
 
-class Tconfirmfrm : public QDialog {
+class ConfirmDialog : public QDialog {
     Q_OBJECT
 public:
     enum Result { No = 1, Cancel = 2, Yes = 4 };
 
-    explicit Tconfirmfrm(QWidget* parent = nullptr);
+    explicit ConfirmDialog(QWidget* parent = nullptr);
 
-    QLabel* Label1;
-    QLabel* Label2;
-    QPushButton* YesButton;
-    QPushButton* NoButton;
-    QPushButton* CancelButton;
+    QLabel* messageLabel;
+    QLabel* detailLabel;
+    QPushButton* yesButton;
+    QPushButton* noButton;
+    QPushButton* cancelButton;
 
     /// OK-only message: "&No" reads "&OK", "&Yes" is hidden. Clears OfferCancel when shown.
     bool InformationMode = false;
@@ -44,7 +44,7 @@ public:
 
     /// Test seam: when set, ask() returns the answerer's result instead of running a modal
     /// loop. The answerer sees the prepared window.
-    using Answerer = std::function<int(Tconfirmfrm&)>;
+    using Answerer = std::function<int(ConfirmDialog&)>;
     static void setAnswerer(Answerer answerer);
 
 protected:
@@ -55,7 +55,7 @@ private:
 };
 
 /// The editor's single confirmation window (created with the main window).
-Tconfirmfrm* ConfirmBox();
-void setConfirmBox(Tconfirmfrm* box);
+ConfirmDialog* ConfirmBox();
+void setConfirmBox(ConfirmDialog* box);
 
 } // namespace slidora

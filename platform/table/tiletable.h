@@ -22,13 +22,13 @@ struct TableCell {
     bool operator==(const TableCell&) const = default;
 };
 
-class OvcTable : public QAbstractScrollArea {
+class TileTable : public QAbstractScrollArea {
     Q_OBJECT
 public:
     /// Hands out the picture of a cell, or nullptr for a blank cell. Called while painting.
     using CellDataFn = std::function<const QImage*(int row, int column)>;
 
-    OvcTable(int columns, int columnWidth, int rowHeight, QWidget* parent = nullptr);
+    TileTable(int columns, int columnWidth, int rowHeight, QWidget* parent = nullptr);
 
     void setCellData(CellDataFn fn) { mCellData = std::move(fn); }
 

@@ -6,10 +6,10 @@
 
 namespace slidora {
 
-class TshowFrm : public QDialog {
+class ViewerWindow : public QDialog {
     Q_OBJECT
 public:
-    explicit TshowFrm(QWidget* parent = nullptr);
+    explicit ViewerWindow(QWidget* parent = nullptr);
 };
 
 } // namespace slidora

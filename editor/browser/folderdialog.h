@@ -16,18 +16,18 @@ class QPushButton;
 
 namespace slidora {
 
-class TselectDlg : public QDialog {
+class FolderDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit TselectDlg(QWidget* parent = nullptr);
+    explicit FolderDialog(QWidget* parent = nullptr);
 
     /// The filter entry: "All Files (*.bmp;...;*.tif)" over the ten patterns.
     static QString filterText();
 
-    QFileDialog* FormOpenDialog1;
-    QLabel* Label1;
-    QLineEdit* Edit1; ///< "Directory:", read-only
-    QPushButton* OKBtn;
+    QFileDialog* filePanel;
+    QLabel* directoryLabel;
+    QLineEdit* directoryEdit; ///< "Directory:", read-only
+    QPushButton* selectButton;
 
     /// The box that "&Select" fills with the shown folder (the main window's folder box).
     void setFolderBox(QLineEdit* box) { mFolderBox = box; }
@@ -39,8 +39,8 @@ public:
     /// The picked file's full path after a run that returned true.
     QString fileName() const { return mFileName; }
 
-    void OKBtnClick();
-    void FormOpenDialog1FolderChange(const QString& folder);
+    void selectShownFolder();
+    void panelFolderChanged(const QString& folder);
 
 private:
     void panelFinished(int result);

@@ -9,13 +9,13 @@ class QListWidget;
 
 namespace slidora {
 
-class Tsrchform : public QDialog {
+class FindImageDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit Tsrchform(QWidget* parent = nullptr);
+    explicit FindImageDialog(QWidget* parent = nullptr);
 
     /// The search list: item i names row i of the image list.
-    QListWidget* OvcSearchList1;
+    QListWidget* nameList;
 
     /// Replaces the items by `names` (each folder read does this).
     void setNames(const QStringList& names);
@@ -26,7 +26,7 @@ signals:
     void nameSelected(const QString& name);
 
 private:
-    void OvcSearchList1Change();
+    void nameListChanged();
 };
 
 } // namespace slidora

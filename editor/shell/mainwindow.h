@@ -23,59 +23,56 @@ class QFrame;
 
 namespace slidora {
 
-class OvcTable;
+class TileTable;
 class Photo;
 class SettingsStore;
 class SlideThumbs;
 struct ShowGridView;
 class ShowFileCommands;
 class ShowFileDialogs;
-class Tconfirmfrm;
+class ConfirmDialog;
 
 using SlideShowList = ShowList<QImage>;
 
-/// The counter text: the caption, the number and 24 trailing spaces.
-QString counterText(const QString& caption, int count);
-
-class TMainFormslidora : public QMainWindow {
+class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
     /// Reads the settings from `store` (kept for writing them back at close).
-    explicit TMainFormslidora(SettingsStore& store, QWidget* parent = nullptr);
-    ~TMainFormslidora() override;
+    explicit MainWindow(SettingsStore& store, QWidget* parent = nullptr);
+    ~MainWindow() override;
 
     // Shared state of the show and the settings.
     SlideShowList Show;
     Settings AppSettings;
 
-    // Controls, by their designer names.
-    QLineEdit* Edit2;       ///< show-path box
-    QToolButton* BitBtn4;   ///< open
-    QLineEdit* Edit1;       ///< image-folder box
-    QToolButton* BitBtn5;   ///< choose folder
-    QPushButton* BitBtn2;   ///< "&Play Slidora"
-    QFrame* Panel6;
-    OvcTable* OvcTable1;    ///< image list
-    QLabel* Label6;         ///< "Files: "
-    QPushButton* BitBtn1;   ///< ">"
-    QPushButton* BitBtn3;   ///< ">>"
-    QFrame* Panel7;
-    OvcTable* OvcTable2;    ///< show grid
-    QLabel* Label7;         ///< "Images: "
-    Photo* Photo1;          ///< hidden photo control for tiles (and printing)
+    // Controls.
+    QLineEdit* showPathEdit;
+    QToolButton* openShowButton;
+    QLineEdit* imageFolderEdit;
+    QToolButton* chooseFolderButton;
+    QPushButton* playButton; ///< "&Play Slidora"
+    QFrame* imageListPanel;
+    TileTable* imageList;
+    QLabel* fileCountLabel;
+    QPushButton* addSelectedButton; ///< ">"
+    QPushButton* addAllButton;      ///< ">>"
+    QFrame* showGridPanel;
+    TileTable* showGrid;
+    QLabel* slideCountLabel;
+    Photo* tilePhoto; ///< hidden photo control for tiles (and printing)
 
-    /// Tiles of slides, made through Photo1.
+    /// Tiles of slides, made through tilePhoto.
     SlideThumbs& thumbs() { return *mThumbs; }
     /// The show with the grid and counter that tile making updates.
     ShowGridView gridView();
 
     // Menu items.
-    QAction *New1, *Open1, *Save1, *SaveStandalone1, *PrintImage1, *PrintShow1, *PrintSetup1,
-        *Exit1;
-    QAction *Cut1, *Copy1, *Paste1, *Clear1, *ClearAll1, *SelectAll1, *Properties1,
-        *Preferences1;
-    QAction *Image1, *Slideshow1;
-    QAction *HelpTopics1, *About1;
+    QAction *newShowAction, *openShowAction, *saveShowAsAction, *exportAction;
+    QAction *printImageAction, *printShowAction, *printSetupAction, *exitAction;
+    QAction *cutAction, *copyAction, *pasteAction, *deleteAction, *clearAllAction;
+    QAction *selectAllAction, *propertiesAction, *preferencesAction;
+    QAction *viewImageAction, *viewShowAction;
+    QAction *helpTopicsAction, *aboutAction;
 
     int SlideCount() const { return Show.SlideCount; }
     /// Active row × 5 + active column of the show grid.
@@ -104,27 +101,27 @@ public:
     void handOffReceived(const QByteArray& name);
 
     /// Runs the close question: true when the window may close.
-    bool FormCloseQuery();
+    bool confirmClose();
     /// Saves the settings and releases the show; runs once when the window closes.
-    void FormClose();
+    void finishClose();
 
     /// The eight settings as they will be written (ImageFolder from the image list).
     Settings settingsForWriting() const;
 
     /// Files dropped on the main window and on the show grid, in drop order.
-    void FormDropFiles(const QStringList& names);
-    void DragDropFiles1Drop(const QStringList& names);
+    void filesDroppedOnWindow(const QStringList& names);
+    void filesDroppedOnGrid(const QStringList& names);
 
 signals:
     /// A first activation asked for the image folder to be listed.
     void imageFolderListRequested();
 
 public slots:
-    void Exit1Click();
-    void HelpTopics1Click();
-    void About1Click();
-    void PrintSetup1Click();
-    void Preferences1Click();
+    void exitEditor();
+    void showHelpTopics();
+    void showAbout();
+    void setUpPrinter();
+    void openPreferences();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -134,8 +131,8 @@ protected:
     bool event(QEvent* event) override;
 
 private:
-    void FormCreate();
-    void FormActivate();
+    void initialiseShowAndSettings();
+    void firstActivation();
     void createControls(QWidget* client);
     void createMenus();
     void updateFileMenu();

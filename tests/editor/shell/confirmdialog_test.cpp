@@ -1,4 +1,4 @@
-#include "editor/shell/confirmbox.h"
+#include "editor/shell/confirmdialog.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -28,16 +28,16 @@ class ConfirmLayout : public ::testing::TestWithParam<LayoutCase> {};
 
 TEST_P(ConfirmLayout, ButtonsAndWidthFollowTheOptions) {
     const LayoutCase& c = GetParam();
-    Tconfirmfrm box;
+    ConfirmDialog box;
     box.InformationMode = c.informationMode;
     box.OfferCancel = c.offerCancel;
     box.prepareForShow(c.largeFonts);
     EXPECT_EQ(box.width(), c.width);
-    EXPECT_EQ(box.NoButton->x(), c.noX);
-    EXPECT_EQ(box.NoButton->text(), c.noCaption);
-    EXPECT_EQ(!box.YesButton->isHidden(), c.yesShown);
-    EXPECT_EQ(!box.CancelButton->isHidden(), c.cancelShown);
-    EXPECT_EQ(box.Label2->width(), 393);
+    EXPECT_EQ(box.noButton->x(), c.noX);
+    EXPECT_EQ(box.noButton->text(), c.noCaption);
+    EXPECT_EQ(!box.yesButton->isHidden(), c.yesShown);
+    EXPECT_EQ(!box.cancelButton->isHidden(), c.cancelShown);
+    EXPECT_EQ(box.detailLabel->width(), 393);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -51,42 +51,42 @@ INSTANTIATE_TEST_SUITE_P(
                       LayoutCase{true, true, true, 386, 146, "&OK", false, false}));
 
 TEST(ConfirmBox, InformationModeClearsOfferCancelAndNextQuestionRestoresYes) {
-    Tconfirmfrm box;
+    ConfirmDialog box;
     box.InformationMode = true;
     box.prepareForShow(false);
     EXPECT_FALSE(box.OfferCancel);
     box.InformationMode = false;
     box.OfferCancel = true;
     box.prepareForShow(false);
-    EXPECT_FALSE(box.YesButton->isHidden());
-    EXPECT_EQ(box.NoButton->text(), "&No");
+    EXPECT_FALSE(box.yesButton->isHidden());
+    EXPECT_EQ(box.noButton->text(), "&No");
 }
 
 TEST(ConfirmBox, ButtonsGiveTheirResultsAndTheTitleBarGivesCancel) {
-    Tconfirmfrm box;
+    ConfirmDialog box;
     const std::pair<QPushButton*, int> buttons[] = {
-        {box.YesButton, Tconfirmfrm::Yes}, {box.NoButton, Tconfirmfrm::No},
-        {box.CancelButton, Tconfirmfrm::Cancel}};
+        {box.yesButton, ConfirmDialog::Yes}, {box.noButton, ConfirmDialog::No},
+        {box.cancelButton, ConfirmDialog::Cancel}};
     for (const auto& [button, expected] : buttons) {
         QTimer::singleShot(0, button, &QPushButton::click);
         EXPECT_EQ(box.ask(), expected);
     }
     QTimer::singleShot(0, &box, &QWidget::close);
-    EXPECT_EQ(box.ask(), Tconfirmfrm::Cancel);
+    EXPECT_EQ(box.ask(), ConfirmDialog::Cancel);
 }
 
 TEST(ConfirmBox, MessageUsesItsCaptionThenTitleGoesBackToConfirm) {
-    Tconfirmfrm box;
+    ConfirmDialog box;
     QString seenTitle;
-    Tconfirmfrm::setAnswerer([&](Tconfirmfrm& b) {
+    ConfirmDialog::setAnswerer([&](ConfirmDialog& b) {
         seenTitle = b.windowTitle();
-        EXPECT_EQ(b.Label1->text(), "Invalid Slidora File!");
-        EXPECT_TRUE(b.Label2->text().isEmpty());
-        return int(Tconfirmfrm::No);
+        EXPECT_EQ(b.messageLabel->text(), "Invalid Slidora File!");
+        EXPECT_TRUE(b.detailLabel->text().isEmpty());
+        return int(ConfirmDialog::No);
     });
-    box.Label2->setText("left over");
+    box.detailLabel->setText("left over");
     box.showMessage("Error", "Invalid Slidora File!");
-    Tconfirmfrm::setAnswerer({});
+    ConfirmDialog::setAnswerer({});
     EXPECT_EQ(seenTitle, "Error");
     EXPECT_EQ(box.windowTitle(), "Confirm");
 }

@@ -1,5 +1,5 @@
-#include "editor/shell/mainform.h"
-#include "editor/shell/preffrm.h"
+#include "editor/shell/mainwindow.h"
+#include "editor/shell/preferencesdialog.h"
 #include "memorysettingsstore.h"
 #include "platform/table/numericfield.h"
 
@@ -14,8 +14,8 @@ namespace {
 class Preferences : public ::testing::Test {
 protected:
     void SetUp() override {
-        main = std::make_unique<TMainFormslidora>(store);
-        pref = new TprefFrm(main.get());
+        main = std::make_unique<MainWindow>(store);
+        pref = new PreferencesDialog(main.get());
         TSlideRecord r = newSlideRecord("/a.jpg", {9, false, false});
         r.CaptionText.assign("keep me");
         main->Show.append(r);
@@ -30,12 +30,12 @@ protected:
     }
 
     test::MemorySettingsStore store;
-    std::unique_ptr<TMainFormslidora> main;
-    TprefFrm* pref = nullptr;
+    std::unique_ptr<MainWindow> main;
+    PreferencesDialog* pref = nullptr;
 };
 
 TEST_F(Preferences, OkWithoutChangesStillResetsEverySlide) {
-    openAndAnswer(false, [this] { pref->OKButton->click(); });
+    openAndAnswer(false, [this] { pref->okButton->click(); });
     for (int i = 0; i < 2; ++i) {
         const TSlideRecord& r = main->Show.slide(i);
         EXPECT_EQ(r.DelaySeconds, 5);
@@ -51,8 +51,8 @@ TEST_F(Preferences, ResetThenOkGivesTheStandardValuesAndKeepsHideEditor) {
     main->AppSettings.ShowSlideControls = false;
     main->AppSettings.DefaultDelay = 20;
     openAndAnswer(false, [this] {
-        pref->ResetButton->click();
-        pref->OKButton->click();
+        pref->resetButton->click();
+        pref->okButton->click();
     });
     const Settings& s = main->AppSettings;
     EXPECT_EQ(s.DefaultDelay, 5);
@@ -65,8 +65,8 @@ TEST_F(Preferences, ResetThenOkGivesTheStandardValuesAndKeepsHideEditor) {
 TEST_F(Preferences, ResetThenCancelChangesNothing) {
     main->AppSettings.DefaultDelay = 20;
     openAndAnswer(true, [this] {
-        pref->ResetButton->click();
-        pref->CancelButton->click();
+        pref->resetButton->click();
+        pref->cancelButton->click();
     });
     EXPECT_EQ(main->AppSettings.DefaultDelay, 20);
     EXPECT_EQ(main->Show.slide(0).DelaySeconds, 9);
@@ -75,12 +75,12 @@ TEST_F(Preferences, ResetThenCancelChangesNothing) {
 TEST_F(Preferences, FromTheViewerControlsAndHideEditorCannotChange) {
     bool disabledWhileOpen = false;
     openAndAnswer(true, [this, &disabledWhileOpen] {
-        disabledWhileOpen = !pref->CheckBox4->isEnabled() && !pref->CheckBox5->isEnabled();
-        pref->CheckBox3->setChecked(false);
-        pref->OKButton->click();
+        disabledWhileOpen = !pref->hideEditorCheck->isEnabled() && !pref->showControlsCheck->isEnabled();
+        pref->loopShowCheck->setChecked(false);
+        pref->okButton->click();
     });
     EXPECT_TRUE(disabledWhileOpen);
-    EXPECT_TRUE(pref->CheckBox4->isEnabled());
+    EXPECT_TRUE(pref->hideEditorCheck->isEnabled());
     EXPECT_FALSE(main->AppSettings.LoopSlideShow);
     EXPECT_TRUE(main->AppSettings.HideEditor);
 }
@@ -88,12 +88,12 @@ TEST_F(Preferences, FromTheViewerControlsAndHideEditorCannotChange) {
 TEST_F(Preferences, InvalidDelayIsRefusedUntilCorrected) {
     for (const char* bad : {"", "0", "256"}) {
         openAndAnswer(false, [this, bad] {
-            pref->DelayField->setText(bad);
-            pref->OKButton->click();
+            pref->delayField->setText(bad);
+            pref->okButton->click();
             EXPECT_TRUE(pref->isVisible()) << bad;
-            EXPECT_FALSE(pref->DelayField->isValid());
-            pref->DelayField->setText("7");
-            pref->OKButton->click();
+            EXPECT_FALSE(pref->delayField->isValid());
+            pref->delayField->setText("7");
+            pref->okButton->click();
         });
         EXPECT_EQ(main->AppSettings.DefaultDelay, 7);
     }

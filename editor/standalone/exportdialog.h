@@ -6,10 +6,10 @@
 
 namespace slidora {
 
-class Tsaveexedlg : public QDialog {
+class ExportDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit Tsaveexedlg(QWidget* parent = nullptr);
+    explicit ExportDialog(QWidget* parent = nullptr);
 };
 
 } // namespace slidora

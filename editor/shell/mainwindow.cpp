@@ -1,0 +1,429 @@
+#include "editor/shell/mainwindow.h"
+
+#include "editor/shell/aboutdialog.h"
+#include "editor/shell/addbyname.h"
+#include "editor/shell/confirmdialog.h"
+#include "editor/shell/editorwindows.h"
+#include "editor/shell/help.h"
+#include "editor/shell/preferencesdialog.h"
+#include "editor/show/countertext.h"
+#include "editor/show/showfilecommands.h"
+#include "editor/show/slidethumbs.h"
+#include "editor/show/tilepainter.h"
+#include "imaging/photo.h"
+#include "platform/settingsstore.h"
+#include "platform/table/tiletable.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QPageSetupDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QScreen>
+#include <QStyle>
+#include <QToolButton>
+
+namespace slidora {
+
+namespace {
+
+constexpr int ClientWidth = 588;
+constexpr int ClientHeight = 414;
+constexpr int ListCellWidth = 76, ListCellHeight = 72;
+constexpr int GridCellWidth = 76, GridCellHeight = 73;
+constexpr int GridColumns = 5;
+
+QLabel* label(const QString& text, QWidget* buddy, QWidget* parent, QRect geometry) {
+    auto* l = new QLabel(text, parent);
+    l->setBuddy(buddy);
+    l->setGeometry(geometry);
+    return l;
+}
+
+QToolButton* iconButton(QStyle::StandardPixmap icon, const QString& hint, QWidget* parent) {
+    auto* b = new QToolButton(parent);
+    b->setIcon(parent->style()->standardIcon(icon));
+    b->setToolTip(hint);
+    b->setStatusTip(hint);
+    return b;
+}
+
+QAction* item(QMenu* menu, const QString& caption, const QString& hint = {},
+              const QKeySequence& shortcut = {}) {
+    QAction* a = menu->addAction(caption);
+    if (!hint.isEmpty()) {
+        a->setStatusTip(hint);
+        a->setToolTip(hint);
+    }
+    if (!shortcut.isEmpty()) a->setShortcut(shortcut);
+    return a;
+}
+
+QFrame* loweredPanel(QWidget* parent, QRect geometry) {
+    auto* panel = new QFrame(parent);
+    panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    panel->setLineWidth(2);
+    panel->setGeometry(geometry);
+    return panel;
+}
+
+} // namespace
+
+MainWindow::MainWindow(SettingsStore& store, QWidget* parent)
+    : QMainWindow(parent), mStore(store) {
+    setObjectName("MainWindow");
+    setWindowTitle("Tolvane Slidora");
+    setWindowIcon(programIcon());
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
+                   Qt::MSWindowsFixedSizeDialogHint);
+    auto* client = new QWidget(this);
+    client->setFixedSize(ClientWidth, ClientHeight);
+    setCentralWidget(client);
+    createControls(client);
+    createMenus();
+    mDefaultDialogs = std::make_unique<QtShowFileDialogs>();
+    mShowCommands = new ShowFileCommands(*this, *mDefaultDialogs);
+    connectShowCommands();
+    setAcceptDrops(true);
+    initialiseShowAndSettings();
+    adjustSize();
+    setFixedSize(sizeHint());
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+}
+
+MainWindow::~MainWindow() {
+    // The command objects filter events of this window's controls. They go first, while this
+    // is still a whole main window, not once the controls are being torn down.
+    const QList<QObject*> children = findChildren<QObject*>(Qt::FindDirectChildrenOnly);
+    for (QObject* child : children)
+        if (!child->isWidgetType() && !qobject_cast<QLayout*>(child)) delete child;
+}
+
+void MainWindow::createControls(QWidget* client) {
+    showPathEdit = new QLineEdit(client);
+    showPathEdit->setObjectName("showPathEdit");
+    showPathEdit->setMaxLength(255);
+    showPathEdit->setGeometry(72, 8, 322, 22);
+    label("S&lidora:", showPathEdit, client, {8, 11, 62, 18});
+    openShowButton = iconButton(QStyle::SP_DialogOpenButton, "Open Slide Show file", client);
+    openShowButton->setGeometry(398, 8, 26, 22);
+
+    imageFolderEdit = new QLineEdit(client);
+    imageFolderEdit->setObjectName("imageFolderEdit");
+    imageFolderEdit->setMaxLength(255);
+    imageFolderEdit->setGeometry(72, 36, 322, 22);
+    label("&Images:", imageFolderEdit, client, {8, 39, 62, 18});
+    chooseFolderButton = iconButton(QStyle::SP_DirOpenIcon, "Select Photos folder", client);
+    chooseFolderButton->setGeometry(398, 36, 26, 22);
+
+    playButton = new QPushButton("&Play Slidora", client);
+    playButton->setToolTip("Play the current Slidora");
+    playButton->setIcon(style()->standardIcon(QStyle::SP_MediaPlay));
+    playButton->setGeometry(440, 8, 140, 50);
+
+    imageListPanel = loweredPanel(client, {6, 84, ListCellWidth + 26, 4 * ListCellHeight + 8});
+    imageList = new TileTable(1, ListCellWidth, ListCellHeight, imageListPanel);
+    imageList->setObjectName("imageList");
+    imageList->setRowSelectionEnabled(true);
+    imageList->setGeometry(2, 2, ListCellWidth + 22, 4 * ListCellHeight + 4);
+    label("&Select Images", imageList, client, {8, 66, 100, 18});
+    fileCountLabel = new QLabel(fileCounterText(0), client);
+    fileCountLabel->setGeometry(8, 384, 130, 18);
+
+    addSelectedButton = new QPushButton(">", client);
+    addSelectedButton->setToolTip("Add selected photo");
+    addAllButton = new QPushButton(">>", client);
+    addAllButton->setToolTip("Add all photos");
+    for (QPushButton* b : {addSelectedButton, addAllButton}) {
+        QFont f = b->font();
+        f.setBold(true);
+        b->setFont(f);
+    }
+    addSelectedButton->setGeometry(112, 190, 32, 28);
+    addAllButton->setGeometry(112, 226, 32, 28);
+
+    const int gridWidth = GridColumns * GridCellWidth + 22;
+    showGridPanel = loweredPanel(client, {150, 84, gridWidth + 4, 4 * GridCellHeight + 8});
+    showGrid = new TileTable(GridColumns, GridCellWidth, GridCellHeight, showGridPanel);
+    showGrid->setObjectName("showGrid");
+    showGrid->setRowCount(4); // the empty rows it shows until the first edit
+    showGrid->setGeometry(2, 2, gridWidth, 4 * GridCellHeight + 4);
+    showGrid->setCellData([this](int row, int column) -> const QImage* {
+        const QImage& tile = Show.thumb(row * GridColumns + column);
+        return tile.isNull() ? nullptr : &tile;
+    });
+    showGrid->setCellPainter(paintBitmapCellOnWhite);
+    imageList->setCellPainter(paintBitmapCellOnWhite);
+    label("Slidor&a", showGrid, client, {150, 66, 100, 18});
+    slideCountLabel = new QLabel(slideCounterText(0), client);
+    slideCountLabel->setGeometry(150, 384, 200, 18);
+
+    tilePhoto = new Photo(client);
+    tilePhoto->setObjectName("tilePhoto");
+    tilePhoto->hide();
+    mThumbs = std::make_unique<SlideThumbs>(*tilePhoto);
+}
+
+ShowGridView MainWindow::gridView() { return {Show, *showGrid, *slideCountLabel, this}; }
+
+void MainWindow::createMenus() {
+    QMenu* file = menuBar()->addMenu("&File");
+    newShowAction = item(file, "Create &New Slidora", "Create a new Slideshow file");
+    openShowAction = item(file, "&Open Existing Slidora...", "Open an existing file");
+    saveShowAsAction = item(file, "&Save Slidora...", "Save current file under a new name");
+    exportAction = item(file, "Sa&ve Stand-alone Slidora...");
+    file->addSeparator();
+    printImageAction = item(file, "Print &Image...");
+    printShowAction = item(file, "Print Sli&dora...", "Print current file");
+    printSetupAction = item(file, "P&rint Setup...", "Change printer setup");
+    file->addSeparator();
+    exitAction = item(file, "E&xit", "Exit this application");
+
+    QMenu* edit = menuBar()->addMenu("&Edit");
+    cutAction = item(edit, "Cu&t", "Delete selected item", QKeySequence("Ctrl+X"));
+    copyAction = item(edit, "&Copy", "Copy selected item to clipboard", QKeySequence("Ctrl+C"));
+    pasteAction = item(edit, "&Paste", "Paste contents of clipboard", QKeySequence("Ctrl+V"));
+    deleteAction = item(edit, "Cle&ar", {}, QKeySequence(Qt::Key_Delete));
+    clearAllAction = item(edit, "Cl&ear All");
+    selectAllAction = item(edit, "Select A&ll");
+    edit->addSeparator();
+    propertiesAction = item(edit, "Image Pr&operties...");
+    preferencesAction = item(edit, "Slidora P&references...");
+
+    QMenu* view = menuBar()->addMenu("&View");
+    viewImageAction = item(view, "&Image");
+    viewShowAction = item(view, "Sli&dora");
+
+    QMenu* help = menuBar()->addMenu("&Help");
+    helpTopicsAction = item(help, "&Help Topics", "Display the help contents screen",
+                       QKeySequence(Qt::Key_F1));
+    help->addSeparator();
+    aboutAction = item(help, "&About Slidora...", "Show program information");
+
+    for (QMenu* menu : {file, edit, view, help}) menu->setToolTipsVisible(true);
+    connect(file, &QMenu::aboutToShow, this, &MainWindow::updateFileMenu);
+    connect(edit, &QMenu::aboutToShow, this, &MainWindow::updateEditMenu);
+    connect(view, &QMenu::aboutToShow, this, &MainWindow::updateViewMenu);
+    for (QMenu* menu : {file, edit, view})
+        connect(menu, &QMenu::aboutToHide, this, &MainWindow::reenableCommandItems);
+
+    connect(exitAction, &QAction::triggered, this, &MainWindow::exitEditor);
+    connect(helpTopicsAction, &QAction::triggered, this, &MainWindow::showHelpTopics);
+    connect(aboutAction, &QAction::triggered, this, &MainWindow::showAbout);
+    connect(printSetupAction, &QAction::triggered, this, &MainWindow::setUpPrinter);
+    connect(preferencesAction, &QAction::triggered, this, &MainWindow::openPreferences);
+}
+
+void MainWindow::connectShowCommands() {
+    connect(newShowAction, &QAction::triggered, mShowCommands, &ShowFileCommands::New);
+    connect(clearAllAction, &QAction::triggered, mShowCommands, &ShowFileCommands::New);
+    connect(openShowAction, &QAction::triggered, mShowCommands, &ShowFileCommands::Open);
+    connect(openShowButton, &QToolButton::clicked, mShowCommands, &ShowFileCommands::Open);
+    connect(saveShowAsAction, &QAction::triggered, mShowCommands, &ShowFileCommands::SaveShowFile);
+}
+
+void MainWindow::setShowFileDialogs(ShowFileDialogs* dialogs) {
+    mShowCommands->setDialogs(dialogs ? *dialogs : *mDefaultDialogs);
+}
+
+void MainWindow::initialiseShowAndSettings() {
+    AppSettings = readSettings(mStore, defaultFolder());
+    Show.ShowModified = false;
+    Show.ResetAfterClear = true;
+    enterStartFolders(AppSettings, QCoreApplication::applicationDirPath());
+    imageFolderEdit->setText(AppSettings.ImageFolder);
+    Show.SlideCount = 0;
+    mListFolderOnActivation = true;
+}
+
+int MainWindow::currentPosition() const {
+    return showGrid->activeRow() * GridColumns + showGrid->activeColumn();
+}
+
+FocusTarget MainWindow::focusTarget() const {
+    const QWidget* focused = focusWidget();
+    if (focused == showPathEdit) return FocusTarget::ShowPathBox;
+    if (focused == imageFolderEdit) return FocusTarget::ImageFolderBox;
+    if (focused == imageList) return FocusTarget::ImageList;
+    if (focused == showGrid) return FocusTarget::ShowGrid;
+    return FocusTarget::Other;
+}
+
+MenuState MainWindow::menuState() const {
+    MenuState s;
+    s.focus = focusTarget();
+    s.slideCount = Show.SlideCount;
+    s.currentPosition = currentPosition();
+    s.listedFiles = listedFileCount();
+    const QLineEdit* box = s.focus == FocusTarget::ShowPathBox ? showPathEdit : imageFolderEdit;
+    s.boxTextEmpty = box->text().isEmpty();
+    const QMimeData* clip = QGuiApplication::clipboard()->mimeData();
+    s.clipboardHasText = clip && clip->hasText();
+    s.slideClipboardHasImage = !Show.SlideClipboard.isEmpty();
+    return s;
+}
+
+void MainWindow::updateFileMenu() {
+    const MenuEnabling e = computeMenuEnabling(menuState());
+    saveShowAsAction->setEnabled(e.save);
+    exportAction->setEnabled(e.standalone);
+    printShowAction->setEnabled(e.printShow);
+    printImageAction->setEnabled(e.printImage);
+}
+
+void MainWindow::updateEditMenu() {
+    const MenuEnabling e = computeMenuEnabling(menuState());
+    cutAction->setEnabled(e.cut);
+    copyAction->setEnabled(e.copy);
+    pasteAction->setEnabled(e.paste);
+    deleteAction->setEnabled(e.clear);
+    clearAllAction->setEnabled(e.clearAll);
+    selectAllAction->setEnabled(e.selectAll);
+    propertiesAction->setEnabled(e.properties);
+    preferencesAction->setEnabled(e.preferences);
+}
+
+void MainWindow::updateViewMenu() {
+    const MenuEnabling e = computeMenuEnabling(menuState());
+    viewImageAction->setEnabled(e.viewImage);
+    viewShowAction->setEnabled(e.viewShow);
+}
+
+void MainWindow::reenableCommandItems() {
+    // Shortcuts must still reach the commands after a menu closed; each command checks its
+    // own conditions, as the enabled state may be out of date by then.
+    for (QAction* a : {cutAction, copyAction, pasteAction, deleteAction, selectAllAction, propertiesAction, viewImageAction})
+        a->setEnabled(true);
+}
+
+void MainWindow::restoreAndRaise() {
+    if (isMinimized()) showNormal();
+    else show();
+    raise();
+    activateWindow();
+}
+
+void MainWindow::handOffReceived(const QByteArray& name) {
+    receiveHandOffName(*this, QFile::decodeName(name));
+}
+
+namespace {
+/// Local files of a drop from outside the editor; empty for anything else.
+QStringList droppedFileNames(const QMimeData* mime, const QObject* source) {
+    QStringList names;
+    if (source || !mime || !mime->hasUrls()) return names;
+    for (const QUrl& url : mime->urls())
+        if (url.isLocalFile()) names << url.toLocalFile();
+    return names;
+}
+} // namespace
+
+void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
+    if (droppedFileNames(event->mimeData(), event->source()).isEmpty()) return;
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+}
+
+void MainWindow::dragMoveEvent(QDragMoveEvent* event) {
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+}
+
+void MainWindow::dropEvent(QDropEvent* event) {
+    const QStringList names = droppedFileNames(event->mimeData(), event->source());
+    if (names.isEmpty()) return;
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+    const QPoint inGrid = showGrid->mapFrom(this, event->position().toPoint());
+    if (showGrid->rect().contains(inGrid)) filesDroppedOnGrid(names);
+    else filesDroppedOnWindow(names);
+}
+
+void MainWindow::filesDroppedOnWindow(const QStringList& names) { addDroppedFiles(*this, names); }
+
+void MainWindow::filesDroppedOnGrid(const QStringList& names) {
+    addDroppedFiles(*this, names);
+}
+
+bool MainWindow::event(QEvent* event) {
+    if (event->type() == QEvent::WindowActivate) firstActivation();
+    return QMainWindow::event(event);
+}
+
+void MainWindow::firstActivation() {
+    if (!mListFolderOnActivation) return;
+    mListFolderOnActivation = false;
+    repaint();
+    emit imageFolderListRequested();
+}
+
+bool MainWindow::confirmClose() {
+    if (!Show.ShowModified || Show.SlideCount == 0) return true;
+    Show.StopRequested = false;
+    Show.ResetAfterClear = false;
+    mShowCommands->New();
+    Show.ResetAfterClear = true;
+    // Saved, or answered No (the list is empty now); otherwise keep the window and the show.
+    return Show.StopRequested || Show.SlideCount == 0;
+}
+
+Settings MainWindow::settingsForWriting() const { return AppSettings; }
+
+void MainWindow::finishClose() {
+    if (mClosed) return;
+    mClosed = true;
+    imageList->suspendPainting();
+    showGrid->suspendPainting();
+    writeSettings(mStore, settingsForWriting());
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    if (!confirmClose()) {
+        event->ignore();
+        return;
+    }
+    finishClose();
+    event->accept();
+    QCoreApplication::quit();
+}
+
+void MainWindow::exitEditor() {
+    // Cell editing does not exist in these grids; closing asks the close question.
+    close();
+}
+
+void MainWindow::showHelpTopics() { openHelpTopic(HelpTopicContents); }
+
+void MainWindow::showAbout() {
+    if (AboutDialog* about = editorWindows().aboutDialog) about->exec();
+}
+
+QPrinter& MainWindow::printer() {
+    if (!mPrinter) mPrinter = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    return *mPrinter;
+}
+
+void MainWindow::setUpPrinter() {
+    QPageSetupDialog dialog(&printer(), this);
+    dialog.exec();
+}
+
+void MainWindow::openPreferences() {
+    if (PreferencesDialog* pref = editorWindows().preferencesDialog) pref->openFromMainWindow(*this);
+}
+
+} // namespace slidora

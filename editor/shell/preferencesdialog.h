@@ -1,0 +1,51 @@
+#pragma once
+// The preferences dialog: the six playback and default settings. Confirming it also gives
+// every slide the new display time, hold-for-audio and show-text values.
+
+#include "editor/shell/settings.h"
+
+#include <QDialog>
+
+class QCheckBox;
+class QPushButton;
+
+namespace slidora {
+
+class NumericField;
+class MainWindow;
+
+class PreferencesDialog : public QDialog {
+    Q_OBJECT
+public:
+    explicit PreferencesDialog(QWidget* parent = nullptr);
+
+    NumericField* delayField;
+    QCheckBox* holdForAudioCheck; ///< "&Use Time of Attached Audio when Available"
+    QCheckBox* showTextCheck; ///< "&Show Text with each image"
+    QCheckBox* loopShowCheck; ///< "&Loop Slidora"
+    QCheckBox* hideEditorCheck; ///< "&Hide Editor during Slidora"
+    QCheckBox* showControlsCheck; ///< "Display &Controls during Slidora"
+    QPushButton* okButton;
+    QPushButton* cancelButton;
+    QPushButton* resetButton;
+
+    /// Loads the controls, shows the dialog and applies it on OK. From the viewer the
+    /// controls and hide-editor options cannot be changed.
+    void openFromMainWindow(MainWindow& main) { run(main, false); }
+    void openFromViewer(MainWindow& main) { run(main, true); }
+
+    void loadControls(const Settings& settings, bool fromViewer);
+    /// Stores the controls in `settings` and applies the new defaults to every slide.
+    void applyTo(Settings& settings, MainWindow& main) const;
+    void resetToDefaults();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void run(MainWindow& main, bool fromViewer);
+    void applyAndClose();
+    const Settings* mLoaded = nullptr;
+};
+
+} // namespace slidora

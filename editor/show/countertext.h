@@ -1,0 +1,21 @@
+#pragma once
+// The texts of the main window's two counters: the caption, the number and 24 trailing
+// spaces, which the counters have always carried.
+
+#include <QString>
+
+namespace slidora {
+
+inline QString counterText(const QString& caption, int count) {
+    return caption + QString::number(count) + QString(24, ' ');
+}
+
+/// The image list's counter, "Files: N".
+inline QString fileCounterText(int count) { return counterText(QStringLiteral("Files: "), count); }
+
+/// The show's counter, "Images: N".
+inline QString slideCounterText(int count) {
+    return counterText(QStringLiteral("Images: "), count);
+}
+
+} // namespace slidora
