@@ -1,0 +1,59 @@
+#include "soundfiles.h"
+
+#include <sndfile.h>
+
+#include <cmath>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <system_error>
+#include <vector>
+
+namespace slidora::test {
+
+SoundFolder::SoundFolder() {
+    static int counter = 0;
+    std::random_device seed;
+    mPath = std::filesystem::temp_directory_path() /
+            ("slidora-media-" + std::to_string(seed()) + "-" + std::to_string(++counter));
+    std::filesystem::create_directories(mPath);
+}
+
+SoundFolder::~SoundFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(mPath, ignored);
+}
+
+std::filesystem::path SoundFolder::writeTone(const std::string& name, int format, int sampleRate,
+                                             int channels, int ms) const {
+    const std::filesystem::path file = path(name);
+    SF_INFO info{};
+    info.samplerate = sampleRate;
+    info.channels = channels;
+    info.format = format;
+    SNDFILE* sound = sf_open(file.c_str(), SFM_WRITE, &info);
+    if (sound == nullptr) return {};
+    const sf_count_t frames = static_cast<sf_count_t>(sampleRate) * ms / 1000;
+    std::vector<float> samples(static_cast<std::size_t>(frames * channels));
+    for (sf_count_t i = 0; i < frames; ++i)
+        for (int c = 0; c < channels; ++c)
+            samples[static_cast<std::size_t>(i * channels + c)] =
+                0.25f * static_cast<float>(std::sin(2 * M_PI * 440.0 * i / sampleRate));
+    const sf_count_t written = sf_writef_float(sound, samples.data(), frames);
+    sf_close(sound);
+    return written == frames ? file : std::filesystem::path();
+}
+
+std::filesystem::path SoundFolder::writeBytes(const std::string& name,
+                                              const std::string& bytes) const {
+    const std::filesystem::path file = path(name);
+    std::ofstream(file, std::ios::binary) << bytes;
+    return file;
+}
+
+std::string readBytes(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+} // namespace slidora::test

@@ -1,0 +1,33 @@
+#pragma once
+// Sound files written at test time with libsndfile, in a folder removed after the test.
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+namespace slidora::test {
+
+class SoundFolder {
+public:
+    SoundFolder();
+    ~SoundFolder();
+    SoundFolder(const SoundFolder&) = delete;
+    SoundFolder& operator=(const SoundFolder&) = delete;
+
+    std::filesystem::path path(const std::string& name) const { return mPath / name; }
+
+    /// Writes `ms` milliseconds of a quiet 440 Hz tone as libsndfile's `format` (SF_FORMAT_*)
+    /// and returns its path; an empty path when this libsndfile cannot write that format.
+    std::filesystem::path writeTone(const std::string& name, int format, int sampleRate,
+                                    int channels, int ms) const;
+    /// Writes `bytes` as they are.
+    std::filesystem::path writeBytes(const std::string& name, const std::string& bytes) const;
+
+private:
+    std::filesystem::path mPath;
+};
+
+/// The bytes of a file.
+std::string readBytes(const std::filesystem::path& file);
+
+} // namespace slidora::test
