@@ -8,17 +8,28 @@ packages=(
     # toolkit and libraries
     qt6-base-dev qt6-base-dev-tools libgl-dev
     libturbojpeg0-dev libjpeg62-turbo-dev libpng-dev libtiff-dev libexif-dev
+    libheif-dev libavif-dev libwebp-dev
     libsndfile1-dev libsdl2-dev
     # tests: GoogleTest, fonts for the offscreen platform, picture and archive tools
-    libgtest-dev libgmock-dev fonts-dejavu-core imagemagick lhasa
+    libgtest-dev libgmock-dev fonts-dejavu-core imagemagick lhasa jlha-utils sox
     # fuzzing with libFuzzer (the "fuzz" preset); benchmarks compare with vipsthumbnail
     clang libclang-rt-14-dev libvips-tools
     # looking at the editor as a user does: a virtual display, input and accessibility
-    xvfb xdotool at-spi2-core python3-pyatspi
+    xvfb xdotool at-spi2-core python3-pyatspi openbox
+    # opening the help pages in the desktop's browser
+    xdg-utils
 )
 
 sudo_if_needed() {
-    if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
+    if [ "$(id -u)" -eq 0 ]; then
+        "$@"
+    elif command -v sudo >/dev/null 2>&1; then
+        sudo "$@"
+    else
+        echo "install-deps: these Debian packages are missing: ${missing[*]}" >&2
+        echo "install-deps: run this script as root, or install them with your package tool." >&2
+        exit 1
+    fi
 }
 
 missing=()

@@ -1,0 +1,69 @@
+#pragma once
+// Reads an LHA archive of level-0 members ("-lh5-" and "-lh0-") from a byte buffer, member
+// by member, checking every header field, the compressed data and the CRC. Anything that is
+// not a well-formed member is refused with a message; the reader never reads outside the
+// buffer and never produces a member larger than the caller's limit. The self-extracting
+// stub unpacks bundles through it.
+//
+// The reader does not own the buffer; the buffer must outlive it. Not thread-safe.
+
+#include "platform/lha/lhamemberheader.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace slidora::lha {
+
+struct LhaReadOptions {
+    /// Members whose original size is larger are refused before anything is allocated.
+    std::uint32_t maxMemberSize = 256u << 20;
+    /// Refuse members whose names could leave the folder being unpacked into
+    /// (see isSafeMemberName()).
+    bool requireSafeNames = true;
+};
+
+struct LhaMember {
+    LhaMemberHeader header;
+    std::vector<std::uint8_t> data; ///< the original bytes, checked against the CRC
+};
+
+enum class LhaReadStatus {
+    Member, ///< a member was read
+    End,    ///< the archive ended (end of the buffer or the end-of-archive byte 0)
+    Error,  ///< see error(); every later call returns Error too
+};
+
+class LhaArchiveReader {
+public:
+    explicit LhaArchiveReader(std::span<const std::uint8_t> archive, LhaReadOptions options = {});
+
+    /// Reads the next member into `member`.
+    LhaReadStatus next(LhaMember& member);
+    const std::string& error() const { return mError; }
+    /// Offset in the buffer of the next member's header.
+    std::size_t offset() const { return mOffset; }
+
+private:
+    LhaReadStatus fail(std::string message);
+    std::string checkHeader(const LhaMemberHeader& header, std::size_t dataOffset) const;
+
+    std::span<const std::uint8_t> mArchive;
+    LhaReadOptions mOptions;
+    std::size_t mOffset = 0;
+    std::size_t mMemberIndex = 0;
+    std::string mError;
+};
+
+struct LhaArchiveRead {
+    bool ok = false;
+    std::vector<LhaMember> members; ///< the members read before an error
+    std::string message;            ///< empty when ok
+};
+
+/// Reads every member of `archive`.
+LhaArchiveRead readLhaArchive(std::span<const std::uint8_t> archive, LhaReadOptions options = {});
+
+} // namespace slidora::lha
