@@ -1,6 +1,8 @@
 #include "imaging/codecs/imagedecoder.h"
 
+#include "imaging/codecs/avifcodec.h"
 #include "imaging/codecs/bmpcodec.h"
+#include "imaging/codecs/heifcodec.h"
 #include "imaging/codecs/jpegcodec.h"
 #include "imaging/codecs/pcxcodec.h"
 #include "imaging/codecs/piccodec.h"
@@ -8,6 +10,7 @@
 #include "imaging/codecs/scale.h"
 #include "imaging/codecs/tgacodec.h"
 #include "imaging/codecs/tiffcodec.h"
+#include "imaging/codecs/webpcodec.h"
 
 #include <algorithm>
 #include <array>
@@ -45,7 +48,7 @@ ImageFormat formatFromExtension(std::string_view fileName) {
         const char* ext;
         ImageFormat format;
     };
-    static constexpr std::array<Entry, 12> Table = {{{".bmp", ImageFormat::Bmp},
+    static constexpr std::array<Entry, 16> Table = {{{".bmp", ImageFormat::Bmp},
                                                      {".dib", ImageFormat::Bmp},
                                                      {".jpg", ImageFormat::Jpeg},
                                                      {".jpeg", ImageFormat::Jpeg},
@@ -56,7 +59,11 @@ ImageFormat formatFromExtension(std::string_view fileName) {
                                                      {".tiff", ImageFormat::Tiff},
                                                      {".tga", ImageFormat::Tga},
                                                      {".pcx", ImageFormat::Pcx},
-                                                     {".pic", ImageFormat::Pic}}};
+                                                     {".pic", ImageFormat::Pic},
+                                                     {".heic", ImageFormat::Heif},
+                                                     {".heif", ImageFormat::Heif},
+                                                     {".avif", ImageFormat::Avif},
+                                                     {".webp", ImageFormat::Webp}}};
     const std::string ext = lowerExtension(fileName);
     if (ext == ".kqp") return ImageFormat::Kqp;
     for (const Entry& e : Table)
@@ -98,10 +105,32 @@ ImageFormat formatFromContent(std::span<const std::uint8_t> d, ImageFormat byNam
     if (isJpegStart(d)) return jpegFormatFor(byName);
     if (isPngStart(d)) return ImageFormat::Png;
     if (isTiffStart(d)) return ImageFormat::Tiff;
+    if (isWebpStart(d)) return ImageFormat::Webp;
+    // Before the search for an embedded JPEG stream: HEIF files may carry one (a thumbnail).
+    switch (isoImageKind(d)) {
+    case IsoImageKind::Heif: return ImageFormat::Heif;
+    case IsoImageKind::Avif: return ImageFormat::Avif;
+    case IsoImageKind::None: break;
+    }
     if (isPcxStart(d)) return ImageFormat::Pcx;
     if (isDibStart(d)) return ImageFormat::Bmp;
     if (findEmbeddedJpeg(d) < d.size()) return ImageFormat::Kqp;
     return ImageFormat::Unknown;
+}
+
+// Area-filters a decoded picture that is larger than the request needs down to coverSize() of
+// its full size. A picture already at that size, or one smaller on a side, is left alone.
+DecodedPicture reducedToCover(DecodedPicture picture, const DecodeRequest& request) {
+    DecodeResult& result = picture.result;
+    if (!result.ok() || !request.reduced()) return picture;
+    const PictureSize size = coverSize(picture.fullWidth, picture.fullHeight, request);
+    const Image& image = result.image;
+    const bool covers = image.width >= size.width && image.height >= size.height;
+    if (!covers || (image.width == size.width && image.height == size.height)) return picture;
+    Image scaled = scaleArea(image, size.width, size.height);
+    if (scaled.isNull()) result = DecodeResult::failure("cannot scale the picture");
+    else result.image = std::move(scaled);
+    return picture;
 }
 
 DecodedPicture wholePicture(DecodeResult result, ImageFormat format, const DecodeRequest& request) {
@@ -109,16 +138,8 @@ DecodedPicture wholePicture(DecodeResult result, ImageFormat format, const Decod
     picture.format = format;
     picture.fullWidth = result.image.width;
     picture.fullHeight = result.image.height;
-    if (result.ok() && request.reduced()) {
-        const PictureSize size = coverSize(result.image.width, result.image.height, request);
-        if (size.width != result.image.width || size.height != result.image.height) {
-            Image scaled = scaleArea(result.image, size.width, size.height);
-            if (scaled.isNull()) result = DecodeResult::failure("cannot scale the picture");
-            else result.image = std::move(scaled);
-        }
-    }
     picture.result = std::move(result);
-    return picture;
+    return reducedToCover(std::move(picture), request);
 }
 
 DecodedPicture decodeAs(ImageFormat format, std::span<const std::uint8_t> data,
@@ -133,6 +154,10 @@ DecodedPicture decodeAs(ImageFormat format, std::span<const std::uint8_t> data,
     case ImageFormat::Tiff: return wholePicture(decodeTiff(data), format, request);
     case ImageFormat::Tga: return wholePicture(decodeTga(data), format, request);
     case ImageFormat::Pcx: return wholePicture(decodePcx(data), format, request);
+    case ImageFormat::Avif: return wholePicture(decodeAvif(data), format, request);
+    // A HEIF thumbnail or a WebP animation frame may still be larger than the request needs.
+    case ImageFormat::Heif: return reducedToCover(decodeHeif(data, request), request);
+    case ImageFormat::Webp: return reducedToCover(decodeWebp(data, request), request);
     case ImageFormat::Unknown: break;
     }
     DecodedPicture unknown;

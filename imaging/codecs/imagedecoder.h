@@ -12,7 +12,7 @@
 
 namespace slidora::imaging {
 
-enum class ImageFormat { Unknown, Bmp, Jpeg, Png, Tiff, Tga, Pcx, Pic, Kqp };
+enum class ImageFormat { Unknown, Bmp, Jpeg, Png, Tiff, Tga, Pcx, Pic, Kqp, Heif, Avif, Webp };
 
 /// What the caller needs. Zero sizes ask for the full picture; otherwise the decoder may
 /// return a smaller picture, but never one smaller than coverWidth × coverHeight allows
@@ -25,7 +25,9 @@ enum class ImageFormat { Unknown, Bmp, Jpeg, Png, Tiff, Tga, Pcx, Pic, Kqp };
 /// enlarges. A box with a side ≤ 0 asks for the full picture. JPEG streams are reduced in the
 /// DCT domain (by eighths, so the result may be up to about twice the box); uncompressed
 /// bitmap files are read row by row into an area filter that yields coverSize() directly;
-/// the other formats are decoded whole and area-filtered down to coverSize().
+/// still WebP pictures are scaled to coverSize() by libwebp as they decode; a HEIF file's
+/// thumbnail stands in for its picture when it covers coverSize(); the other formats, and a
+/// HEIF thumbnail larger than needed, are decoded whole and area-filtered down to coverSize().
 struct DecodeRequest {
     int coverWidth = 0;
     int coverHeight = 0;
@@ -56,6 +58,7 @@ struct DecodedPicture {
 
 /// The format of a file: by content first (BMP "BM" or a packed DIB header; JPEG FF D8 FF,
 /// reported as Pic or Kqp when the name says so; the PNG signature; TIFF byte order and 42;
+/// "RIFF" with form type "WEBP"; an ISO-BMFF `ftyp` box whose brands name HEIF or AVIF;
 /// PCX 0x0A with a sane header; a JPEG stream inside the data: Kqp), by the name's extension
 /// second (TGA has no signature), and last a self-consistent TGA header. `head` should hold
 /// the whole file, or as much of its start as is at hand.

@@ -1,4 +1,4 @@
-# Library-backed codecs (JPEG, PNG, TIFF, PIC/KQP) and the sniffing decoder.
+# Library-backed codecs (JPEG, PNG, TIFF, PIC/KQP, HEIF, AVIF, WebP) and the sniffing decoder.
 slidora_add_test(codecs_lib_tests
     tempdir.h tempdir.cpp
     lib/fixtures.h lib/fixtures.cpp
@@ -8,5 +8,6 @@ slidora_add_test(codecs_lib_tests
     lib/pic_test.cpp
     lib/dispatch_test.cpp
     lib/badinput_test.cpp
+    lib/modernformats_test.cpp
 )
 target_link_libraries(codecs_lib_tests PRIVATE slidora_codecs GTest::gtest_main)
