@@ -28,6 +28,8 @@ public:
                  mThumbs(std::make_unique<Thumb[]>(Capacity)) {}
 
     int SlideCount = 0;
+    /// Set by every edit of the slides below, so no change can be lost without the close
+    /// question; cleared when the show matches its document (loaded or saved) or is new.
     bool ShowModified = false;
     bool StopRequested = false;
     bool ResetAfterClear = true;
@@ -44,6 +46,7 @@ public:
         if (isFull()) return false;
         mSlides[SlideCount] = record;
         ++SlideCount;
+        ShowModified = true;
         return true;
     }
 
@@ -57,6 +60,7 @@ public:
             for (int i = SlideCount; i >= p; --i) copySlot(i, i + 1);
         mSlides[p] = record;
         ++SlideCount;
+        ShowModified = true;
         return true;
     }
 
@@ -66,6 +70,7 @@ public:
         if (p < 0 || p >= SlideCount) return false;
         for (int i = p; i < SlideCount; ++i) copySlot(i + 1, i);
         --SlideCount;
+        ShowModified = true;
         return true;
     }
 
@@ -81,17 +86,20 @@ public:
             for (int i = from; i > to; --i) copySlot(i - 1, i);
         mSlides[to] = record;
         mThumbs[to] = std::move(thumb);
+        if (from != to) ShowModified = true;
         return true;
     }
 
     /// Empties the list; records are not cleared.
     void clear() { SlideCount = 0; }
 
-    /// Replaces the list by `records` (at most MaxSlides are taken).
+    /// Replaces the list by `records` (at most MaxSlides are taken): the show is now the
+    /// document it was read from, unmodified.
     void replaceAll(std::span<const TSlideRecord> records) {
         const std::size_t n = std::min<std::size_t>(records.size(), MaxSlides);
         std::copy_n(records.begin(), n, mSlides.get());
         SlideCount = static_cast<int>(n);
+        ShowModified = false;
     }
 
     /// Gives every slide the new delay, hold-for-audio and show-text defaults.
@@ -101,6 +109,7 @@ public:
             mSlides[i].UseAudioTime = d.holdSlideForAudio ? 1 : 0;
             mSlides[i].ShowText = d.showTextOnEachSlide ? 1 : 0;
         }
+        if (SlideCount > 0) ShowModified = true;
     }
 
     std::span<const TSlideRecord> records() const {

@@ -36,7 +36,11 @@ FolderDialog::FolderDialog(QWidget* parent) : QDialog(parent) {
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowStaysOnTopHint);
 
-    filePanel = new QFileDialog(this, Qt::Widget);
+    filePanel = new QFileDialog(this);
+    // A dialog made with Qt::Widget still becomes a window of its own (QDialog adds
+    // Qt::Dialog to an empty window type); only changing the flags afterwards makes it a
+    // child, so window managers see one window, with the browser inside it.
+    filePanel->setWindowFlags(Qt::Widget);
     filePanel->setObjectName("filePanel");
     filePanel->setOption(QFileDialog::DontUseNativeDialog);
     filePanel->setOption(QFileDialog::HideNameFilterDetails);

@@ -22,7 +22,10 @@ bool listedBefore(const QString& a, const QString& b) {
 
 const QStringList& imageFilePatterns() {
     static const QStringList patterns{"*.bmp", "*.jpg", "*.pic", "*.kqp", "*.dib",
-                                      "*.jif", "*.pcx", "*.png", "*.tga", "*.tif"};
+                                      "*.jif", "*.pcx", "*.png", "*.tga", "*.tif",
+                                      // the other names cameras, phones and scanners write
+                                      "*.jpeg", "*.jpe", "*.jfif", "*.tiff", "*.heic",
+                                      "*.heif", "*.avif", "*.webp"};
     return patterns;
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-// The image list's file rules without widgets: which files a folder lists (the ten picture
+// The image list's file rules without widgets: which files a folder lists (the picture
 // patterns, plain files only, sorted without regard to letter case, at most 500), how a
 // listed path is built, how typed and chosen folder texts are tidied, and the lookups the
 // keyboard and the find dialog make in the list.
@@ -15,13 +15,14 @@ namespace slidora {
 /// The most files the image list shows; later files in sort order are left out.
 inline constexpr int MaxListedFiles = 500;
 
-/// "*.bmp;*.jpg;*.pic;*.kqp;*.dib;*.jif;*.pcx;*.png;*.tga;*.tif".
+/// "*.bmp;*.jpg;*.pic;*.kqp;*.dib;*.jif;*.pcx;*.png;*.tga;*.tif" and the other names of the
+/// same formats and of phone photos: "*.jpeg;*.jpe;*.jfif;*.tiff;*.heic;*.heif;*.avif;*.webp".
 QString imageFileMask();
 
-/// The ten patterns, "*.bmp" to "*.tif".
+/// The picture patterns, "*.bmp" to "*.webp".
 const QStringList& imageFilePatterns();
 
-/// Whether `fileName` (a name, not a path) matches one of the ten patterns; the letter case
+/// Whether `fileName` (a name, not a path) matches one of the patterns; the letter case
 /// of the name does not matter.
 bool matchesImagePattern(const QString& fileName);
 

@@ -81,7 +81,6 @@ bool ShowGridEditor::insertListImage(int row, int p) {
                                        mMain.AppSettings.slideDefaults())))
         return false;
     show.thumb(p) = tile;
-    show.ShowModified = true;
     return true;
 }
 
@@ -211,6 +210,7 @@ void ShowGridEditor::updateCounterAndButtons() {
     const bool room = count < MaxSlides;
     mMain.addSelectedButton->setEnabled(room);
     mMain.addAllButton->setEnabled(room);
+    mMain.refreshTitle();
 }
 
 // Mouse and focus in the grid.
@@ -333,10 +333,10 @@ void ShowGridEditor::moveDraggedSlide(int row, int column) {
         return;
     if (t > s && t >= show.SlideCount)
         return;
-    if (t != s && show.move(s, t))
-        show.ShowModified = true;
+    show.move(s, t);
     mMain.showGrid->setActiveCell(row, column);
     mMain.showGrid->refresh();
+    mMain.refreshTitle();
 }
 
 void ShowGridEditor::setDragCursor(bool drag) {

@@ -87,8 +87,6 @@ AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent) {
     linkLabel->installEventFilter(this);
     rightsLabel = new QLabel(rightsNotice(), panel);
     rightsLabel->installEventFilter(this);
-    auto* picture = new QLabel(panel);
-    picture->setPixmap(programIcon().pixmap(64, 64));
 
     auto* inner = new QVBoxLayout(panel);
     inner->addWidget(icon);
@@ -99,7 +97,6 @@ AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent) {
     inner->addWidget(new QLabel("Lakeside 40210", panel));
     inner->addWidget(linkLabel);
     inner->addWidget(rightsLabel);
-    inner->addWidget(picture, 0, Qt::AlignHCenter);
 
     auto* ok = new QPushButton("OK", this);
     ok->setDefault(true);

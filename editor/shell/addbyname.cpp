@@ -9,15 +9,25 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cstdio>
+
 namespace slidora {
 
 namespace {
 
 constexpr int MaxNamesConsidered = 500;
 
+/// Why `name` is not added as a slide; empty when it is added.
+QString refusalOf(const MainWindow& main, const QString& name) {
+    if (name.isEmpty()) return QStringLiteral("empty name");
+    if (main.Show.isFull()) return QStringLiteral("the show already has 500 slides");
+    if (!hasImageExtension(name)) return QStringLiteral("not a picture file name");
+    if (!QFileInfo(name).isFile()) return QStringLiteral("no such file");
+    return {};
+}
+
 bool qualifies(const MainWindow& main, const QString& name) {
-    return !name.isEmpty() && !main.Show.isFull() && hasImageExtension(name) &&
-           QFileInfo(name).isFile();
+    return refusalOf(main, name).isEmpty();
 }
 
 void updateRowCount(MainWindow& main) {
@@ -37,8 +47,11 @@ QString trimSpacesAndControls(const QString& name) {
 } // namespace
 
 bool hasImageExtension(const QString& name) {
-    static const char* const extensions[] = {".bmp", ".kqp", ".jpg", ".pic", ".dib",
-                                             ".jif", ".pcx", ".png", ".tga", ".tif"};
+    // ".tif" also finds ".tiff", ".jpe" also ".jpeg".
+    static const char* const extensions[] = {".bmp", ".kqp", ".jpg",  ".pic",  ".dib",
+                                             ".jif", ".pcx", ".png",  ".tga",  ".tif",
+                                             ".jpe", ".jfif", ".heic", ".heif", ".avif",
+                                             ".webp"};
     const QString lower = name.toLower();
     for (const char* ext : extensions)
         if (lower.contains(QLatin1String(ext))) return true;
@@ -57,12 +70,16 @@ QString cutToRecordPath(const QString& name) {
 
 bool addImageSlideByName(MainWindow& main, const QString& name) {
     const int k = main.Show.SlideCount;
+    const bool wasModified = main.Show.ShowModified;
     const QByteArray bytes = QFile::encodeName(name);
     if (!main.Show.append(newSlideRecord(std::string_view(bytes.constData(), bytes.size()),
                                          main.AppSettings.slideDefaults())))
         return false;
     main.thumbs().MakeSlideThumb(main.gridView(), k);
-    return main.Show.SlideCount > k;
+    const bool added = main.Show.SlideCount > k;
+    // A picture that would not decode was taken out again: the show is as it was.
+    if (!added) main.Show.ShowModified = wasModified;
+    return added;
 }
 
 void processCommandLine(MainWindow& main, const QStringList& parameters) {
@@ -74,9 +91,18 @@ void processCommandLine(MainWindow& main, const QStringList& parameters) {
     main.Show.clear();
     for (int j = 1; j <= parameters.size() && j < MaxNamesConsidered; ++j) {
         const QString name = cutToRecordPath(parameters[j - 1]);
-        if (qualifies(main, name)) addImageSlideByName(main, name);
+        const QString refusal = refusalOf(main, name);
+        if (!refusal.isEmpty()) {
+            std::fprintf(stderr, "slidora: %s not added: %s\n", qPrintable(parameters[j - 1]),
+                         qPrintable(refusal));
+            continue;
+        }
+        if (!addImageSlideByName(main, name))
+            std::fprintf(stderr, "slidora: %s not added: the picture cannot be read\n",
+                         qPrintable(parameters[j - 1]));
     }
     updateRowCount(main);
+    main.refreshTitle();
 }
 
 void receiveHandOffName(MainWindow& main, const QString& received) {
@@ -84,6 +110,7 @@ void receiveHandOffName(MainWindow& main, const QString& received) {
     if (!qualifies(main, name)) return;
     addImageSlideByName(main, name);
     updateRowCount(main);
+    main.refreshTitle();
 }
 
 void addDroppedFiles(MainWindow& main, const QStringList& names) {
@@ -92,6 +119,7 @@ void addDroppedFiles(MainWindow& main, const QStringList& names) {
         if (qualifies(main, name)) addImageSlideByName(main, name);
     }
     updateRowCount(main);
+    main.refreshTitle();
 }
 
 } // namespace slidora

@@ -80,6 +80,10 @@ void ConfirmDialog::prepareForShow(bool largeFonts) {
         width = largeFonts ? 386 : 326;
         cancelButton->hide();
     }
+    const bool yesIsDefault = DefaultAnswer == Yes && !InformationMode;
+    yesButton->setDefault(yesIsDefault);
+    noButton->setDefault(!yesIsDefault);
+    (yesIsDefault ? yesButton : noButton)->setFocus();
     noButton->setGeometry(noX, ButtonTop, ButtonWidth, ButtonHeight);
     yesButton->setGeometry(noX - ButtonWidth - 8, ButtonTop, ButtonWidth, ButtonHeight);
     cancelButton->setGeometry(noX + ButtonWidth + 8, ButtonTop, ButtonWidth, ButtonHeight);
@@ -88,6 +92,7 @@ void ConfirmDialog::prepareForShow(bool largeFonts) {
 
 int ConfirmDialog::ask() {
     prepareForShow(screenHasLargeFonts());
+    DefaultAnswer = No;
     if (answerer()) return answerer()(*this);
     if (auto* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());

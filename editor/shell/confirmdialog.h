@@ -29,6 +29,10 @@ public:
     bool InformationMode = false;
     /// Shows "&Cancel".
     bool OfferCancel = true;
+    /// The button that Enter presses: No, except where a question says otherwise for itself
+    /// (the save question defaults to Yes, so Enter never discards work). Back to No after
+    /// every question.
+    int DefaultAnswer = No;
 
     /// Lays the window out for the current options, shows it modally and returns
     /// No (1), Cancel (2, also the title-bar button) or Yes (4).

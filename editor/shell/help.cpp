@@ -2,9 +2,13 @@
 
 #include <QCoreApplication>
 #include <QDesktopServices>
+#include <QDialog>
 #include <QDir>
 #include <QFileInfo>
+#include <QPointer>
+#include <QTextBrowser>
 #include <QUrl>
+#include <QVBoxLayout>
 
 namespace slidora {
 
@@ -26,10 +30,42 @@ QString helpFolder() {
     return {};
 }
 
+QTextBrowser* showHelpInWindow(const QUrl& page) {
+    // One window for the whole run, reused by every later request.
+    static QPointer<QDialog> window;
+    if (!window) {
+        window = new QDialog(nullptr, Qt::Window);
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        window->setObjectName("helpWindow");
+        window->setWindowTitle("Slidora Help");
+        auto* browser = new QTextBrowser(window);
+        browser->setObjectName("helpBrowser");
+        browser->setOpenExternalLinks(true); // web links go to the desktop's browser
+        QObject::connect(browser, &QTextBrowser::sourceChanged, window.data(), [browser] {
+            if (!browser->documentTitle().isEmpty())
+                browser->window()->setWindowTitle(browser->documentTitle());
+        });
+        auto* layout = new QVBoxLayout(window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(browser);
+        window->resize(720, 560);
+    }
+    auto* browser = window->findChild<QTextBrowser*>("helpBrowser");
+    browser->setSource(page);
+    window->show();
+    window->raise();
+    window->activateWindow();
+    return browser;
+}
+
 bool openHelpTopic(int topic) {
     const QString folder = helpFolder();
     if (folder.isEmpty()) return false;
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(folder + "/" + helpPageForTopic(topic)));
+    const QUrl page = QUrl::fromLocalFile(folder + "/" + helpPageForTopic(topic));
+    // Without a desktop launcher (a bare window manager, a container) the pages show in a
+    // window of our own.
+    if (!QDesktopServices::openUrl(page)) showHelpInWindow(page);
+    return true;
 }
 
 } // namespace slidora

@@ -1,7 +1,11 @@
 #pragma once
-// Help pages shipped with the editor, opened by topic number in the desktop's browser.
+// Help pages shipped with the editor, opened by topic number in the desktop's browser or, when
+// there is none, in a window of the editor's own.
 
 #include <QString>
+
+class QTextBrowser;
+class QUrl;
 
 namespace slidora {
 
@@ -17,7 +21,12 @@ QString helpPageForTopic(int topic);
 /// The folder holding the help pages: beside the program, or in the installed data folder.
 QString helpFolder();
 
-/// Opens the page of `topic`; false when the page cannot be found or opened.
+/// Opens the page of `topic` in the desktop's browser, or in the editor's own help window
+/// when no browser can be started; false when the page cannot be found.
 bool openHelpTopic(int topic);
+
+/// Shows `page` (a local HTML file) in the editor's help window, links and topics working;
+/// returns the window's browser.
+QTextBrowser* showHelpInWindow(const QUrl& page);
 
 } // namespace slidora

@@ -23,6 +23,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
@@ -79,12 +80,14 @@ QFrame* loweredPanel(QWidget* parent, QRect geometry) {
     return panel;
 }
 
+const QString ProgramTitle = QStringLiteral("Tolvane Slidora");
+
 } // namespace
 
 MainWindow::MainWindow(SettingsStore& store, QWidget* parent)
     : QMainWindow(parent), mStore(store) {
     setObjectName("MainWindow");
-    setWindowTitle("Tolvane Slidora");
+    setWindowTitle(ProgramTitle);
     setWindowIcon(programIcon());
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
@@ -184,6 +187,7 @@ void MainWindow::createMenus() {
     QMenu* file = menuBar()->addMenu("&File");
     newShowAction = item(file, "Create &New Slidora", "Create a new Slideshow file");
     openShowAction = item(file, "&Open Existing Slidora...", "Open an existing file");
+    saveAction = item(file, "&Save", "Save current file", QKeySequence::Save);
     saveShowAsAction = item(file, "&Save Slidora...", "Save current file under a new name");
     exportAction = item(file, "Sa&ve Stand-alone Slidora...");
     file->addSeparator();
@@ -234,6 +238,18 @@ void MainWindow::connectShowCommands() {
     connect(openShowAction, &QAction::triggered, mShowCommands, &ShowFileCommands::Open);
     connect(openShowButton, &QToolButton::clicked, mShowCommands, &ShowFileCommands::Open);
     connect(saveShowAsAction, &QAction::triggered, mShowCommands, &ShowFileCommands::SaveShowFile);
+    connect(saveAction, &QAction::triggered, mShowCommands, &ShowFileCommands::save);
+    connect(mShowCommands, &ShowFileCommands::documentStateChanged, this, &MainWindow::refreshTitle);
+}
+
+void MainWindow::refreshTitle() {
+    const QString document = mShowCommands ? mShowCommands->documentPath() : QString();
+    const QString title = document.isEmpty()
+                              ? QString(ProgramTitle)
+                              : QFileInfo(document).fileName() + "[*] \u2013 " + ProgramTitle;
+    if (windowTitle() != title) setWindowTitle(title);
+    // Only a document's title carries the modified mark.
+    setWindowModified(!document.isEmpty() && Show.ShowModified);
 }
 
 void MainWindow::setShowFileDialogs(ShowFileDialogs* dialogs) {
@@ -280,6 +296,7 @@ MenuState MainWindow::menuState() const {
 void MainWindow::updateFileMenu() {
     const MenuEnabling e = computeMenuEnabling(menuState());
     saveShowAsAction->setEnabled(e.save);
+    saveAction->setEnabled(e.save);
     exportAction->setEnabled(e.standalone);
     printShowAction->setEnabled(e.printShow);
     printImageAction->setEnabled(e.printImage);

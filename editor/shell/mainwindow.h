@@ -67,7 +67,7 @@ public:
     ShowGridView gridView();
 
     // Menu items.
-    QAction *newShowAction, *openShowAction, *saveShowAsAction, *exportAction;
+    QAction *newShowAction, *openShowAction, *saveAction, *saveShowAsAction, *exportAction;
     QAction *printImageAction, *printShowAction, *printSetupAction, *exitAction;
     QAction *cutAction, *copyAction, *pasteAction, *deleteAction, *clearAllAction;
     QAction *selectAllAction, *propertiesAction, *preferencesAction;
@@ -94,6 +94,10 @@ public:
 
     /// The editor's printer, set up by Print Setup and used by the print commands.
     QPrinter& printer();
+
+    /// "<document name>[*] – Tolvane Slidora", or "Tolvane Slidora" for a show without a
+    /// document; the mark shows while the show has unsaved changes. Every edit calls it.
+    void refreshTitle();
 
     /// Brings the window to the front (used by the single-instance hand-off).
     void restoreAndRaise();

@@ -98,6 +98,7 @@ void PreferencesDialog::applyTo(Settings& s, MainWindow& main) const {
     s.HideEditor = hideEditorCheck->isChecked();
     s.ShowSlideControls = showControlsCheck->isChecked();
     main.Show.applyDefaults(s.slideDefaults());
+    main.refreshTitle();
 }
 
 void PreferencesDialog::applyAndClose() {

@@ -66,6 +66,7 @@ int ShowFileCommands::askSaveChanges() {
     }
     box.OfferCancel = true;
     box.InformationMode = false;
+    box.DefaultAnswer = ConfirmDialog::Yes; // Enter keeps the work
     QApplication::beep();
     return box.ask();
 }
@@ -82,6 +83,8 @@ void ShowFileCommands::New() {
         }
     }
     show.clear();
+    mDocumentPath.clear();
+    emit documentStateChanged();
     if (!show.ResetAfterClear) return;
     resetEmptyShow();
 }
@@ -103,17 +106,18 @@ void ShowFileCommands::resetEmptyShow() {
     grid.refresh();
     setCounter(slideCounterText(0));
     mMain.update();
+    emit documentStateChanged();
 }
 
 void ShowFileCommands::Open() {
     SlideShowList& show = mMain.Show;
+    const QString chosen = mDialogs->chooseOpenFile(&mMain, mMain.AppSettings.SlideFolder);
+    if (chosen.isEmpty()) return;
     if (show.SlideCount > 0) {
         show.ResetAfterClear = true;
         New();
         if (show.SlideCount > 0) return;
     }
-    const QString chosen = mDialogs->chooseOpenFile(&mMain, mMain.AppSettings.SlideFolder);
-    if (chosen.isEmpty()) return;
     mMain.repaint();
     const QString name = withShowExtension(chosen.trimmed().left(MaxPathLength));
     LoadShowFile(name);
@@ -142,6 +146,22 @@ void ShowFileCommands::SaveShowFile() {
         if (answer != ConfirmDialog::No) return;
     }
 
+    writeDocument(name);
+}
+
+void ShowFileCommands::save() {
+    SlideShowList& show = mMain.Show;
+    if (mDocumentPath.isEmpty()) {
+        SaveShowFile();
+        return;
+    }
+    if (show.SlideCount == 0) return;
+    show.StopRequested = false;
+    writeDocument(mDocumentPath);
+}
+
+bool ShowFileCommands::writeDocument(const QString& name) {
+    SlideShowList& show = mMain.Show;
     BusyCursor busy;
     const FileWriteResult written = writeShowDocument(toFsPath(name), show.records());
     if (!written.ok) {
@@ -150,12 +170,20 @@ void ShowFileCommands::SaveShowFile() {
         busy.restore();
         showError("The show could not be saved to \"" + name + "\": " +
                   QString::fromStdString(written.message));
-        return;
+        return false;
     }
     show.StopRequested = true;
     show.ShowModified = false;
-    mMain.showPathEdit->setText(name);
+    setDocumentPath(name);
     mMain.AppSettings.SlideFolder = folderPart(name);
+    return true;
+}
+
+void ShowFileCommands::setDocumentPath(const QString& path) {
+    mDocumentPath = path;
+    mMain.showPathEdit->setText(path);
+    LastShowPath = path;
+    emit documentStateChanged();
 }
 
 bool ShowFileCommands::LoadShowFile(const QString& path) {
@@ -174,7 +202,7 @@ bool ShowFileCommands::LoadShowFile(const QString& path) {
     SlideShowList& show = mMain.Show;
     show.replaceAll(read.records);
     const int count = show.SlideCount;
-    mMain.showPathEdit->setText(path);
+    setDocumentPath(path);
     setCounter(QString("Read 0 of %1...").arg(count));
 
     ShowLoader loader(mMain, folderPart(path));
@@ -205,6 +233,7 @@ void ShowFileCommands::scrollGridToShow(int count) {
 void ShowFileCommands::setCounter(const QString& text) {
     mMain.slideCountLabel->setText(text);
     mMain.slideCountLabel->repaint();
+    emit documentStateChanged();
 }
 
 void ShowFileCommands::showError(const QString& text) {

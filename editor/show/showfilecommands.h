@@ -30,13 +30,24 @@ public:
 class ShowFileCommands : public QObject {
     Q_OBJECT
 public:
+    /// Emitted whenever the document or its modified state may have changed.
+    Q_SIGNAL void documentStateChanged();
+
     ShowFileCommands(MainWindow& main, ShowFileDialogs& dialogs);
     void setDialogs(ShowFileDialogs& dialogs) { mDialogs = &dialogs; }
 
     /// Empties the show, asking first whether to save a modified one.
     void New();
+    /// Asks for a document first; the current show is replaced (after the save question) only
+    /// once one is chosen.
     void Open();
+    /// Save under a new name: asks for the file.
     void SaveShowFile();
+    /// Save: writes the current document without a dialog, or asks like SaveShowFile when the
+    /// show has no document yet.
+    void save();
+    /// The document the show was read from or last saved to; empty for a new show.
+    QString documentPath() const { return mDocumentPath; }
     /// Replaces the show by the document at `path`; false when it was refused.
     bool LoadShowFile(const QString& path);
 
@@ -52,6 +63,10 @@ protected:
 
 private:
     void commitShowPath();
+    bool writeDocument(const QString& name);
+    /// Puts a document path in the show-path box; the box's last committed text follows, so
+    /// leaving the box later does not take it for a newly typed name.
+    void setDocumentPath(const QString& path);
     int askSaveChanges();
     void resetEmptyShow();
     void repairPaths(int position, const QString& folder);
@@ -61,6 +76,7 @@ private:
 
     MainWindow& mMain;
     ShowFileDialogs* mDialogs;
+    QString mDocumentPath;
     bool mInBoxHandler = false; ///< a question shown from a box handler must not re-enter it
 };
 

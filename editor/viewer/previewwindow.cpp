@@ -2,10 +2,12 @@
 
 #include "imaging/photo.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace slidora {
@@ -48,25 +50,56 @@ PreviewWindow::PreviewWindow(QWidget* parent) : QDialog(parent) {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(pictureView);
     resize(467, 371);
+    // A click closes the window, but a picture that can be fitted waits for a possible
+    // second click first: a double click switches the fit instead.
+    mPendingClose = new QTimer(this);
+    mPendingClose->setSingleShot(true);
+    connect(mPendingClose, &QTimer::timeout, this, &PreviewWindow::accept);
     connect(pictureView, &Photo::OnClick, this, &PreviewWindow::closeOnClick);
+    pictureView->viewport()->installEventFilter(this);
 }
 
 void PreviewWindow::placeForPicture() {
     const QScreen* screen = parentWidget() ? parentWidget()->screen() : this->screen();
     if (!screen) screen = QGuiApplication::primaryScreen();
-    const QRect area = screen ? screen->geometry() : QRect(0, 0, 1024, 768);
-    // Before the first showing the frame is not known yet; the client then takes it all.
-    const QSize frame = isVisible() ? frameGeometry().size() - geometry().size() : QSize(0, 0);
-    const PreviewPlacement p =
-        previewPlacement({pictureView->IWidth(), pictureView->IHeight()}, area.size(), frame);
+    const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+    // Before the first showing the frame is not known yet: the last one seen stands in, and
+    // the window is placed again once it shows with its real frame.
+    if (isVisible()) mFrameUsed = frameGeometry().size() - geometry().size();
+    const PreviewPlacement p = previewPlacement({pictureView->IWidth(), pictureView->IHeight()},
+                                                area.size(), mFrameUsed);
+    mFitted = false;
+    mScrollBars = p.scrollBars;
+    pictureView->setAutoSize(PhotoOwnSize);
     pictureView->setScrollBars(p.scrollBars);
     setFixedSize(p.client);
     move(area.topLeft() + p.window.topLeft());
 }
 
+void PreviewWindow::toggleFit() {
+    if (!canFit()) return;
+    mFitted = !mFitted;
+    pictureView->setAutoSize(mFitted ? PhotoFitted : PhotoOwnSize);
+    pictureView->setScrollBars(mFitted ? 0 : mScrollBars);
+}
+
 void PreviewWindow::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
+    const QSize frame = frameGeometry().size() - geometry().size();
+    if (frame != mFrameUsed) QTimer::singleShot(0, this, [this] {
+        if (isVisible() && frameGeometry().size() - geometry().size() != mFrameUsed)
+            placeForPicture();
+    });
     emit shown();
+}
+
+bool PreviewWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == pictureView->viewport() && event->type() == QEvent::MouseButtonDblClick) {
+        mPendingClose->stop();
+        toggleFit();
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void PreviewWindow::done(int result) {
@@ -74,7 +107,10 @@ void PreviewWindow::done(int result) {
     emit closed();
 }
 
-void PreviewWindow::keyPressEvent(QKeyEvent*) { closeOnKey(); }
+void PreviewWindow::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_F && canFit()) toggleFit();
+    else closeOnKey();
+}
 
 void PreviewWindow::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton) closeOnClick();
@@ -82,6 +118,9 @@ void PreviewWindow::mouseReleaseEvent(QMouseEvent* event) {
 
 void PreviewWindow::closeOnKey() { accept(); }
 
-void PreviewWindow::closeOnClick() { accept(); }
+void PreviewWindow::closeOnClick() {
+    if (canFit()) mPendingClose->start(QApplication::doubleClickInterval());
+    else accept();
+}
 
 } // namespace slidora

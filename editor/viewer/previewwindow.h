@@ -8,6 +8,8 @@
 #include <QRect>
 #include <QSize>
 
+class QTimer;
+
 namespace slidora {
 
 class Photo;
@@ -36,9 +38,16 @@ public:
     /// size and scrolls with its scroll bars.
     Photo* pictureView;
 
-    /// Sizes and places the window by previewPlacement for pictureView's picture on the screen
-    /// the window will show on, and sets pictureView's scroll bars.
+    /// Sizes and places the window by previewPlacement for pictureView's picture inside the
+    /// available area (panels excluded) of the screen the window will show on, and sets
+    /// pictureView's scroll bars. The picture starts at its own size.
     void placeForPicture();
+
+    /// Whether the picture is larger than the window can show (then F and a double click
+    /// switch between its own size and fitted to the window).
+    bool canFit() const { return mScrollBars != 0; }
+    bool isFitted() const { return mFitted; }
+    void toggleFit();
 
 signals:
     /// The window was shown; the main window repaints its grids.
@@ -50,11 +59,17 @@ protected:
     void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void done(int result) override;
 
 private:
     void closeOnKey();
     void closeOnClick();
+
+    QTimer* mPendingClose;
+    QSize mFrameUsed;
+    int mScrollBars = 0;
+    bool mFitted = false;
 };
 
 } // namespace slidora

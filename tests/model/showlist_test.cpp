@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 namespace slidora {
@@ -80,6 +81,49 @@ TEST(ShowList, ApplyDefaultsChangesOnlyTheThreeFields) {
     EXPECT_EQ(list.slide(0).UseAudioTime, 0);
     EXPECT_EQ(list.slide(0).ShowText, 1);
     EXPECT_EQ(list.slide(0).CaptionText.str(), "keep");
+}
+
+// Every change of the slides marks the show modified, so the close question is never skipped;
+// a refused edit changes nothing and marks nothing.
+struct EditCase {
+    const char* name;
+    std::function<bool(List&)> edit;
+    bool modifies;
+};
+
+void PrintTo(const EditCase& c, std::ostream* os) { *os << c.name; }
+
+class ShowListEdit : public ::testing::TestWithParam<EditCase> {};
+
+TEST_P(ShowListEdit, MarksTheShowModifiedOnlyWhenItChangesIt) {
+    List list;
+    appendNamed(list, "a");
+    appendNamed(list, "b");
+    list.ShowModified = false;
+    GetParam().edit(list);
+    EXPECT_EQ(list.ShowModified, GetParam().modifies);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Edits, ShowListEdit,
+    ::testing::Values(
+        EditCase{"append", [](List& l) { return l.append(slideNamed("c")); }, true},
+        EditCase{"insert", [](List& l) { return l.insert(0, slideNamed("c")); }, true},
+        EditCase{"remove", [](List& l) { return l.remove(1); }, true},
+        EditCase{"move", [](List& l) { return l.move(0, 1); }, true},
+        EditCase{"applyDefaults", [](List& l) { l.applyDefaults({}); return true; }, true},
+        EditCase{"moveToItself", [](List& l) { return l.move(1, 1); }, false},
+        EditCase{"refusedRemove", [](List& l) { return l.remove(2); }, false},
+        EditCase{"refusedInsert", [](List& l) { return l.insert(5, slideNamed("c")); }, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ShowList, ReadingADocumentLeavesItUnmodified) {
+    List list;
+    appendNamed(list, "a");
+    const TSlideRecord records[] = {slideNamed("x"), slideNamed("y")};
+    list.replaceAll(records);
+    EXPECT_FALSE(list.ShowModified);
+    EXPECT_EQ(list.SlideCount, 2);
 }
 
 } // namespace

@@ -163,14 +163,25 @@ TEST_F(SelectDialogTest, AChosenFolderThatCannotBeReadAsksAgain) {
     EXPECT_EQ(main->ImagePathList, QStringList({path("a.png")}));
 }
 
-TEST(SelectDialog, FiltersTheTenPatterns) {
+TEST(SelectDialog, FiltersThePicturePatterns) {
     FolderDialog dialog;
     EXPECT_EQ(FolderDialog::filterText(),
-              "All Files (*.bmp;*.jpg;*.pic;*.kqp;*.dib;*.jif;*.pcx;*.png;*.tga;*.tif)");
+              "All Files (*.bmp;*.jpg;*.pic;*.kqp;*.dib;*.jif;*.pcx;*.png;*.tga;*.tif;"
+              "*.jpeg;*.jpe;*.jfif;*.tiff;*.heic;*.heif;*.avif;*.webp)");
     EXPECT_EQ(dialog.filePanel->selectedNameFilter().left(FolderDialog::filterText().size()),
               FolderDialog::filterText());
     EXPECT_TRUE(dialog.directoryEdit->isReadOnly());
     EXPECT_EQ(dialog.selectButton->text(), "&Select");
+}
+
+TEST(SelectDialog, IsOneWindowWithTheBrowserInside) {
+    FolderDialog dialog;
+    dialog.prepare(QDir::tempPath());
+    dialog.show();
+    EXPECT_FALSE(dialog.filePanel->isWindow());
+    EXPECT_TRUE(dialog.filePanel->isVisible());
+    EXPECT_EQ(dialog.filePanel->window(), &dialog);
+    dialog.reject();
 }
 
 class FindImageTest : public BrowserTest {

@@ -36,7 +36,7 @@
 #define ASSERT_SOON(cond) ASSERT_TRUE(QTest::qWaitFor([&] { return bool(cond); }, 5000)) << #cond
 #define EXPECT_EQ_SOON(a, b)                                                                    \
     do {                                                                                        \
-        QTest::qWaitFor([&] { return (a) == (b); }, 5000);                                      \
+        (void)QTest::qWaitFor([&] { return (a) == (b); }, 5000); /* checked just below */      \
         EXPECT_EQ(a, b);                                                                        \
     } while (false)
 

@@ -34,7 +34,8 @@ TEST(ImageFileList, KeepsTheFirstFilesInSortOrderUpToTheLimit) {
     }
     EXPECT_EQ(listImageFiles(dir.path(), 10), expected);
     EXPECT_TRUE(listImageFiles(dir.filePath("missing")).isEmpty());
-    EXPECT_EQ(imageFileMask(), "*.bmp;*.jpg;*.pic;*.kqp;*.dib;*.jif;*.pcx;*.png;*.tga;*.tif");
+    EXPECT_EQ(imageFileMask(), "*.bmp;*.jpg;*.pic;*.kqp;*.dib;*.jif;*.pcx;*.png;*.tga;*.tif;"
+              "*.jpeg;*.jpe;*.jfif;*.tiff;*.heic;*.heif;*.avif;*.webp");
 }
 
 struct FolderCase {

@@ -31,7 +31,7 @@ TEST_F(AddByName, CommandLineShowDocumentFirstOpensItOnly) {
     processCommandLine(*main, {y, doc});
     EXPECT_EQ(show().SlideCount, 1);
     EXPECT_EQ(imageOf(0), y);
-    EXPECT_FALSE(show().ShowModified);
+    EXPECT_TRUE(show().ShowModified) << "added slides are unsaved work";
 }
 
 TEST_F(AddByName, CommandLineConsidersParameters1To499AndKeepsLetterCase) {
@@ -61,7 +61,7 @@ TEST_F(AddByName, DropAddsUpToTheLimitInDropOrder) {
     EXPECT_EQ(show().SlideCount, 500);
     EXPECT_EQ(imageOf(495), path("drop0.png"));
     EXPECT_EQ(imageOf(499), path("drop4.png"));
-    EXPECT_FALSE(show().ShowModified);
+    EXPECT_TRUE(show().ShowModified) << "dropped slides are unsaved work";
 }
 
 TEST_F(AddByName, DroppedNamesAreNotTrimmedButHandedOverNamesAre) {

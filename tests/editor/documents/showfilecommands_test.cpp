@@ -133,10 +133,11 @@ TEST_F(ShowFileCommandsTest, NewAnsweredNoEmptiesAndResetsTheShow) {
     EXPECT_EQ(show().thumb(19).size(), QSize(80, 70));
 }
 
-TEST_F(ShowFileCommandsTest, OpenCancelledOnAnUnchangedShowLeavesItEmpty) {
+TEST_F(ShowFileCommandsTest, OpenCancelledOnAnUnchangedShowLeavesItAsItWas) {
     addSlides(3);
+    show().ShowModified = false;
     commands().Open();
-    EXPECT_EQ(show().SlideCount, 0);
+    EXPECT_EQ(show().SlideCount, 3);
     EXPECT_TRUE(questions.empty());
 }
 

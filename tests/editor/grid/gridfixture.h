@@ -89,7 +89,8 @@ protected:
         list().setActiveCell(0, 0);
     }
 
-    /// Appends slides named "s0" ... "s<count-1>" with their tiles and sets the grid's rows.
+    /// Appends slides named "s0" ... "s<count-1>" with their tiles and sets the grid's rows,
+    /// leaving the show unmodified, as if it had just been opened.
     void fillShow(int count) {
         for (int i = show().SlideCount; i < count; ++i) {
             ASSERT_TRUE(show().append(newSlideRecord("s" + std::to_string(i), {})));
@@ -97,6 +98,7 @@ protected:
         }
         grid().setRowCount(gridRowsFor(count));
         main->slideCountLabel->setText(slideCounterText(count));
+        show().ShowModified = false;
     }
 
     QString nameAt(int p) {

@@ -122,13 +122,13 @@ TEST_F(ShowGridAdd, ListTileDropBelowTheLastSlideAppends) {
 
 using ShowGridInsertBlank = GridTest;
 
-TEST_F(ShowGridInsertBlank, InsertsABlankSlideWithoutMarkingTheShowChanged) {
+TEST_F(ShowGridInsertBlank, InsertsABlankSlideAndMarksTheShowChanged) {
     fillShow(3);
     clickCell(1);
     EXPECT_TRUE(editor->insertBlankSlide());
     EXPECT_EQ(order(), "s0 blank s1 s2");
     EXPECT_EQ(show().slide(1).ImageFile.str(), "BLANK");
-    EXPECT_FALSE(show().ShowModified);
+    EXPECT_TRUE(show().ShowModified);
     EXPECT_EQ(counter(), slideCounterText(4));
     // Beyond the end it appends and moves the active cell there.
     clickCell(4);
@@ -155,7 +155,7 @@ TEST_F(ShowGridDelete, DelDeletesTheActiveSlideAndTheSpareComesDown) {
     key(&grid(), Qt::Key_Delete);
     EXPECT_EQ(order(), "s0 s1 s3 s4 s5 s6");
     EXPECT_EQ(show().thumb(6).text("name"), "spare");
-    EXPECT_FALSE(show().ShowModified);
+    EXPECT_TRUE(show().ShowModified);
     EXPECT_EQ(counter(), slideCounterText(6));
     EXPECT_EQ(grid().rowCount(), 2);
     // On the empty cell after the last slide nothing is deleted.

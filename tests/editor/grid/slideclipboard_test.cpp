@@ -32,7 +32,7 @@ TEST_F(SlideClipboardTest, CopySlide3PasteOnSlide7InsertsAnIdenticalSlide) {
     EXPECT_EQ(order(), "s0 s1 s2 s3 s4 s5 s6 s3 s7 s8 s9");
     EXPECT_TRUE(sameRecord(show().slide(7), three));
     EXPECT_EQ(show().thumb(7).cacheKey(), show().thumb(3).cacheKey());
-    EXPECT_FALSE(show().ShowModified);
+    EXPECT_TRUE(show().ShowModified);
     EXPECT_EQ(counter(), slideCounterText(11));
     EXPECT_EQ(grid().rowCount(), 3);
     // The clipboard keeps the slide: it can be pasted again.
@@ -51,7 +51,7 @@ TEST_F(SlideClipboardTest, CutTheLastSlideAndPasteAfterTheNewLastRestoresTheOrde
     clickCell(6);
     pasteKey();
     EXPECT_EQ(order(), "s0 s1 s2 s3 s4 s5 s6");
-    EXPECT_FALSE(show().ShowModified);
+    EXPECT_TRUE(show().ShowModified);
 }
 
 TEST_F(SlideClipboardTest, PasteTwoOrMoreBeyondTheEndAppendsAndMovesTheActiveCell) {
@@ -144,7 +144,7 @@ TEST_F(SlideClipboardTest, CutAtTheLimitEnablesTheAddButtons) {
     EXPECT_EQ(show().SlideCount, 499);
     EXPECT_EQ(order().section(' ', 0, 1), "s1 s2");
     EXPECT_TRUE(addButtonsEnabled());
-    EXPECT_FALSE(show().ShowModified);
+    EXPECT_TRUE(show().ShowModified);
 }
 
 TEST_F(SlideClipboardTest, SlidesNeverGoToTheSystemClipboard) {

@@ -43,7 +43,7 @@ TEST_F(Preferences, OkWithoutChangesStillResetsEverySlide) {
         EXPECT_EQ(r.ShowText, 0);
         EXPECT_EQ(r.CaptionText.str(), "keep me");
     }
-    EXPECT_FALSE(main->Show.ShowModified);
+    EXPECT_TRUE(main->Show.ShowModified) << "every slide was given the defaults";
 }
 
 TEST_F(Preferences, ResetThenOkGivesTheStandardValuesAndKeepsHideEditor) {

@@ -1,0 +1,111 @@
+// Work is never lost without a question: every way of adding a slide goes into the show that
+// Save writes, the close question offers saving by default, and Open changes nothing until a
+// document is chosen.
+#include "documentfixture.h"
+
+#include "editor/shell/addbyname.h"
+
+#include <QLineEdit>
+
+namespace slidora::test {
+namespace {
+
+class KeptWork : public DocumentTest {
+protected:
+    /// A three-slide document, opened.
+    QString openThreeSlideShow() {
+        const QString doc = makeDocument(
+            "show.sdx", {makePicture("a.png"), makePicture("b.png"), makePicture("c.png")});
+        EXPECT_TRUE(commands().LoadShowFile(doc));
+        return doc;
+    }
+    int slidesIn(const QString& doc) {
+        return int(readShowDocument(QFile::encodeName(doc).toStdString()).records.size());
+    }
+};
+
+TEST_F(KeptWork, AHandedOverSlideIsSavedOverTheSameDocument) {
+    const QString doc = openThreeSlideShow();
+    receiveHandOffName(*main, makePicture("d.png"));
+    ASSERT_EQ(show().SlideCount, 4);
+    // The save dialog takes the focus from the show-path box on its way.
+    commands().showPathFocusOut();
+    dialogs.saveAnswers = {doc};
+    answers = {ConfirmDialog::Yes}; // overwrite
+    commands().SaveShowFile();
+    EXPECT_EQ(show().SlideCount, 4);
+    EXPECT_EQ(slidesIn(doc), 4);
+    ASSERT_TRUE(commands().LoadShowFile(doc));
+    EXPECT_EQ(imageOf(3), path("d.png"));
+}
+
+TEST_F(KeptWork, SaveWritesTheCurrentDocumentWithoutADialog) {
+    const QString doc = openThreeSlideShow();
+    EXPECT_EQ(main->windowTitle(), "show.sdx[*] \u2013 Tolvane Slidora");
+    addDroppedFiles(*main, {makePicture("d.png")});
+    EXPECT_TRUE(main->isWindowModified());
+    commands().save();
+    EXPECT_EQ(dialogs.saveCalls, 0);
+    EXPECT_EQ(slidesIn(doc), 4);
+    EXPECT_FALSE(main->isWindowModified());
+    commands().New();
+    EXPECT_EQ(main->windowTitle(), "Tolvane Slidora");
+}
+
+TEST_F(KeptWork, AddedSlidesAreAskedAboutBeforeClosingWithSaveAsTheDefault) {
+    const std::vector<std::function<void()>> edits = {
+        [&] { receiveHandOffName(*main, makePicture("h.png")); },
+        [&] { addDroppedFiles(*main, {makePicture("d.png")}); },
+        [&] { processCommandLine(*main, {makePicture("c.png")}); },
+    };
+    bool yesIsDefault = false;
+    ConfirmDialog::setAnswerer([&](ConfirmDialog& b) {
+        questions.push_back({b.windowTitle(), b.messageLabel->text(), {}, true});
+        yesIsDefault = b.yesButton->isDefault() && !b.noButton->isDefault();
+        return int(ConfirmDialog::Cancel);
+    });
+    for (const auto& edit : edits) {
+        show().ShowModified = false;
+        commands().New();
+        questions.clear();
+        yesIsDefault = false;
+        edit();
+        EXPECT_FALSE(main->confirmClose());
+        ASSERT_EQ(questions.size(), 1u);
+        EXPECT_TRUE(yesIsDefault);
+    }
+}
+
+TEST_F(KeptWork, OverwritingKeepsNoAsTheDefault) {
+    openThreeSlideShow();
+    dialogs.saveAnswers = {path("show.sdx")};
+    bool noIsDefault = false;
+    ConfirmDialog::setAnswerer([&](ConfirmDialog& b) {
+        noIsDefault = b.noButton->isDefault() && !b.yesButton->isDefault();
+        return int(ConfirmDialog::Cancel);
+    });
+    commands().SaveShowFile();
+    EXPECT_TRUE(noIsDefault);
+}
+
+TEST_F(KeptWork, CancellingOpenLeavesTheShowAsItWas) {
+    const QString doc = openThreeSlideShow();
+    receiveHandOffName(*main, makePicture("d.png"));
+    commands().Open(); // the open dialog is cancelled
+    EXPECT_TRUE(questions.empty());
+    EXPECT_EQ(show().SlideCount, 4);
+    EXPECT_TRUE(show().ShowModified);
+    EXPECT_EQ(main->showPathEdit->text(), doc);
+}
+
+TEST_F(KeptWork, EveryNameThatCamerasWriteIsAddedByName) {
+    QStringList names;
+    // The content decides how a picture decodes; these are names only.
+    const char* const extensions[] = {"jpeg", "JPE", "jfif", "tiff", "HEIC", "heif", "avif", "webp"};
+    for (const char* ext : extensions) names << makePicture(QString("photo.%1").arg(ext));
+    processCommandLine(*main, names);
+    EXPECT_EQ(show().SlideCount, 8);
+}
+
+} // namespace
+} // namespace slidora::test
