@@ -1,9 +1,18 @@
 #include "model/filesink.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <random>
+#include <string_view>
 #include <system_error>
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace slidora {
 
@@ -16,25 +25,88 @@ constexpr int CreateAttempts = 16;
 
 std::string systemError() { return std::strerror(errno); }
 
-/// A name beside the target that no one else uses: the target's name, a random part and
+constexpr std::string_view TemporaryDigits = "0123456789abcdefghijklmnopqrstuvwxyz";
+constexpr std::size_t TemporaryRandomLength = 8;
+
+/// A name beside the target that no one else uses: the target's name, ".~", a random part and
 /// ".tmp", so a left-over file (after a crash) is recognisable.
 fs::path temporaryNameFor(const fs::path& target, std::mt19937& random) {
-    static constexpr char Digits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
     std::string suffix = ".~";
-    std::uniform_int_distribution<int> pick(0, 35);
-    for (int i = 0; i < 8; ++i) suffix += Digits[pick(random)];
+    std::uniform_int_distribution<int> pick(0, int(TemporaryDigits.size()) - 1);
+    for (std::size_t i = 0; i < TemporaryRandomLength; ++i) suffix += TemporaryDigits[pick(random)];
     suffix += ".tmp";
     fs::path name = target;
     name += suffix;
     return name;
 }
 
-/// The permissions of an existing target, so replacing a document does not widen or narrow
-/// who may read it.
-void copyPermissions(const fs::path& from, const fs::path& to) {
+/// Whether `name` is one of temporaryNameFor(target)'s names.
+bool isTemporaryNameOf(const std::string& name, const std::string& targetName) {
+    const std::size_t length = targetName.size() + 2 + TemporaryRandomLength + 4;
+    if (name.size() != length || !name.starts_with(targetName + ".~") || !name.ends_with(".tmp"))
+        return false;
+    const std::string_view random =
+        std::string_view(name).substr(targetName.size() + 2, TemporaryRandomLength);
+    return random.find_first_not_of(TemporaryDigits) == std::string_view::npos;
+}
+
+#ifndef _WIN32
+/// The process's umask without changing it (umask() can only be read by setting it, which
+/// would race with files other threads create).
+mode_t currentUmask() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.starts_with("Umask:")) return mode_t(std::strtoul(line.c_str() + 6, nullptr, 8));
+    return 022;
+}
+#endif
+
+/// The temporary file is private while it is written; the target then gets the permissions of
+/// the file it replaces (replacing a document neither widens nor narrows who may read it), or
+/// those a newly created file would have.
+void giveTargetPermissions(const fs::path& target, const fs::path& temporary) {
     std::error_code ec;
-    const fs::file_status status = fs::status(from, ec);
-    if (!ec && fs::is_regular_file(status)) fs::permissions(to, status.permissions(), ec);
+    const fs::file_status status = fs::status(target, ec);
+    if (!ec && fs::is_regular_file(status)) {
+        fs::permissions(temporary, status.permissions(), ec);
+        return;
+    }
+#ifndef _WIN32
+    ::chmod(temporary.c_str(), 0666 & ~currentUmask());
+#endif
+}
+
+/// Removes the temporary files an earlier save of `target` left behind when it was killed:
+/// plain files of our own name pattern, owned by this user.
+void removeLeftoverTemporaries(const fs::path& target) {
+    const std::string targetName = target.filename().string();
+    const fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const fs::path& path = it->path();
+        if (!isTemporaryNameOf(path.filename().string(), targetName)) continue;
+#ifndef _WIN32
+        struct stat info {};
+        if (::lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode) ||
+            info.st_uid != ::geteuid())
+            continue;
+#endif
+        std::error_code removeError;
+        fs::remove(path, removeError);
+    }
+}
+
+/// Makes a completed rename durable: the folder's entry reaches the disk too.
+void syncFolderOf(const fs::path& target) {
+#ifndef _WIN32
+    const fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+#else
+    (void)target;
+#endif
 }
 
 bool writeAll(FileSink& sink, std::span<const std::uint8_t> bytes) {
@@ -67,8 +139,18 @@ std::FILE* openFile(const fs::path& path, const char* mode) {
 }
 
 bool FileSink::create(const fs::path& path) {
+#ifdef _WIN32
     // "x": fail rather than reuse a file that appeared under the same name.
     mFile.reset(openFile(path, "wbx"));
+#else
+    // Exclusive, and readable by the owner only while the bytes go in: a private show's
+    // captions and paths are never open to other users, not even in a crash's leftover.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd >= 0) {
+        mFile.reset(::fdopen(fd, "wb"));
+        if (!mFile) ::close(fd);
+    }
+#endif
     if (!mFile) setError(systemError());
     return mFile != nullptr;
 }
@@ -82,7 +164,11 @@ bool FileSink::write(std::span<const std::uint8_t> bytes) {
 
 bool FileSink::close() {
     if (!mFile) return false;
-    const bool flushed = std::fflush(mFile.get()) == 0 && !std::ferror(mFile.get());
+    bool flushed = std::fflush(mFile.get()) == 0 && !std::ferror(mFile.get());
+#ifndef _WIN32
+    // On the disk before the rename, or a crash could leave an empty document in its place.
+    flushed = flushed && ::fsync(::fileno(mFile.get())) == 0;
+#endif
     const std::string flushError = flushed ? std::string() : systemError();
     const bool closed = std::fclose(mFile.release()) == 0;
     if (!flushed) setError(flushError);
@@ -95,6 +181,7 @@ FileWriteResult replaceFile(const fs::path& target, std::span<const std::uint8_t
     FileSink defaultSink;
     FileSink& out = sink ? *sink : defaultSink;
     std::mt19937 random(std::random_device{}());
+    removeLeftoverTemporaries(target);
 
     fs::path temporary;
     bool created = false;
@@ -117,13 +204,14 @@ FileWriteResult replaceFile(const fs::path& target, std::span<const std::uint8_t
         return failure(target, "writing failed", out.error());
     }
 
-    copyPermissions(target, temporary);
+    giveTargetPermissions(target, temporary);
     std::error_code ec;
     fs::rename(temporary, target, ec);
     if (ec) {
         removeQuietly(temporary);
         return failure(target, "cannot replace the file", ec.message());
     }
+    syncFolderOf(target);
     return {true, {}};
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // Replacing a file without ever destroying the old one: the new contents go to a temporary
-// file in the same folder, every write and the close are checked, and only then is the
-// temporary renamed over the target. A failure leaves the target as it was and removes the
-// temporary file.
+// file in the same folder (readable by the owner only), every write, the sync to disk and the
+// close are checked, and only then is the temporary renamed over the target and the folder
+// synced. A failure leaves the target as it was and removes the temporary file; temporaries
+// that a killed save left beside the target are removed by the next save.
 
 #include <cstdint>
 #include <cstdio>
@@ -32,10 +33,10 @@ using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 class FileSink {
 public:
     virtual ~FileSink() = default;
-    /// Creates `path`, which must not exist yet.
+    /// Creates `path`, which must not exist yet, readable and writable by the owner only.
     virtual bool create(const std::filesystem::path& path);
     virtual bool write(std::span<const std::uint8_t> bytes);
-    /// Flushes and closes; false when any byte may not have reached the file.
+    /// Flushes, syncs to disk and closes; false when any byte may not have reached the disk.
     virtual bool close();
     /// Text of the last failure (the system's error text).
     const std::string& error() const { return mError; }

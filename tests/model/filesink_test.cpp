@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace slidora {
@@ -89,6 +92,53 @@ TEST(ReplaceFile, KeepsThePermissionsOfTheReplacedFile) {
     fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write);
     ASSERT_TRUE(replaceFile(target, NewContents).ok);
     EXPECT_EQ(fs::status(target).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+}
+
+// Looks at the temporary file while its bytes are being written, as another user would.
+class WatchingSink : public FileSink {
+public:
+    bool create(const std::filesystem::path& path) override {
+        mPath = path;
+        return FileSink::create(path);
+    }
+    bool write(std::span<const std::uint8_t> bytes) override {
+        if (!mModeWhileWriting) mModeWhileWriting = std::filesystem::status(mPath).permissions();
+        return FileSink::write(bytes);
+    }
+    std::optional<std::filesystem::perms> mModeWhileWriting;
+
+private:
+    std::filesystem::path mPath;
+};
+
+TEST(ReplaceFile, TheTemporaryFileIsPrivateWhileWrittenAndTheNewFileGetsTheUsualMode) {
+    namespace fs = std::filesystem;
+    TempDir dir;
+    const mode_t previousMask = ::umask(022);
+    WatchingSink sink;
+    const FileWriteResult result = replaceFile(dir / "show.sdx", NewContents, &sink);
+    ::umask(previousMask);
+    ASSERT_TRUE(result.ok) << result.message;
+    EXPECT_EQ(sink.mModeWhileWriting, fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(fs::status(dir / "show.sdx").permissions(),
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                  fs::perms::others_read);
+}
+
+TEST(ReplaceFile, RemovesTheTemporaryFilesAKilledSaveLeftBehind) {
+    TempDir dir;
+    const std::vector<std::string> names = {
+        "show.sdx.~a1b2c3d4.tmp",   // ours: removed
+        "show.sdx.~zzzzzzzz.tmp",   // ours: removed
+        "show.sdx.~A1B2C3D4.tmp",   // not a name we make
+        "show.sdx.~a1b2c3d.tmp",    // too short
+        "other.sdx.~a1b2c3d4.tmp",  // another document's
+        "notes.txt"};
+    for (const std::string& name : names) writeBytes(dir / name, OldContents);
+    ASSERT_TRUE(replaceFile(dir / "show.sdx", NewContents).ok);
+    EXPECT_EQ(dir.fileNames(), std::vector<std::string>({"notes.txt", "other.sdx.~a1b2c3d4.tmp",
+                                                         "show.sdx", "show.sdx.~A1B2C3D4.tmp",
+                                                         "show.sdx.~a1b2c3d.tmp"}));
 }
 
 TEST(ReplaceFile, FailsCleanlyWhenTheFolderIsMissing) {
