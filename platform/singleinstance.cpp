@@ -12,6 +12,9 @@
 #include <QLockFile>
 #include <QPointer>
 #include <QStandardPaths>
+#include <QTimer>
+
+#include <algorithm>
 
 namespace slidora {
 
@@ -120,7 +123,7 @@ SingleInstanceStart SingleInstance::start(const QStringList& parameters,
         case SendOutcome::NoServer:
             if (options.beforeListening) options.beforeListening();
             if (auto server = listenAt(path, result.error))
-                result.receiver.reset(new SingleInstance(server.release()));
+                result.receiver.reset(new SingleInstance(server.release(), options));
             return result;
         }
     }
@@ -134,9 +137,14 @@ QString SingleInstance::defaultFolder() {
     return QDir::temp().filePath(QStringLiteral("slidora-") + user);
 }
 
-SingleInstance::SingleInstance(QLocalServer* server) : mServer(server) {
+SingleInstance::SingleInstance(QLocalServer* server, const SingleInstanceOptions& options)
+    : mServer(server), mPath(server->fullServerName()),
+      mMaxConnections(std::max(1, options.maxConnections)),
+      mIdleTimeoutMs(options.idleTimeoutMs), mListenCheck(new QTimer(this)) {
     mServer->setParent(this);
     connect(mServer, &QLocalServer::newConnection, this, &SingleInstance::acceptConnections);
+    connect(mListenCheck, &QTimer::timeout, this, &SingleInstance::listenAgainIfStopped);
+    mListenCheck->start(options.relistenIntervalMs);
 }
 
 SingleInstance::~SingleInstance() {
@@ -151,14 +159,39 @@ void SingleInstance::acceptConnections() {
     while (QLocalSocket* socket = mServer->nextPendingConnection()) takeConnection(socket);
 }
 
+void SingleInstance::listenAgainIfStopped() {
+    // A failed accept (no file handles left) closes the server and removes its socket file.
+    // listen() refuses a path that exists, so an editor that started meanwhile keeps it.
+    if (!mServer->isListening()) mServer->listen(mPath);
+}
+
+void SingleInstance::makeRoomForAConnection() {
+    mConnections.removeAll(nullptr);
+    while (mConnections.size() >= mMaxConnections) {
+        const QPointer<QLocalSocket> oldest = mConnections.takeFirst();
+        if (oldest) oldest->abort(); // its disconnected handler deletes it
+    }
+}
+
 void SingleInstance::takeConnection(QLocalSocket* socket) {
     if (!peerIsSameUser(socket->socketDescriptor())) {
         socket->abort();
         socket->deleteLater();
         return;
     }
+    makeRoomForAConnection();
+    mConnections.append(socket);
     socket->setReadBufferSize(MaxBufferedPayloads * qint64(HandOffPayloadSize));
-    connect(socket, &QLocalSocket::readyRead, this, [this, socket] { readPayloads(socket); });
+    // A sender writes all its names at once; one that holds the connection without sending
+    // a whole name only takes a place.
+    auto* idle = new QTimer(socket);
+    idle->setSingleShot(true);
+    connect(idle, &QTimer::timeout, socket, &QLocalSocket::abort);
+    idle->start(mIdleTimeoutMs);
+    connect(socket, &QLocalSocket::readyRead, this, [this, socket, idle] {
+        if (socket->bytesAvailable() >= qint64(HandOffPayloadSize)) idle->start(mIdleTimeoutMs);
+        readPayloads(socket);
+    });
     // Whole payloads still buffered are delivered; a cut-off last one is dropped with the
     // socket.
     connect(socket, &QLocalSocket::disconnected, this, [this, socket] {

@@ -8,11 +8,15 @@
 #include <QString>
 #include <QStringList>
 
+#include <QList>
+#include <QPointer>
+
 #include <functional>
 #include <memory>
 
 class QLocalServer;
 class QLocalSocket;
+class QTimer;
 
 namespace slidora {
 
@@ -29,6 +33,15 @@ struct SingleInstanceOptions {
     int timeoutMs = 5000;
     /// Longest wait for another editor that is starting at the same moment to decide.
     int lockWaitMs = 20000;
+    /// Connections the listening editor serves at once; a new one past this closes the
+    /// oldest, so a flood of idle connections can neither use up the editor's file handles
+    /// nor keep a real hand-off out.
+    int maxConnections = 64;
+    /// A connection that delivers no whole name for this long is closed.
+    int idleTimeoutMs = 3000;
+    /// How often the listening editor checks that it still listens, and listens again when
+    /// the server failed (as it does when the process ran out of file handles).
+    int relistenIntervalMs = 1000;
     /// Runs between finding that nobody listens and starting to listen. Tests use it to hold
     /// that moment open while other editors start; the editor leaves it empty.
     std::function<void()> beforeListening;
@@ -74,12 +87,20 @@ signals:
     void nameReceived(const QByteArray& name);
 
 private:
-    explicit SingleInstance(QLocalServer* server);
+    SingleInstance(QLocalServer* server, const SingleInstanceOptions& options);
     void acceptConnections();
     void takeConnection(QLocalSocket* socket);
+    void makeRoomForAConnection();
     void readPayloads(QLocalSocket* socket);
+    void listenAgainIfStopped();
 
     QLocalServer* mServer; // child of this object
+    QString mPath;
+    int mMaxConnections;
+    int mIdleTimeoutMs;
+    QTimer* mListenCheck; // child of this object
+    /// Open connections, oldest first.
+    QList<QPointer<QLocalSocket>> mConnections;
 };
 
 struct SingleInstanceStart {

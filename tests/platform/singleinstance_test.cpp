@@ -13,7 +13,11 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+
 #if defined(Q_OS_UNIX)
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -52,8 +56,9 @@ protected:
     QString socketPath() const { return mDir.filePath(QString::fromLatin1(HandOffSocketName)); }
 
     /// Starts the first editor; its signals are recorded in mRaises and mNames.
-    void startFirst() {
-        SingleInstanceStart first = SingleInstance::start({}, options());
+    void startFirst() { startFirst(options()); }
+    void startFirst(const SingleInstanceOptions& o) {
+        SingleInstanceStart first = SingleInstance::start({}, o);
         ASSERT_TRUE(first.receiver) << first.error.toStdString();
         ASSERT_FALSE(first.handedOff);
         mReceiver = std::move(first.receiver);
@@ -295,6 +300,82 @@ TEST_F(SingleInstanceTest, HandOffFromAnotherProcessCarriesMoreNamesThanTheBuffe
     EXPECT_EQ(namesOf(*mNames), expected);
     EXPECT_EQ(mRaises->count(), 1);
 }
+
+/// Runs the event loop until `done` holds or ten seconds have passed; returns `done()`.
+bool processEventsUntil(const std::function<bool()>& done) {
+    const QDeadlineTimer deadline(10000);
+    while (!done() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return done();
+}
+
+/// Hands `name` over from another process and waits until the receiver has it.
+void handOffFromAnotherProcess(const QString& folder, const QString& name, QSignalSpy& names) {
+    QObject owner;
+    QProcess* sender = launchHelper(
+        {folder, QString::fromLatin1(HandOffSocketName), QStringLiteral("0"), name}, &owner);
+    EXPECT_TRUE(waitForCount(names, 1));
+    const HelperRun run = finish(sender);
+    EXPECT_EQ(run.lines, QList<QByteArray>{"HANDED_OFF"});
+    EXPECT_EQ(namesOf(names).value(0), name.toUtf8());
+}
+
+TEST_F(SingleInstanceTest, AFloodOfIdleConnectionsHoldsFewPlacesAndTheHandOffArrives) {
+    SingleInstanceOptions o = options();
+    o.maxConnections = 8;
+    o.idleTimeoutMs = 60000;
+    startFirst(o);
+    std::vector<std::unique_ptr<QLocalSocket>> flood;
+    for (int i = 0; i < 40; ++i) {
+        flood.push_back(std::make_unique<QLocalSocket>());
+        flood.back()->connectToServer(socketPath());
+    }
+    ASSERT_TRUE(waitForCount(*mRaises, 40));
+    handOffFromAnotherProcess(mDir.path(), QStringLiteral("late.jpg"), *mNames);
+    const auto stillServed = [&flood] {
+        return std::count_if(flood.begin(), flood.end(), [](const auto& socket) {
+            return socket->state() == QLocalSocket::ConnectedState;
+        });
+    };
+    EXPECT_TRUE(processEventsUntil([&] { return stillServed() <= 8; })) << stillServed();
+}
+
+TEST_F(SingleInstanceTest, AConnectionThatSendsNoWholeNameIsClosed) {
+    SingleInstanceOptions o = options();
+    o.idleTimeoutMs = 100;
+    startFirst(o);
+    QLocalSocket silent;
+    QSignalSpy closed(&silent, &QLocalSocket::disconnected);
+    silent.connectToServer(socketPath());
+    ASSERT_TRUE(silent.waitForConnected(5000));
+    silent.write(payloadFor("a.jpg").left(10));
+    EXPECT_TRUE(closed.wait(10000));
+    EXPECT_EQ(mNames->count(), 0);
+}
+
+#if defined(Q_OS_LINUX)
+TEST_F(SingleInstanceTest, ListensAgainAfterRunningOutOfFileHandles) {
+    SingleInstanceOptions o = options();
+    o.relistenIntervalMs = 50;
+    startFirst(o);
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+    // The lowest free handle goes to the client; the server's accept then finds none.
+    const int lowestFree = ::dup(0);
+    ::close(lowestFree);
+    rlimit tight = saved;
+    tight.rlim_cur = rlim_t(lowestFree) + 1;
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &tight), 0);
+    QLocalSocket client;
+    client.connectToServer(socketPath());
+    const bool serverFailed = processEventsUntil([this] { return !QFileInfo::exists(socketPath()); });
+    ::setrlimit(RLIMIT_NOFILE, &saved);
+    client.abort();
+    ASSERT_TRUE(serverFailed) << "the accept did not fail";
+    ASSERT_TRUE(processEventsUntil([this] { return QFileInfo::exists(socketPath()); }));
+    handOffFromAnotherProcess(mDir.path(), QStringLiteral("after.jpg"), *mNames);
+}
+#endif
 
 /// The next line a helper prints, or an empty line when it prints none.
 QByteArray nextLine(QProcess* process) {
