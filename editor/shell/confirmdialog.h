@@ -42,7 +42,9 @@ public:
     /// to "Confirm".
     void showMessage(const QString& caption, const QString& text);
 
-    /// Arranges buttons and width for the options and the screen's resolution.
+    /// Arranges buttons and width for the options and the screen's resolution. A message
+    /// longer than the window makes it wider (up to the screen's width) and then taller, its
+    /// lines wrapped, so that it is always shown whole.
     void prepareForShow(bool largeFonts);
     static bool screenHasLargeFonts();
 
@@ -56,6 +58,11 @@ protected:
 
 private:
     static Answerer& answerer();
+    void placeLabelsAtTheirSmallest();
+    int widthForText(int smallestWidth) const;
+    /// Places the labels for a window `windowWidth` wide (grown from `smallestWidth`);
+    /// returns the buttons' top.
+    int placeLabels(int windowWidth, int smallestWidth);
 };
 
 /// The editor's single confirmation window (created with the main window).

@@ -1,6 +1,8 @@
 #include "editor/shell/confirmdialog.h"
 
+#include <QGuiApplication>
 #include <QLabel>
+#include <QScreen>
 #include <QPushButton>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -90,6 +92,49 @@ TEST(ConfirmBox, MessageUsesItsCaptionThenTitleGoesBackToConfirm) {
     EXPECT_EQ(seenTitle, "Error");
     EXPECT_EQ(box.windowTitle(), "Confirm");
 }
+
+struct LongMessageCase {
+    const char* name;
+    QString message;
+};
+
+void PrintTo(const LongMessageCase& c, std::ostream* os) { *os << c.name; }
+
+class ConfirmLongMessage : public ::testing::TestWithParam<LongMessageCase> {};
+
+TEST_P(ConfirmLongMessage, IsShownWholeInsideTheWindow) {
+    ConfirmDialog box;
+    QRect label, window, screen = QGuiApplication::primaryScreen()->availableGeometry();
+    int buttonsTop = 0;
+    ConfirmDialog::setAnswerer([&](ConfirmDialog& b) {
+        label = b.messageLabel->geometry();
+        window = b.rect();
+        buttonsTop = b.noButton->y();
+        return int(ConfirmDialog::No);
+    });
+    box.showMessage("Error", GetParam().message);
+    ConfirmDialog::setAnswerer({});
+    EXPECT_TRUE(window.contains(label)) << "label " << label.width() << "x" << label.height()
+                                        << " in " << window.width() << "x" << window.height();
+    EXPECT_LT(label.bottom(), buttonsTop);
+    EXPECT_LE(window.width(), screen.width());
+    // Room for every line, even where a word breaks only at the label's edge.
+    const QFontMetrics metrics(box.font());
+    const QRect needed = metrics.boundingRect(QRect(0, 0, label.width(), 100000),
+                                              Qt::TextWrapAnywhere, GetParam().message);
+    EXPECT_LE(needed.height(), label.height());
+    // The next question starts from the smallest layout again.
+    EXPECT_EQ(box.detailLabel->width(), 393);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Messages, ConfirmLongMessage,
+    ::testing::Values(
+        LongMessageCase{"wider", "The show could not be saved: Permission denied"},
+        LongMessageCase{"wrappedPath",
+                        "Could not save /tmp/" + QString(300, 'x') +
+                            "/show.sdx: writing failed (No space left on device)"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace slidora
