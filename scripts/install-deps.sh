@@ -15,7 +15,7 @@ packages=(
     # fuzzing with libFuzzer (the "fuzz" preset); benchmarks compare with vipsthumbnail
     clang libclang-rt-14-dev libvips-tools
     # looking at the editor as a user does: a virtual display, input and accessibility
-    xvfb xdotool at-spi2-core python3-pyatspi openbox
+    xvfb xdotool x11-utils at-spi2-core python3-pyatspi openbox dbus-daemon
     # opening the help pages in the desktop's browser
     xdg-utils
 )

@@ -58,6 +58,7 @@ QToolButton* iconButton(QStyle::StandardPixmap icon, const QString& hint, QWidge
     b->setIcon(parent->style()->standardIcon(icon));
     b->setToolTip(hint);
     b->setStatusTip(hint);
+    b->setAccessibleName(hint); // an icon alone names nothing for a screen reader
     return b;
 }
 
