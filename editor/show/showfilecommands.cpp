@@ -77,8 +77,10 @@ void ShowFileCommands::New() {
         const int answer = askSaveChanges();
         if (answer == ConfirmDialog::Cancel) return;
         if (answer == ConfirmDialog::Yes) {
+            // The question names the document: Yes writes it, as File > Save does; a show
+            // without a document asks for a name.
             show.StopRequested = false;
-            SaveShowFile();
+            save();
             if (!show.StopRequested) return;
         }
     }
@@ -128,9 +130,13 @@ void ShowFileCommands::Open() {
 void ShowFileCommands::SaveShowFile() {
     SlideShowList& show = mMain.Show;
     QString name;
+    // A show that has a document is offered under its own name, so Enter does not write a
+    // second document beside it.
+    const QString suggested =
+        mDocumentPath.isEmpty() ? QStringLiteral("show.sdx") : QFileInfo(mDocumentPath).fileName();
     for (;;) {
         const QString chosen =
-            mDialogs->chooseSaveFile(&mMain, mMain.AppSettings.SlideFolder, "show.sdx");
+            mDialogs->chooseSaveFile(&mMain, mMain.AppSettings.SlideFolder, suggested);
         if (chosen.isEmpty() || show.SlideCount == 0) return;
         name = withShowExtension(chosen.left(MaxPathLength));
         if (!QFileInfo::exists(name)) break;

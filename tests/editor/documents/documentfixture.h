@@ -24,9 +24,11 @@ class ScriptedDialogs : public ShowFileDialogs {
 public:
     std::deque<QString> openAnswers, saveAnswers;
     int saveCalls = 0;
+    QString suggestedName; ///< the file name the last save dialog offered
     QString chooseOpenFile(QWidget*, const QString&) override { return next(openAnswers); }
-    QString chooseSaveFile(QWidget*, const QString&, const QString&) override {
+    QString chooseSaveFile(QWidget*, const QString&, const QString& suggested) override {
         ++saveCalls;
+        suggestedName = suggested;
         return next(saveAnswers);
     }
 

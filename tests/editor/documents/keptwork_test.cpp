@@ -98,6 +98,22 @@ TEST_F(KeptWork, CancellingOpenLeavesTheShowAsItWas) {
     EXPECT_EQ(main->showPathEdit->text(), doc);
 }
 
+TEST_F(KeptWork, YesToTheCloseQuestionWritesTheOpenDocumentUnderItsName) {
+    const QString doc = makeDocument("trip.sdx", {makePicture("a.png"), makePicture("b.png")});
+    ASSERT_TRUE(commands().LoadShowFile(doc));
+    commands().showPathFocusOut();
+    receiveHandOffName(*main, makePicture("c.png"));
+    answers = {ConfirmDialog::Yes};
+    EXPECT_TRUE(main->confirmClose());
+    EXPECT_EQ(dialogs.saveCalls, 0);
+    EXPECT_EQ(slidesIn(doc), 3);
+    // Saving under another name starts from the document's own.
+    ASSERT_TRUE(commands().LoadShowFile(doc));
+    commands().SaveShowFile();
+    EXPECT_EQ(dialogs.saveCalls, 1);
+    EXPECT_EQ(dialogs.suggestedName, "trip.sdx");
+}
+
 TEST_F(KeptWork, EveryNameThatCamerasWriteIsAddedByName) {
     QStringList names;
     // The content decides how a picture decodes; these are names only.
