@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QPointer>
+#include <QProcess>
 #include <QTextBrowser>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -58,13 +59,41 @@ QTextBrowser* showHelpInWindow(const QUrl& page) {
     return browser;
 }
 
+void openHelpPage(const QUrl& page, const QString& opener) {
+    if (opener.isEmpty()) {
+        if (!QDesktopServices::openUrl(page)) showHelpInWindow(page);
+        return;
+    }
+    // The launcher is watched to its end: it starts fine and only then finds no browser to
+    // hand the page to (a bare window manager, a container), which QDesktopServices does
+    // not report.
+    auto* process = new QProcess(qApp);
+    QObject::connect(process, &QProcess::finished, process,
+                     [process, page](int exitCode, QProcess::ExitStatus status) {
+                         if (status != QProcess::NormalExit || exitCode != 0)
+                             showHelpInWindow(page);
+                         process->deleteLater();
+                     });
+    QObject::connect(process, &QProcess::errorOccurred, process,
+                     [process, page](QProcess::ProcessError error) {
+                         if (error != QProcess::FailedToStart) return;
+                         showHelpInWindow(page);
+                         process->deleteLater();
+                     });
+    process->setStandardOutputFile(QProcess::nullDevice());
+    process->setStandardErrorFile(QProcess::nullDevice());
+    process->start(opener, {page.toString()});
+}
+
 bool openHelpTopic(int topic) {
     const QString folder = helpFolder();
     if (folder.isEmpty()) return false;
     const QUrl page = QUrl::fromLocalFile(folder + "/" + helpPageForTopic(topic));
-    // Without a desktop launcher (a bare window manager, a container) the pages show in a
-    // window of our own.
-    if (!QDesktopServices::openUrl(page)) showHelpInWindow(page);
+#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
+    openHelpPage(page, QStringLiteral("xdg-open"));
+#else
+    openHelpPage(page, {});
+#endif
     return true;
 }
 

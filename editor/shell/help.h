@@ -25,6 +25,11 @@ QString helpFolder();
 /// when no browser can be started; false when the page cannot be found.
 bool openHelpTopic(int topic);
 
+/// Hands `page` to the desktop launcher `opener` (xdg-open; empty: Qt's own desktop services)
+/// and shows it in the editor's help window when the launcher cannot be started or finds no
+/// browser. Returns at once; the window may appear later.
+void openHelpPage(const QUrl& page, const QString& opener);
+
 /// Shows `page` (a local HTML file) in the editor's help window, links and topics working;
 /// returns the window's browser.
 QTextBrowser* showHelpInWindow(const QUrl& page);

@@ -1,6 +1,8 @@
 #include "editor/shell/help.h"
 
+#include <QApplication>
 #include <QFile>
+#include <QTest>
 #include <QTemporaryDir>
 #include <QTextBrowser>
 #include <QUrl>
@@ -35,6 +37,43 @@ TEST(HelpWindow, ShowsAPageAndFollowsItsLinks) {
     EXPECT_EQ(showHelpInWindow(QUrl::fromLocalFile(dir.filePath("index.html"))), browser);
     browser->window()->close();
 }
+
+QWidget* visibleHelpWindow() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == "helpWindow" && w->isVisible()) return w;
+    return nullptr;
+}
+
+struct OpenerCase {
+    const char* name;
+    const char* script; ///< the launcher's body; empty: no launcher at all
+    bool windowShown;
+};
+
+class HelpOpener : public ::testing::TestWithParam<OpenerCase> {};
+
+// xdg-open starts fine on a machine without a browser and only then fails.
+TEST_P(HelpOpener, TheOwnWindowShowsWhenTheLauncherFindsNoBrowser) {
+    QTemporaryDir dir;
+    writePage(dir.filePath("index.html"), "<html><body>Contents</body></html>");
+    const QString opener = dir.filePath("opener");
+    if (*GetParam().script) {
+        writePage(opener, QByteArray("#!/bin/sh\n") + GetParam().script + "\n");
+        QFile::setPermissions(opener, QFile::ReadOwner | QFile::ExeOwner);
+    }
+    openHelpPage(QUrl::fromLocalFile(dir.filePath("index.html")), opener);
+    QTest::qWait(0);
+    const bool shown = QTest::qWaitFor([] { return visibleHelpWindow() != nullptr; }, 3000);
+    EXPECT_EQ(shown, GetParam().windowShown);
+    if (QWidget* window = visibleHelpWindow()) window->close();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Launchers, HelpOpener,
+    ::testing::Values(OpenerCase{"noBrowser", "exit 3", true},
+                      OpenerCase{"missingLauncher", "", true},
+                      OpenerCase{"browserStarted", "exit 0", false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace slidora
