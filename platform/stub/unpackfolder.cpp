@@ -1,0 +1,160 @@
+#include "platform/stub/unpackfolder.h"
+
+#include <fcntl.h>
+#include <sys/random.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <utility>
+
+namespace slidora::stub {
+
+namespace {
+
+constexpr int MaxNameAttempts = 100;
+
+std::string systemError(int error) {
+    return std::strerror(error);
+}
+
+/// "~" + seven random upper-case hex digits + ".TMP"; the randomness makes guessing the next
+/// name pointless, and mkdir's failure on an existing name keeps the folder new regardless.
+std::string randomFolderName() {
+    std::uint32_t random = 0;
+    if (getrandom(&random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) {
+        // Without the kernel's generator: the clock and the process number still differ
+        // between runs, and mkdir refuses names in use.
+        timespec now{};
+        clock_gettime(CLOCK_REALTIME, &now);
+        random = static_cast<std::uint32_t>(now.tv_nsec) ^ static_cast<std::uint32_t>(getpid()) ^
+                 static_cast<std::uint32_t>(now.tv_sec) * 2654435761u;
+    }
+    char name[16];
+    std::snprintf(name, sizeof name, "~%07X.TMP", random & 0x0FFFFFFFu);
+    return name;
+}
+
+bool writeAll(int fd, std::span<const std::uint8_t> bytes, int& error) {
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            error = errno;
+            return false;
+        }
+        bytes = bytes.subspan(static_cast<std::size_t>(written));
+    }
+    return true;
+}
+
+} // namespace
+
+UnpackFolder::UnpackFolder(std::filesystem::path path, UniqueFd folder)
+    : mPath(std::move(path)), mFolder(std::move(folder)) {}
+
+UnpackFolder::UnpackFolder(UnpackFolder&& other) noexcept
+    : mPath(std::move(other.mPath)), mFolder(std::move(other.mFolder)),
+      mCreated(std::move(other.mCreated)), mKeep(other.mKeep) {
+    other.mKeep = true; // the moved-from object owns nothing to remove
+}
+
+UnpackFolder& UnpackFolder::operator=(UnpackFolder&& other) noexcept {
+    if (this != &other) {
+        removeUnlessKept();
+        mPath = std::move(other.mPath);
+        mFolder = std::move(other.mFolder);
+        mCreated = std::move(other.mCreated);
+        mKeep = std::exchange(other.mKeep, true);
+    }
+    return *this;
+}
+
+UnpackFolder::~UnpackFolder() {
+    removeUnlessKept();
+}
+
+void UnpackFolder::removeUnlessKept() {
+    if (mKeep || !mFolder.valid())
+        return;
+    for (const std::string& name : mCreated)
+        ::unlinkat(mFolder.get(), name.c_str(), 0);
+    mCreated.clear();
+    mFolder.reset();
+    ::rmdir(mPath.c_str());
+}
+
+UnpackFolderCreation UnpackFolder::create(const std::filesystem::path& parent) {
+    UnpackFolderCreation result;
+    for (int attempt = 0; attempt < MaxNameAttempts; ++attempt) {
+        std::filesystem::path path = parent / randomFolderName();
+        if (::mkdir(path.c_str(), 0700) != 0) {
+            if (errno == EEXIST)
+                continue;
+            result.message =
+                "cannot create a folder in " + parent.string() + ": " + systemError(errno);
+            return result;
+        }
+        // Opened without following links, then checked: what is opened is the folder made
+        // above, and its mode is exactly 0700 whatever the umask.
+        UniqueFd fd(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        struct stat info {};
+        std::string problem;
+        if (!fd.valid() || ::fstat(fd.get(), &info) != 0 || ::fchmod(fd.get(), 0700) != 0)
+            problem = systemError(errno);
+        else if (!S_ISDIR(info.st_mode) || info.st_uid != ::geteuid())
+            problem = "not a folder of this user";
+        if (!problem.empty()) {
+            fd.reset();
+            ::rmdir(path.c_str());
+            result.message = "cannot use the new folder " + path.string() + ": " + problem;
+            return result;
+        }
+        result.folder.emplace(UnpackFolder(std::move(path), std::move(fd)));
+        return result;
+    }
+    result.message = "cannot find an unused folder name in " + parent.string();
+    return result;
+}
+
+std::string UnpackFolder::writeFile(std::string_view name, std::span<const std::uint8_t> contents,
+                                    bool executable) {
+    const std::string fileName(name);
+    if (fileName.empty() || fileName == "." || fileName == ".." ||
+        fileName.find('/') != std::string::npos || fileName.find('\0') != std::string::npos)
+        return "refused to write \"" + fileName + "\": not a bare file name";
+    const mode_t mode = executable ? 0700 : 0600;
+    UniqueFd fd(::openat(mFolder.get(), fileName.c_str(),
+                         O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
+    if (!fd.valid()) {
+        if (errno == EEXIST)
+            return "the archive holds \"" + fileName + "\" twice";
+        return "cannot create " + (mPath / fileName).string() + ": " + systemError(errno);
+    }
+    mCreated.push_back(fileName);
+    int error = 0;
+    // The umask may have taken the run bit away; the started member needs it.
+    if (::fchmod(fd.get(), mode) != 0 || !writeAll(fd.get(), contents, error)) {
+        if (error == 0)
+            error = errno;
+        return "cannot write " + (mPath / fileName).string() + ": " + systemError(error);
+    }
+    if (!fd.close())
+        return "cannot write " + (mPath / fileName).string() + ": " + systemError(errno);
+    return {};
+}
+
+bool isUnpackFolderName(std::string_view name) {
+    if (name.size() != 12 || name[0] != '~' || name.substr(8) != ".TMP")
+        return false;
+    for (char c : name.substr(1, 7)) {
+        if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F')))
+            return false;
+    }
+    return true;
+}
+
+} // namespace slidora::stub

@@ -1,0 +1,66 @@
+#pragma once
+// The folder a bundle is unpacked into: a new folder "~XXXXXXX.TMP" (seven random upper-case
+// hexadecimal digits) in the temporary folder, made with mkdir so that it is new (never an
+// existing folder or a link someone placed there), and open to its owner only (mode 0700).
+// The player recognises such a folder by ".tmp" in its path and removes it when it ends.
+//
+// Files are created through the folder's descriptor with O_EXCL and O_NOFOLLOW, so a name can
+// only make a new file directly in this folder. Until keep() is called, the destructor removes
+// every file written and the folder itself, so a failed unpack leaves nothing behind.
+
+#include "platform/stub/uniquefd.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace slidora::stub {
+
+struct UnpackFolderCreation;
+
+class UnpackFolder {
+public:
+    /// Makes a new folder in `parent`.
+    static UnpackFolderCreation create(const std::filesystem::path& parent);
+
+    UnpackFolder(UnpackFolder&& other) noexcept;
+    UnpackFolder& operator=(UnpackFolder&& other) noexcept;
+    UnpackFolder(const UnpackFolder&) = delete;
+    UnpackFolder& operator=(const UnpackFolder&) = delete;
+    ~UnpackFolder();
+
+    /// Writes `contents` to a new file `name`, which must be a bare file name; `executable`
+    /// gives it the owner's run bit. Returns an empty string, or why the file was not written
+    /// (a name already used here is refused).
+    std::string writeFile(std::string_view name, std::span<const std::uint8_t> contents,
+                          bool executable);
+
+    const std::filesystem::path& path() const { return mPath; }
+    /// The open folder (closed on exec).
+    int descriptor() const { return mFolder.get(); }
+    /// Leaves the folder and its files in place when this object goes.
+    void keep() { mKeep = true; }
+
+private:
+    UnpackFolder(std::filesystem::path path, UniqueFd folder);
+    void removeUnlessKept();
+
+    std::filesystem::path mPath;
+    UniqueFd mFolder;
+    std::vector<std::string> mCreated; ///< files to remove unless kept
+    bool mKeep = false;
+};
+
+struct UnpackFolderCreation {
+    std::optional<UnpackFolder> folder; ///< empty on failure
+    std::string message;                ///< why no folder was made
+};
+
+/// Whether `name` is a folder name this class makes: "~", seven hex digits, ".TMP".
+bool isUnpackFolderName(std::string_view name);
+
+} // namespace slidora::stub

@@ -1,0 +1,115 @@
+#include "stubtestsupport.h"
+
+#include "platform/lha/crc16.h"
+#include "platform/lha/lhamemberheader.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+extern char** environ;
+
+namespace slidora::stub::test {
+
+std::filesystem::path stubProgram() {
+    return SLIDORA_STUB_PROGRAM;
+}
+
+Bytes stubBytes() {
+    return lha::test::readFile(stubProgram());
+}
+
+Bytes standInPlayer() {
+    return lha::test::bytesOf("#!/bin/sh\n"
+                              "{ pwd -P; printf '%s\\n' \"$0\"; for a in \"$@\"; do printf '%s\\n' "
+                              "\"$a\"; done; } > \"$SLIDORA_STUB_RECORD\"\n"
+                              "exit 7\n");
+}
+
+Bytes storedMember(const std::string& name, const Bytes& contents) {
+    lha::LhaMemberHeader header;
+    header.method = std::string(lha::MethodStored);
+    header.packedSize = header.originalSize = static_cast<std::uint32_t>(contents.size());
+    header.dosTime = lha::test::SampleDosTime;
+    header.name = name;
+    header.crc = lha::Crc16::of(contents);
+    Bytes bytes = lha::serializeMemberHeader(header);
+    bytes.insert(bytes.end(), contents.begin(), contents.end());
+    return bytes;
+}
+
+void writeProgram(const std::filesystem::path& path, const Bytes& bytes) {
+    lha::test::writeFile(path, bytes);
+    std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+}
+
+RunResult runProgram(const std::filesystem::path& program,
+                     const std::vector<std::string>& arguments,
+                     const std::vector<std::pair<std::string, std::string>>& environment) {
+    std::vector<std::string> environmentText;
+    for (char** e = environ; *e != nullptr; ++e) {
+        const std::string entry = *e;
+        const bool replaced =
+            std::any_of(environment.begin(), environment.end(),
+                        [&](const auto& v) { return entry.rfind(v.first + "=", 0) == 0; });
+        if (!replaced)
+            environmentText.push_back(entry);
+    }
+    for (const auto& [name, value] : environment)
+        environmentText.push_back(name + "=" + value);
+
+    std::vector<std::string> argumentText{program.string()};
+    argumentText.insert(argumentText.end(), arguments.begin(), arguments.end());
+    auto pointers = [](std::vector<std::string>& texts) {
+        std::vector<char*> result;
+        for (auto& t : texts)
+            result.push_back(t.data());
+        result.push_back(nullptr);
+        return result;
+    };
+    std::vector<char*> argv = pointers(argumentText);
+    std::vector<char*> envp = pointers(environmentText);
+
+    char errorPath[] = "/tmp/slidora-stub-stderr-XXXXXX";
+    const int errorFd = ::mkstemp(errorPath);
+    RunResult result;
+    if (errorFd < 0)
+        return result;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, errorFd, STDERR_FILENO);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    const int spawned =
+        posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned == 0) {
+        int status = 0;
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+        result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    ::close(errorFd);
+    std::ifstream in(errorPath);
+    result.standardError.assign(std::istreambuf_iterator<char>(in),
+                                std::istreambuf_iterator<char>());
+    ::unlink(errorPath);
+    return result;
+}
+
+std::vector<std::string> listFolder(const std::filesystem::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+} // namespace slidora::stub::test
