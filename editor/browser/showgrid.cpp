@@ -1,7 +1,9 @@
 #include "editor/browser/showgrid.h"
 
+#include "editor/browser/slidepropertiesdialog.h"
 #include "editor/shell/busycursor.h"
 #include "editor/shell/confirmdialog.h"
+#include "editor/shell/editorwindows.h"
 #include "editor/shell/mainwindow.h"
 #include "editor/shell/waitwithmessages.h"
 #include "editor/show/countertext.h"
@@ -57,6 +59,12 @@ ShowGridEditor::ShowGridEditor(MainWindow& main)
     connect(main.deleteAction, &QAction::triggered, this, &ShowGridEditor::deleteSelection);
     main.showGrid->viewport()->installEventFilter(this);
     main.showGrid->installEventFilter(this);
+    connect(main.propertiesAction, &QAction::triggered, this,
+            [this] { showGridRightClicked({}, true); });
+    openProperties = [this] {
+        if (SlidePropertiesDialog* dialog = editorWindows().slidePropertiesDialog)
+            dialog->openForSlide(mMain, mMain.currentPosition());
+    };
 }
 
 int ShowGridEditor::insertionPosition() {
