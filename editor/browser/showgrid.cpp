@@ -29,8 +29,7 @@ constexpr int VisibleGridRows = 4;
 
 /// The tile of a new blank slide: white, with "blank" written at (20, 50).
 QImage blankSlideTile() {
-    QImage tile(TileWidth, TileHeight, QImage::Format_RGB32);
-    tile.fill(Qt::white);
+    QImage tile = blankScratch();
     QPainter painter(&tile);
     painter.setFont(tileFont());
     painter.setPen(Qt::black);

@@ -8,6 +8,7 @@
 // User-interface thread only. The drag's auto-scroll waits with WaitWithMessages, so the
 // mouse handlers can run again nested inside a wait.
 
+#include "editor/show/gridgeometry.h"
 #include "editor/show/slideclipboard.h"
 
 #include <QObject>
@@ -22,13 +23,6 @@ namespace slidora {
 class MainWindow;
 class TickClock;
 
-/// Cell position ↔ grid cell: the grid always has five columns.
-constexpr int ShowGridColumns = 5;
-
-/// Rows the grid needs for `slideCount` slides (0 for an empty show; the table ignores it).
-constexpr int gridRowsFor(int slideCount) {
-    return slideCount / ShowGridColumns + (slideCount % ShowGridColumns != 0 ? 1 : 0);
-}
 
 /// The message given when an add or insert meets the 500-slide limit.
 void showSlideLimitMessage();

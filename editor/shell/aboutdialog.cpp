@@ -91,7 +91,7 @@ AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent) {
     auto* inner = new QVBoxLayout(panel);
     inner->addWidget(icon);
     inner->addWidget(product);
-    inner->addWidget(greyLabel("Version 1.01", panel));
+    inner->addWidget(greyLabel(QStringLiteral("Version " SLIDORA_VERSION), panel));
     inner->addWidget(new QLabel("Tolvane Imaging", panel));
     inner->addWidget(new QLabel("4 Harbour Lane", panel));
     inner->addWidget(new QLabel("Lakeside 40210", panel));

@@ -1,6 +1,7 @@
 #include "editor/shell/addbyname.h"
 
 #include "editor/shell/mainwindow.h"
+#include "editor/show/gridgeometry.h"
 #include "editor/show/showfilecommands.h"
 #include "editor/show/slidethumbs.h"
 #include "model/sliderecord.h"
@@ -32,7 +33,7 @@ bool qualifies(const MainWindow& main, const QString& name) {
 
 void updateRowCount(MainWindow& main) {
     const int count = main.Show.SlideCount;
-    main.showGrid->setRowCount(count / 5 + (count % 5 != 0 ? 1 : 0));
+    main.showGrid->setRowCount(gridRowsFor(count));
 }
 
 bool isTrimmedAway(QChar c) { return c.unicode() <= ' '; }

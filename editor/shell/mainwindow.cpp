@@ -36,6 +36,8 @@
 #include <QStyle>
 #include <QToolButton>
 
+#include <cstdio>
+
 namespace slidora {
 
 namespace {
@@ -406,7 +408,14 @@ void MainWindow::finishClose() {
     mClosed = true;
     imageList->suspendPainting();
     showGrid->suspendPainting();
-    writeSettings(mStore, settingsForWriting());
+    const SettingsSyncResult written = writeSettings(mStore, settingsForWriting());
+    if (!written.ok) {
+        // The next start would silently come back with old folders and choices.
+        std::fprintf(stderr, "slidora: the settings could not be saved: %s\n",
+                     qPrintable(written.message));
+        if (ConfirmDialog* box = ConfirmBox())
+            box->showMessage("Error", "The settings could not be saved: " + written.message);
+    }
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

@@ -65,7 +65,7 @@ Settings readSettings(const SettingsStore& store, const QString& defaultFolderPa
     return s;
 }
 
-void writeSettings(SettingsStore& store, const Settings& s) {
+SettingsSyncResult writeSettings(SettingsStore& store, const Settings& s) {
     const std::pair<QString, QString> values[] = {
         {settingkeys::ImageDirectory, s.ImageFolder.left(MaxFolderLength)},
         {settingkeys::SlideDirectory, s.SlideFolder.left(MaxFolderLength)},
@@ -80,7 +80,7 @@ void writeSettings(SettingsStore& store, const Settings& s) {
         store.remove(key);
         store.writeString(key, value);
     }
-    store.sync();
+    return store.sync();
 }
 
 void enterStartFolders(Settings& settings, const QString& programFolder) {

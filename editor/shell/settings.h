@@ -3,6 +3,7 @@
 // Every value is stored as a string; numbers are decimal or "0x" hexadecimal text.
 
 #include "model/sliderecord.h"
+#include "platform/settingsstore.h"
 
 #include <QString>
 
@@ -48,8 +49,9 @@ QString defaultFolder();
 /// Reads the eight values; missing or unreadable ones take their defaults.
 Settings readSettings(const SettingsStore& store, const QString& defaultFolderPath);
 
-/// Removes and writes each value again, in the stored order, then flushes the store.
-void writeSettings(SettingsStore& store, const Settings& settings);
+/// Removes and writes each value again, in the stored order, then flushes the store; says
+/// why when the values could not be kept.
+SettingsSyncResult writeSettings(SettingsStore& store, const Settings& settings);
 
 /// Makes SlideFolder and then ImageFolder the current folder, replacing each one that
 /// cannot be entered by `programFolder`. Leaves ImageFolder as the current folder.

@@ -4,8 +4,10 @@
 #include "editor/shell/confirmdialog.h"
 #include "editor/shell/mainwindow.h"
 #include "editor/show/countertext.h"
+#include "editor/show/gridgeometry.h"
 #include "editor/show/showloader.h"
 #include "editor/show/showpaths.h"
+#include "editor/show/slidetile.h"
 #include "model/showdocument.h"
 #include "platform/table/tiletable.h"
 
@@ -29,7 +31,6 @@ std::filesystem::path toFsPath(const QString& path) {
     return std::filesystem::path(QFile::encodeName(path).toStdString());
 }
 
-int rowsFor(int count) { return count / 5 + (count % 5 != 0 ? 1 : 0); }
 
 } // namespace
 
@@ -97,9 +98,7 @@ void ShowFileCommands::resetEmptyShow() {
     mMain.addSelectedButton->setEnabled(true);
     mMain.addAllButton->setEnabled(true);
     for (int i = 0; i < 20; ++i) {
-        QImage blank(80, 70, QImage::Format_RGB32);
-        blank.fill(Qt::white);
-        show.thumb(i) = blank;
+        show.thumb(i) = blankScratch();
     }
     TileTable& grid = *mMain.showGrid;
     grid.setActiveCell(0, 0);
@@ -231,7 +230,7 @@ void ShowFileCommands::scrollGridToShow(int count) {
     TileTable& grid = *mMain.showGrid;
     grid.setActiveCell(0, 0);
     grid.setTopRow(0);
-    grid.setRowCount(rowsFor(count));
+    grid.setRowCount(gridRowsFor(count));
     grid.setTopRow(grid.rowCount() > 4 ? grid.rowCount() - 4 : 0);
     grid.refresh();
 }

@@ -1,4 +1,5 @@
 #include "editor/show/slidethumbs.h"
+#include "imaging/codecs/byteorder.h"
 
 #include "editor/show/countertext.h"
 #include "editor/show/slidetile.h"
@@ -17,16 +18,13 @@ namespace slidora {
 
 namespace {
 
+using imaging::le16;
+using imaging::le32;
+
 constexpr int GrabAttempts = 6;
 constexpr std::size_t FileHeaderSize = 14;
 constexpr std::uint32_t BiBitfields = 3, BiAlphaBitfields = 6;
 
-std::uint32_t le16(std::span<const std::uint8_t> d, std::size_t at) {
-    return std::uint32_t(d[at]) | std::uint32_t(d[at + 1]) << 8;
-}
-std::uint32_t le32(std::span<const std::uint8_t> d, std::size_t at) {
-    return le16(d, at) | le16(d, at + 2) << 16;
-}
 void putLe16(std::vector<std::uint8_t>& out, std::uint32_t v) {
     out.push_back(std::uint8_t(v));
     out.push_back(std::uint8_t(v >> 8));

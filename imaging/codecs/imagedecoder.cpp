@@ -2,6 +2,7 @@
 
 #include "imaging/codecs/avifcodec.h"
 #include "imaging/codecs/bmpcodec.h"
+#include "imaging/codecs/byteorder.h"
 #include "imaging/codecs/heifcodec.h"
 #include "imaging/codecs/jpegcodec.h"
 #include "imaging/codecs/pcxcodec.h"
@@ -25,14 +26,6 @@
 namespace slidora::imaging {
 
 namespace {
-
-std::uint32_t le16(std::span<const std::uint8_t> d, std::size_t at) {
-    return std::uint32_t(d[at]) | std::uint32_t(d[at + 1]) << 8;
-}
-
-std::uint32_t le32(std::span<const std::uint8_t> d, std::size_t at) {
-    return le16(d, at) | le16(d, at + 2) << 16;
-}
 
 std::string lowerExtension(std::string_view fileName) {
     const std::size_t slash = fileName.find_last_of("/\\");
@@ -294,13 +287,24 @@ ImageFormat detectFormat(std::span<const std::uint8_t> head, std::string_view fi
     return looksLikeTga(head) ? ImageFormat::Tga : ImageFormat::Unknown;
 }
 
+namespace {
+
+/// What a decoder's exception means to the user: memory ran out, or the named step failed.
+DecodeResult failureFromException(const std::exception& error, const std::string& name) {
+    if (dynamic_cast<const std::bad_alloc*>(&error))
+        return DecodeResult::failure("out of memory decoding " + name);
+    return DecodeResult::failure("cannot decode " + name + ": " + error.what());
+}
+
+} // namespace
+
 DecodedPicture decodeImageData(std::span<const std::uint8_t> data, std::string_view fileName,
                                const DecodeRequest& request) {
     try {
         return decodeWithFallbacks(data, fileName, request);
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
         DecodedPicture failed;
-        failed.result = DecodeResult::failure("out of memory");
+        failed.result = failureFromException(error, std::string(fileName));
         return failed;
     }
 }
@@ -326,8 +330,8 @@ DecodedPicture decodeImageFile(const std::string& path, const DecodeRequest& req
             if (auto picture = decodeBmpRows(file.get(), size, path, request))
                 return std::move(*picture);
         return decodeWholeFile(file.get(), size, path, request);
-    } catch (const std::exception&) {
-        failed.result = DecodeResult::failure("out of memory");
+    } catch (const std::exception& error) {
+        failed.result = failureFromException(error, path);
         return failed;
     }
 }

@@ -1,4 +1,5 @@
 #include "imaging/codecs/pcxcodec.h"
+#include "imaging/codecs/byteorder.h"
 
 #include <algorithm>
 #include <array>
@@ -20,10 +21,6 @@ constexpr int GreyPaletteInfo = 2;
 constexpr std::array<std::uint32_t, 16> EgaColours = {
     0xFF000000, 0xFF0000AA, 0xFF00AA00, 0xFF00AAAA, 0xFFAA0000, 0xFFAA00AA, 0xFFAA5500, 0xFFAAAAAA,
     0xFF555555, 0xFF5555FF, 0xFF55FF55, 0xFF55FFFF, 0xFFFF5555, 0xFFFF55FF, 0xFFFFFF55, 0xFFFFFFFF};
-
-std::uint16_t le16(const std::uint8_t* p) {
-    return std::uint16_t(p[0] | (p[1] << 8));
-}
 
 struct PcxHeader {
     int version = 0;

@@ -1,4 +1,5 @@
 #include "imaging/codecs/tgacodec.h"
+#include "imaging/codecs/byteorder.h"
 
 #include <algorithm>
 #include <cstring>
@@ -18,12 +19,6 @@ constexpr char FooterSignature[] = "TRUEVISION-XFILE.";
 
 enum ImageType { ColourMapped = 1, TrueColour = 2, Grey = 3 };
 
-std::uint16_t le16(const std::uint8_t* p) {
-    return std::uint16_t(p[0] | (p[1] << 8));
-}
-std::uint32_t le32(const std::uint8_t* p) {
-    return std::uint32_t(le16(p)) | (std::uint32_t(le16(p + 2)) << 16);
-}
 
 struct TgaHeader {
     int idLength = 0;

@@ -17,14 +17,6 @@ void appendNamed(List& list, const std::string& name) {
     list.thumb(list.SlideCount - 1) = "thumb:" + name;
 }
 
-std::string order(const List& list) {
-    std::string s;
-    for (int i = 0; i < list.SlideCount; ++i) {
-        s += list.slide(i).ImageFile.str() + "=" + list.thumb(i) + " ";
-    }
-    return s;
-}
-
 TEST(ShowList, StartsEmptyWithResetAfterClear) {
     List list;
     EXPECT_EQ(list.SlideCount, 0);
@@ -33,19 +25,8 @@ TEST(ShowList, StartsEmptyWithResetAfterClear) {
     EXPECT_TRUE(list.SlideClipboard.isEmpty());
 }
 
-TEST(ShowList, InsertAndRemoveMoveThumbnailsWithRecords) {
-    List list;
-    appendNamed(list, "a");
-    appendNamed(list, "b");
-    appendNamed(list, "c");
-    ASSERT_TRUE(list.insert(1, slideNamed("x")));
-    list.thumb(1) = "thumb:x";
-    EXPECT_EQ(order(list), "a=thumb:a x=thumb:x b=thumb:b c=thumb:c ");
-    ASSERT_TRUE(list.remove(0));
-    EXPECT_EQ(order(list), "x=thumb:x b=thumb:b c=thumb:c ");
-    EXPECT_FALSE(list.remove(3));
-    EXPECT_FALSE(list.insert(5, slideNamed("y")));
-}
+// Insert, remove and move, with the thumbnails that travel with the records, are tested with
+// the editor's tiles in tests/editor/grid/showlistmoves_test.cpp.
 
 TEST(ShowList, NeverHoldsMoreThanMaxSlides) {
     List list;

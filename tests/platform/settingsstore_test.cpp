@@ -1,4 +1,4 @@
-#include "memorysettingsstore.h"
+#include "tests/support/memorysettingsstore.h"
 #include "platform/settingsstore.h"
 
 #include <QFile>
@@ -59,7 +59,7 @@ TEST_P(SettingsStoreContract, RemoveTakesOnlyThatValue) {
 INSTANTIATE_TEST_SUITE_P(
     Stores, SettingsStoreContract,
     ::testing::Values(
-        StoreKind{"Memory", [](const QString&) { return std::make_unique<MemorySettingsStore>(); }},
+        StoreKind{"Memory", [](const QString&) { return std::make_unique<test::MemorySettingsStore>(); }},
         StoreKind{"Ini",
                   [](const QString& folder) {
                       return std::make_unique<IniSettingsStore>(folder + "/Slidora.conf");

@@ -9,7 +9,8 @@
 #include "editor/shell/mainwindow.h"
 #include "editor/shell/waitwithmessages.h"
 #include "editor/viewer/previewwindow.h"
-#include "memorysettingsstore.h"
+#include "tests/support/fastclock.h"
+#include "tests/support/memorysettingsstore.h"
 #include "model/sliderecord.h"
 #include "platform/table/tiletable.h"
 
@@ -43,15 +44,6 @@
 inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
 
 namespace slidora::test {
-
-/// Every reading is far past the previous one, so a wait ends after one pass of messages.
-class FastClock : public TickClock {
-public:
-    std::int32_t tickCount() override { return mNow += 100000; }
-
-private:
-    std::int32_t mNow = 0;
-};
 
 class BrowserTest : public ::testing::Test {
 protected:

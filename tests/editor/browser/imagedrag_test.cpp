@@ -29,7 +29,8 @@ protected:
     QPoint cellCentre(int row, int column) { return grid().cellRect(row, column).center(); }
 };
 
-TEST_F(ImageDragTest, DroppingOnAnOccupiedCellAddsBeforeThatSlide) {
+// The add itself, before the slide of the active cell, is the grid editor's (ShowGridAdd).
+TEST_F(ImageDragTest, DroppingOnAnOccupiedCellMakesItActiveAndPressesAdd) {
     addSlides(3);
     QSignalSpy adds(main->addSelectedButton, &QPushButton::clicked);
     dragTo(cellCentre(0, 1));
@@ -107,14 +108,14 @@ TEST_F(ImageDragTest, MovingNearTheGridsEdgesScrollsItOneRowPerMove) {
 }
 
 TEST_F(ImageDragTest, TheAutoScrollWaitKeepsHandlingTheMouse) {
-    // A real wait of the auto-scroll length, ended by the release that the wait handles.
+    // A real wait of the auto-scroll length; the release arrives during it and is handled
+    // there, so the drag is over when the move returns.
     grid().setRowCount(20);
     grid().setTopRow(5);
     browser->setTickClock(systemTickClock());
     QTest::mousePress(listViewport(), Qt::LeftButton, {}, rowCentre(0));
     QTimer::singleShot(0, [this] {
         QTest::mouseRelease(listViewport(), Qt::LeftButton, {}, rowCentre(0));
-        main->Show.StopRequested = true; // the drop ends the wait early here
     });
     QTest::mouseMove(listViewport(), fromGrid({40, 3}));
     EXPECT_EQ(grid().topRow(), 4);

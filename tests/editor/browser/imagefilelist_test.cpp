@@ -21,7 +21,8 @@ TEST(ImageFileList, ListsPlainPictureFilesInCaseBlindOrder) {
         touch(dir.filePath(name));
     ASSERT_TRUE(QDir(dir.path()).mkdir("folder.jpg"));
     ASSERT_TRUE(QFile::link(dir.filePath("gone.png"), dir.filePath("broken.png")));
-    EXPECT_EQ(listImageFiles(dir.path()), QStringList({"A.JPG", "a.jpg", "b.png", "c.Tif", "d.kqp"}));
+    EXPECT_EQ(listImageFiles(dir.path()),
+              QStringList({"A.JPG", "a.jpg", "b.png", "c.Tif", "d.kqp", "x.tiff"}));
 }
 
 TEST(ImageFileList, KeepsTheFirstFilesInSortOrderUpToTheLimit) {

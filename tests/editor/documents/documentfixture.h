@@ -4,7 +4,7 @@
 #include "editor/shell/confirmdialog.h"
 #include "editor/shell/mainwindow.h"
 #include "editor/show/showfilecommands.h"
-#include "memorysettingsstore.h"
+#include "tests/support/memorysettingsstore.h"
 #include "model/showdocument.h"
 
 #include <QDir>

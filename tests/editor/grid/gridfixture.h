@@ -10,7 +10,8 @@
 #include "editor/shell/waitwithmessages.h"
 #include "editor/show/countertext.h"
 #include "editor/show/slideclipboard.h"
-#include "memorysettingsstore.h"
+#include "tests/support/fastclock.h"
+#include "tests/support/memorysettingsstore.h"
 #include "platform/table/tiletable.h"
 
 #include <QApplication>
@@ -24,15 +25,6 @@
 #include <memory>
 
 namespace slidora::test {
-
-/// Every tick reading jumps past the auto-scroll wait, so waits end at once.
-class FastClock : public TickClock {
-public:
-    std::int32_t tickCount() override { return mNow += 5000; }
-
-private:
-    std::int32_t mNow = 0;
-};
 
 /// A small tile that remembers whose it is.
 inline QImage namedTile(const QString& name) {

@@ -83,11 +83,13 @@ INSTANTIATE_TEST_SUITE_P(Moves, ShowListMove,
                                            MoveCase{9, 0, "9012345678|spare"},
                                            MoveCase{4, 4, "0123456789|spare"}));
 
-TEST(ShowListMoves, MoveRefusesPositionsThatHoldNoSlide) {
+TEST(ShowListMoves, RefusesPositionsThatHoldNoSlide) {
     List list = listOf("abc");
     EXPECT_FALSE(list.move(1, 3));
     EXPECT_FALSE(list.move(3, 0));
     EXPECT_FALSE(list.move(-1, 0));
+    EXPECT_FALSE(list.remove(3));
+    EXPECT_FALSE(list.insert(4, newSlideRecord("y", {})));
     EXPECT_EQ(positionsOf(list), "abc|spare");
 }
 

@@ -1,5 +1,6 @@
+#include "editor/shell/confirmdialog.h"
 #include "editor/shell/mainwindow.h"
-#include "memorysettingsstore.h"
+#include "tests/support/memorysettingsstore.h"
 #include "platform/table/tiletable.h"
 
 #include <QAction>
@@ -94,6 +95,27 @@ TEST(MainWindow, ClosingWritesAllEightSettings) {
     EXPECT_EQ(store.values.value("DEFAULT DELAY"), "44");
     EXPECT_EQ(store.values.value("LOOP SLIDE SHOW"), "1");
     EXPECT_EQ(store.log.last(), "sync");
+}
+
+TEST(MainWindow, ASettingsWriteThatFailsAtCloseIsReported) {
+    test::MemorySettingsStore store;
+    store.syncResult = {false, "Read-only file system"};
+    QStringList messages;
+    ConfirmDialog::setAnswerer([&](ConfirmDialog& box) {
+        messages << box.windowTitle() + ": " + box.messageLabel->text();
+        return int(ConfirmDialog::No);
+    });
+    {
+        MainWindow main(store);
+        ConfirmDialog box(&main);
+        setConfirmBox(&box);
+        main.show();
+        main.close();
+        setConfirmBox(nullptr);
+    }
+    ConfirmDialog::setAnswerer({});
+    EXPECT_EQ(messages,
+              QStringList{"Error: The settings could not be saved: Read-only file system"});
 }
 
 TEST(MainWindow, FirstActivationAsksOnceForTheImageFolder) {

@@ -1,6 +1,6 @@
 #include "editor/shell/mainwindow.h"
 #include "editor/shell/preferencesdialog.h"
-#include "memorysettingsstore.h"
+#include "tests/support/memorysettingsstore.h"
 #include "platform/table/numericfield.h"
 
 #include <QCheckBox>

@@ -1,5 +1,5 @@
 #include "editor/shell/settings.h"
-#include "memorysettingsstore.h"
+#include "tests/support/memorysettingsstore.h"
 
 #include <QDir>
 #include <QTemporaryDir>

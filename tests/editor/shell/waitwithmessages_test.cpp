@@ -5,6 +5,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <limits>
 
 namespace slidora {
@@ -22,6 +23,37 @@ public:
     std::int32_t now;
 };
 
+/// Posts events one after another, each moving `clock` by `step` ms, until `count` have been
+/// handled; records how many had been handled when the wait returned.
+class Ticker {
+public:
+    Ticker(FakeClock& clock, std::int32_t step, int count)
+        : mClock(clock), mStep(step), mCount(count) {
+        QTimer::singleShot(0, [this] { tick(); });
+    }
+    ~Ticker() {
+        while (mHandled < mCount) QCoreApplication::processEvents(); // drain the posted ticks
+    }
+    int handledWhenTheWaitEnded() {
+        if (mEndedAt < 0) mEndedAt = mHandled;
+        return mEndedAt;
+    }
+    std::function<void(int handled)> onTick;
+
+private:
+    void tick() {
+        ++mHandled;
+        mClock.advance(mStep);
+        if (onTick) onTick(mHandled);
+        if (mHandled < mCount) QTimer::singleShot(0, [this] { tick(); });
+    }
+    FakeClock& mClock;
+    std::int32_t mStep;
+    int mCount;
+    int mHandled = 0;
+    int mEndedAt = -1;
+};
+
 TEST(WaitWithMessages, ProcessesMessagesAtLeastOnceEvenForZeroOrNegativeWaits) {
     for (int ms : {0, -20}) {
         FakeClock clock;
@@ -37,10 +69,15 @@ TEST(WaitWithMessages, ProcessesMessagesAtLeastOnceEvenForZeroOrNegativeWaits) {
 TEST(WaitWithMessages, EndsAtOnceWhenAHandlerSetsStopRequested) {
     FakeClock clock;
     bool stop = false;
-    QTimer::singleShot(0, [&] { stop = true; });
+    // The first event sets the flag; the ticks after it only matter to a wait that ignored
+    // it, which they end at the deadline instead of letting it hang.
+    Ticker ticker(clock, 10, 1000);
+    ticker.onTick = [&](int handled) {
+        if (handled == 1) stop = true;
+    };
     WaitWithMessages(5000, stop, clock);
     EXPECT_TRUE(stop);
-    EXPECT_EQ(clock.now, 0) << "no time had to pass";
+    EXPECT_EQ(ticker.handledWhenTheWaitEnded(), 1) << "the wait went on after the flag was set";
 }
 
 TEST(WaitWithMessages, EndsWhenTheClockReachesTheDeadline) {
@@ -61,11 +98,20 @@ TEST(WaitWithMessages, EndsWhenTheClockReachesTheDeadline) {
 }
 
 TEST(WaitWithMessages, MeasuresAcrossTheTickCountWrapping) {
+    // 100 ms from just below the largest tick count: the deadline lies past the wrap.
     FakeClock clock(std::numeric_limits<std::int32_t>::max() - 10);
     bool stop = false;
-    QTimer::singleShot(0, [&] { clock.advance(200); });
+    Ticker ticker(clock, 30, 40);
+    ticker.onTick = [&](int handled) {
+        if (handled == 40) stop = true; // a wait that never ends is ended here
+    };
     WaitWithMessages(100, stop, clock);
-    EXPECT_LT(clock.now, 0) << "the clock wrapped";
+    // 4 × 30 ms is the first reading at or past 100 ms, and the wait may handle one more
+    // event before it looks at the clock again; a wait that compared the ticks without the
+    // wrap would end at the first event or never.
+    const int handled = ticker.handledWhenTheWaitEnded();
+    EXPECT_GE(handled, 4);
+    EXPECT_LE(handled, 5);
 }
 
 TEST(WaitWithMessages, RealClockWaitsAboutTheGivenTime) {

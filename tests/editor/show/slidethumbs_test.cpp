@@ -5,7 +5,7 @@
 #include "imaging/codecs/bmpcodec.h"
 #include "platform/table/tiletable.h"
 #include "showfixtures.h"
-#include "shell/memorysettingsstore.h"
+#include "tests/support/memorysettingsstore.h"
 
 #include <QLabel>
 #include <QTemporaryDir>

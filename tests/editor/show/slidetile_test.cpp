@@ -34,7 +34,14 @@ TEST(TileLayout, LongNamesAreCutToTheLongestPrefixThatFits) {
     EXPECT_LE(metrics.horizontalAdvance(cut) + 3, 70);
     EXPECT_GT(metrics.horizontalAdvance(name.left(cut.size() + 1)) + 3, 70);
     EXPECT_EQ(cutToTileWidth("a.jpg", metrics), "a.jpg");
-    EXPECT_EQ(tileNameLeft(cut, metrics), (69 - (metrics.horizontalAdvance(cut) + 3)) / 2);
+}
+
+TEST(TileLayout, AShortNameIsCentredUnderThePicture) {
+    const QImage tile = drawTile({}, "/p/a.jpg", false);
+    const QRect ink = test::boundsOf(tile, Qt::black, {}, 160);
+    ASSERT_FALSE(ink.isNull());
+    // The name line spans x = 0..69, its centre at about 33.
+    EXPECT_NEAR((ink.left() + ink.right()) / 2.0, 33, 2.5);
 }
 
 TEST(TileLayout, NameIsDrawnInsideItsLineAndNothingMarksTheCut) {

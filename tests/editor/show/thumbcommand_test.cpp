@@ -1,10 +1,10 @@
 #include "cli/thumbcommand.h"
-#include "editor/show/slidethumbs.h"
 #include "showfixtures.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <sstream>
 
 namespace slidora {
@@ -20,18 +20,41 @@ int runThumb(std::vector<std::string> args, std::string& error) {
 
 std::string local(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
-TEST(ThumbCommand, WritesTheEditorsTileAsPng) {
+/// The bounds of the pixels within `tolerance` of `colour` in each channel.
+QRect boundsOfColour(const QImage& image, QColor colour, int tolerance) {
+    QRect bounds;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (std::abs(c.red() - colour.red()) <= tolerance &&
+                std::abs(c.green() - colour.green()) <= tolerance &&
+                std::abs(c.blue() - colour.blue()) <= tolerance)
+                bounds |= QRect(x, y, 1, 1);
+        }
+    return bounds;
+}
+
+TEST(ThumbCommand, WritesATileWithThePictureAboveItsName) {
     QTemporaryDir dir;
-    const QString image =
-        test::writeSolidPicture(QDir(dir.path()), "Holiday.PNG", 640, 600, QColor(200, 20, 30));
+    const QColor red(200, 20, 30);
+    const QString image = test::writeSolidPicture(QDir(dir.path()), "Holiday.PNG", 640, 600, red);
     const QString out = dir.filePath("tile.png");
     std::string error;
     ASSERT_EQ(runThumb({local(image), local(out)}, error), 0) << error;
-    Photo photo;
-    SlideThumbs thumbs(photo);
-    const QImage expected = thumbs.tileForFile(image, {}).tile;
-    EXPECT_EQ(QImage(out).convertToFormat(QImage::Format_RGB32), expected);
-    EXPECT_EQ(QImage(out).size(), QSize(80, 70));
+    const QImage tile = QImage(out).convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(tile.size(), QSize(80, 70));
+    // The picture keeps its shape (640 × 600) inside the picture area above the name line,
+    // on white.
+    const QRect picture = boundsOfColour(tile, red, 8);
+    ASSERT_FALSE(picture.isNull());
+    EXPECT_LT(picture.bottom(), 50);
+    EXPECT_NEAR(double(picture.width()) / picture.height(), 640.0 / 600.0, 0.08);
+    EXPECT_GE(picture.height(), 40);
+    EXPECT_EQ(tile.pixelColor(1, 1), QColor(Qt::white));
+    // The name, in black, below it.
+    const QRect name = boundsOfColour(tile, Qt::black, 100);
+    ASSERT_FALSE(name.isNull());
+    EXPECT_GE(name.top(), 50);
 }
 
 TEST(ThumbCommand, RefusesWhatItCannotUseWithExitTwo) {

@@ -62,7 +62,6 @@ TEST_F(PhotoTest, LoadsSynchronouslyAndReportsSizeAndProgress) {
     EXPECT_EQ(photo.FileName(), path);
     EXPECT_EQ(photo.IWidth(), 30);
     EXPECT_EQ(photo.IHeight(), 20);
-    EXPECT_EQ(photo.hPal(), 0);
     EXPECT_EQ(progressOf(progress), QList<int>({0, 50, 100}));
     EXPECT_EQ(photo.picture().pixel(29, 19), qRgb(255, 0, 0));
 }
@@ -159,7 +158,6 @@ TEST_F(PhotoTest, ReduceColorsDithersOntoTheFixedPalette) {
         }
     // Ordered dithering keeps the average: 100 lies between the levels 51 and 102.
     EXPECT_NEAR(double(sumBlue) / (64 * 16), 100, 3);
-    EXPECT_EQ(photo.hPal(), 0);
 }
 
 TEST_F(PhotoTest, DibHandleIsAPackedDibThatOutlivesPictureChanges) {

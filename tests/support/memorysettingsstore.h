@@ -1,5 +1,6 @@
 #pragma once
-// A settings store in memory that records the order of its operations.
+// A settings store held in memory for tests: its values and the order of its operations are
+// open to the test, and a failed write to disk can be staged.
 
 #include "platform/settingsstore.h"
 
@@ -8,14 +9,17 @@
 
 namespace slidora::test {
 
-class MemorySettingsStore : public SettingsStore {
+class MemorySettingsStore final : public SettingsStore {
 public:
     QMap<QString, QString> values;
     QStringList log;
+    /// What sync() reports: set `ok = false` to see how callers take a failed write.
+    SettingsSyncResult syncResult;
 
     std::optional<QString> readString(const QString& name) const override {
-        if (!values.contains(name)) return std::nullopt;
-        return values.value(name);
+        const auto it = values.constFind(name);
+        if (it == values.constEnd()) return std::nullopt;
+        return *it;
     }
     void writeString(const QString& name, const QString& value) override {
         values[name] = value;
@@ -27,7 +31,7 @@ public:
     }
     SettingsSyncResult sync() override {
         log << "sync";
-        return {};
+        return syncResult;
     }
 };
 
