@@ -1,4 +1,5 @@
 #include "cli/commands.h"
+#include "cli/exportcommand.h"
 #include "cli/thumbcommand.h"
 
 #include <algorithm>
@@ -14,6 +15,8 @@ constexpr std::array Commands{
     Command{"info", "SHOW.sdx", "print the slides of a show document as JSON", &infoCommand},
     Command{"thumb", "IMAGE OUT.png", "write the 80 x 70 slide tile of an image as PNG",
             &thumbCommand},
+    Command{"export", "SHOW.sdx TARGET [--quality 1..20] [--data-dir DIR]",
+            "build the stand-alone show of a show document", &exportCommand},
 };
 
 int usageError(std::ostream& err, std::string_view problem) {

@@ -11,6 +11,7 @@
 #include "editor/shell/mainwindow.h"
 #include "editor/shell/preferencesdialog.h"
 #include "editor/show/slideclipboard.h"
+#include "editor/standalone/exportcommand.h"
 #include "editor/standalone/exportdialog.h"
 #include "editor/viewer/previewwindow.h"
 #include "editor/viewer/viewerwindow.h"
@@ -42,6 +43,8 @@ void createEditorWindows(SettingsStore& store) {
     new SlideClipboardCommands(*w.mainWindow, *grid);
     grid->previewImage = [browser](const QString& path) { browser->PreviewImage(path); };
     MainWindow* main = w.mainWindow;
+    QObject::connect(main->exportAction, &QAction::triggered, main,
+                     [main] { runStandaloneExport(*main); });
     QObject::connect(main->viewImageAction, &QAction::triggered, browser, [main, browser, grid] {
         if (main->focusTarget() == FocusTarget::ImageList) browser->previewActiveRow();
         else if (main->focusTarget() == FocusTarget::ShowGrid) grid->showGridDoubleClicked();

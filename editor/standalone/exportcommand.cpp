@@ -1,0 +1,147 @@
+#include "editor/standalone/exportcommand.h"
+
+#include "editor/shell/busycursor.h"
+#include "editor/shell/confirmdialog.h"
+#include "editor/shell/editorwindows.h"
+#include "editor/shell/mainwindow.h"
+#include "editor/show/showpaths.h"
+#include "editor/standalone/exportdialog.h"
+#include "editor/standalone/standalonebuild.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
+
+#include <vector>
+
+namespace slidora {
+
+namespace {
+
+constexpr int MaxPathLength = 255;
+
+std::filesystem::path toFsPath(const QString& path) {
+    return std::filesystem::path(QFile::encodeName(path).toStdString());
+}
+
+QString fromStd(const std::string& text) { return QString::fromUtf8(text.c_str()); }
+
+/// Keeps the main window disabled for as long as it lives.
+class DisabledWindow {
+public:
+    explicit DisabledWindow(QWidget& window) : mWindow(window) { mWindow.setEnabled(false); }
+    ~DisabledWindow() { restore(); }
+    DisabledWindow(const DisabledWindow&) = delete;
+    DisabledWindow& operator=(const DisabledWindow&) = delete;
+    void restore() { mWindow.setEnabled(true); }
+
+private:
+    QWidget& mWindow;
+};
+
+} // namespace
+
+QString QtExportFileDialog::chooseTarget(QWidget* parent, const QString& startFolder,
+                                         const QString& fileName) {
+    // The overwrite question is the editor's own, and the extension rule too.
+    return QFileDialog::getSaveFileName(parent, "Save Stand-alone Slidora",
+                                        QDir(startFolder).filePath(fileName),
+                                        "Tolvane Stand-alone Slidora (*.exe)", nullptr,
+                                        QFileDialog::DontConfirmOverwrite);
+}
+
+StandaloneExportCommand::StandaloneExportCommand(MainWindow& main, ExportDialog& settings,
+                                                 ExportFileDialog& files)
+    : QObject(&main), mMain(main), mSettings(settings), mFiles(files) {}
+
+void StandaloneExportCommand::run() {
+    const QString target = chooseTarget();
+    if (target.isEmpty()) return;
+    mSettings.setSummary(target, summarizeShow(mMain.Show.records()));
+    const bool confirmed = confirmSettings ? confirmSettings(mSettings)
+                                           : mSettings.exec() == QDialog::Accepted;
+    if (!confirmed) return;
+    build(target);
+}
+
+QString StandaloneExportCommand::chooseTarget() {
+    for (;;) {
+        const QString chosen =
+            mFiles.chooseTarget(&mMain, mMain.AppSettings.SlideFolder, "show.exe");
+        if (chosen.isEmpty() || mMain.Show.SlideCount == 0) return {};
+        QString target = chosen.left(MaxPathLength);
+        if (FileExtensionOf(target).isEmpty()) target += ".exe";
+        if (!QFileInfo::exists(target)) return target;
+        ConfirmDialog& box = *ConfirmBox();
+        QApplication::beep();
+        box.messageLabel->setText("File already exists, overwrite older file?");
+        box.detailLabel->clear();
+        box.OfferCancel = false;
+        box.InformationMode = false;
+        const int answer = box.ask();
+        if (answer == ConfirmDialog::Yes) return target;
+        // Closing the question with the title-bar button abandons the command; No asks again.
+        if (answer != ConfirmDialog::No) return {};
+    }
+}
+
+void StandaloneExportCommand::build(const QString& target) {
+    mMain.repaint();
+    mMain.Show.StopRequested = true; // ends a running wait of the viewer
+    const QString savedStatus = mMain.slideCountLabel->text();
+    StandaloneBuildResult result;
+    {
+        BusyCursor busy;
+        DisabledWindow disabled(mMain);
+        StandaloneBuildRequest request;
+        const auto records = mMain.Show.records();
+        request.slides.assign(records.begin(), records.end());
+        request.target = toFsPath(target);
+        request.dataFolder = toFsPath(mSettings.dataFolder());
+        if (!temporaryBase.isEmpty()) request.temporaryBase = toFsPath(temporaryBase);
+        request.quality = mSettings.quality();
+        request.bundleWriter = bundleWriter;
+        result = runStandaloneBuild(request, [this](const std::string& text) {
+            setStatus(fromStd(text));
+        });
+        setStatus(savedStatus + QString(34, ' '));
+    }
+    if (!result.ok) {
+        showMessage("Error", "Stand-alone Slidora could not be created.", fromStd(result.message));
+        return;
+    }
+    const auto [line1, line2] = createdMessage(result);
+    showMessage("Information", fromStd(line1), fromStd(line2));
+    mMain.AppSettings.SlideFolder = folderPart(target);
+}
+
+void StandaloneExportCommand::setStatus(const QString& text) {
+    mMain.slideCountLabel->setText(text);
+    mMain.slideCountLabel->repaint();
+    emit statusShown(text);
+}
+
+void StandaloneExportCommand::showMessage(const QString& caption, const QString& line1,
+                                          const QString& line2) {
+    ConfirmDialog& box = *ConfirmBox();
+    QApplication::beep();
+    box.setWindowTitle(caption);
+    box.messageLabel->setText(line1);
+    box.detailLabel->setText(line2);
+    box.InformationMode = true;
+    box.ask();
+    box.setWindowTitle("Confirm");
+}
+
+void runStandaloneExport(MainWindow& main) {
+    static QtExportFileDialog files;
+    ExportDialog* settings = editorWindows().exportDialog;
+    if (!settings) return; // the editor's windows are not made yet
+    StandaloneExportCommand command(main, *settings, files); // lives for this command only
+    command.run();
+}
+
+} // namespace slidora

@@ -1,0 +1,162 @@
+// Runs `slidora-cli export` on show documents, pictures and stand-in data files made at test
+// time.
+#include "cli/exportcommand.h"
+#include "model/showdocument.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace slidora {
+namespace {
+
+struct ExportRun {
+    int exitCode = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+ExportRun runCli(const QStringList& args) {
+    QProcess process;
+    process.start(QStringLiteral(SLIDORA_CLI_PATH), args);
+    ExportRun run;
+    if (!process.waitForFinished(120000)) return run;
+    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    run.out = process.readAllStandardOutput();
+    run.err = process.readAllStandardError();
+    return run;
+}
+
+class CliExport : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(mDir.isValid());
+        QDir(mDir.path()).mkpath("data");
+        QDir(mDir.path()).mkpath("empty");
+        QFile stub(QStringLiteral(SLIDORA_STUB_PATH));
+        ASSERT_TRUE(stub.open(QIODevice::ReadOnly));
+        stubBytes = stub.readAll();
+        write("data/slidora1.dat", stubBytes);
+        write("data/slidora2.dat", "player");
+        write("data/slidora3.dat", "library");
+    }
+    QString path(const QString& name) const { return mDir.filePath(name); }
+    QByteArray stubBytes; ///< the real self-extracting stub
+    void write(const QString& name, const QByteArray& bytes) {
+        QFile f(path(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    /// A noisy picture, so the quality setting shows in the size of its PIC.
+    QString picture(const QString& name) {
+        QImage image(160, 120, QImage::Format_RGB32);
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                image.setPixel(x, y, qRgb((x * 37 + y * 11) % 256, (x * y) % 256, (y * 53) % 256));
+        EXPECT_TRUE(image.save(path(name), "PNG"));
+        return path(name);
+    }
+    QString show(const QString& name, const std::vector<std::string>& images) {
+        std::vector<TSlideRecord> records;
+        for (const std::string& image : images)
+            records.push_back(newSlideRecord(image, SlideDefaults{}));
+        EXPECT_TRUE(writeShowDocument(path(name).toStdString(), records).ok);
+        return path(name);
+    }
+    QStringList exportArgs(const QString& showPath, const QString& target) const {
+        return {"export", showPath, target, "--data-dir", path("data")};
+    }
+
+    QTemporaryDir mDir;
+};
+
+TEST_F(CliExport, PrintsOneLinePerSlideAndWritesTheBundle) {
+    const QString doc = show("trip.sdx", {picture("a.png").toStdString(), "BLANK"});
+    const ExportRun run = runCli(exportArgs(doc, path("trip.exe")));
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(run.out, "Processing image 1 of 2...\n"
+                       "Processing image 2 of 2...\n"
+                       "Creating Stand-alone Slidora...\n"
+                       "Creating Stand-alone Slidora...done\n"
+                       "Stand-alone Slidora created.\n");
+    QFile bundle(path("trip.exe"));
+    ASSERT_TRUE(bundle.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(bundle.readAll().startsWith(stubBytes));
+    EXPECT_TRUE(bundle.permissions() & QFileDevice::ExeOwner);
+}
+
+TEST_F(CliExport, QualityChoosesTheCompression) {
+    const QString doc = show("q.sdx", {picture("a.png").toStdString()});
+    ASSERT_EQ(runCli(exportArgs(doc, path("low.exe")) << "--quality" << "1").exitCode, 0);
+    ASSERT_EQ(runCli(exportArgs(doc, path("high.exe")) << "--quality" << "20").exitCode, 0);
+    EXPECT_GT(QFileInfo(path("high.exe")).size(), QFileInfo(path("low.exe")).size());
+}
+
+TEST_F(CliExport, SkippedPictureStillBuildsButExitsWithOne) {
+    const QString doc = show("s.sdx", {path("missing.png").toStdString()});
+    const ExportRun run = runCli(exportArgs(doc, path("s.exe")));
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.err.contains("1 image could not be read")) << run.err.toStdString();
+    EXPECT_TRUE(QFile::exists(path("s.exe")));
+}
+
+TEST_F(CliExport, DamagedShowIsNotBuilt) {
+    const QString doc = show("cut.sdx", {"BLANK", "BLANK"});
+    QFile file(doc);
+    ASSERT_TRUE(file.resize(file.size() - 100)); // part of the second slide is lost
+    const ExportRun run = runCli(exportArgs(doc, path("cut.exe")));
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_TRUE(run.err.contains("damaged")) << run.err.toStdString();
+    EXPECT_FALSE(QFile::exists(path("cut.exe")));
+}
+
+struct Failure {
+    const char* name;
+    QStringList extra;       ///< after the show and target (with --data-dir DATA unless set)
+    bool emptyShow = false;
+    bool missingShow = false;
+    const char* errorMentions;
+};
+
+void PrintTo(const Failure& f, std::ostream* os) { *os << f.name; }
+
+class CliExportFails : public CliExport, public ::testing::WithParamInterface<Failure> {};
+
+TEST_P(CliExportFails, WithExitCodeTwoAndNoBundle) {
+    const Failure& f = GetParam();
+    QString doc = f.emptyShow ? show("e.sdx", {}) : show("t.sdx", {"BLANK"});
+    if (f.missingShow) doc = path("nowhere.sdx");
+    QStringList args{"export", doc, path("t.exe")};
+    for (const QString& a : f.extra) args << (a == "EMPTY" ? path("empty") : a);
+    if (!f.extra.contains("--data-dir")) args << "--data-dir" << path("data");
+    const ExportRun run = runCli(args);
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_TRUE(run.err.contains(f.errorMentions)) << run.err.toStdString();
+    EXPECT_FALSE(QFile::exists(path("t.exe")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Inputs, CliExportFails,
+    ::testing::Values(
+        Failure{"NoDataFiles", {"--data-dir", "EMPTY"}, false, false, "slidora1.dat"},
+        Failure{"QualityZero", {"--quality", "0"}, false, false, "1 to 20"},
+        Failure{"QualityNotANumber", {"--quality", "high"}, false, false, "1 to 20"},
+        Failure{"QualityMissing", {"--quality"}, false, false, "--quality"},
+        Failure{"UnknownOption", {"--fast"}, false, false, "unknown option"},
+        Failure{"EmptyShow", {}, true, false, "no slides"},
+        Failure{"MissingShow", {}, false, true, "nowhere.sdx"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CliExportDataFiles, AreLookedForBesideTheToolThenBesideTheEditor) {
+    const auto candidates = cli::dataFolderCandidates("/opt/build/cli");
+    ASSERT_EQ(candidates.size(), 2u);
+    EXPECT_EQ(candidates[0], "/opt/build/cli");
+    EXPECT_EQ(candidates[1], "/opt/build/editor");
+}
+
+} // namespace
+} // namespace slidora

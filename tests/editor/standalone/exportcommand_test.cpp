@@ -1,0 +1,188 @@
+// The editor's stand-alone command on a main window: the target file, the overwrite question,
+// the settings window, the status texts and the closing message.
+#include "editor/shell/confirmdialog.h"
+#include "editor/shell/mainwindow.h"
+#include "editor/standalone/exportcommand.h"
+#include "editor/standalone/exportdialog.h"
+#include "tests/support/memorysettingsstore.h"
+#include "standalonefixture.h"
+
+#include <QLabel>
+#include <QSignalSpy>
+
+#include <deque>
+
+namespace slidora::test {
+namespace {
+
+class ScriptedTargets : public ExportFileDialog {
+public:
+    std::deque<QString> answers;
+    int calls = 0;
+    QString chooseTarget(QWidget*, const QString& folder, const QString& name) override {
+        ++calls;
+        lastFolder = folder;
+        lastName = name;
+        if (answers.empty()) return {};
+        QString a = answers.front();
+        answers.pop_front();
+        return a;
+    }
+    QString lastFolder, lastName;
+};
+
+struct Shown {
+    QString title, line1, line2;
+};
+
+class ExportCommandTest : public StandaloneTest {
+protected:
+    void SetUp() override {
+        StandaloneTest::SetUp();
+        main = std::make_unique<MainWindow>(store);
+        box = new ConfirmDialog(main.get());
+        setConfirmBox(box);
+        settings = new ExportDialog(main.get());
+        settings->setDataFolder(QString::fromStdString(data().string()));
+        command = new StandaloneExportCommand(*main, *settings, targets);
+        command->temporaryBase = QString::fromStdString(temporaryBase().string());
+        command->confirmSettings = [this](ExportDialog& d) {
+            summaryName = d.fileNameValue->text();
+            return acceptSettings;
+        };
+        ConfirmDialog::setAnswerer([this](ConfirmDialog& b) {
+            shown.push_back({b.windowTitle(), b.messageLabel->text(), b.detailLabel->text()});
+            if (answers.empty()) return int(ConfirmDialog::No);
+            const int a = answers.front();
+            answers.pop_front();
+            return a;
+        });
+        std::filesystem::create_directories(target().parent_path());
+    }
+    void TearDown() override {
+        ConfirmDialog::setAnswerer({});
+        setConfirmBox(nullptr);
+    }
+    QString out(const QString& name) const {
+        return QString::fromStdString((root() / "out").string()) + "/" + name;
+    }
+
+    MemorySettingsStore store;
+    std::unique_ptr<MainWindow> main;
+    ConfirmDialog* box = nullptr;
+    ExportDialog* settings = nullptr;
+    StandaloneExportCommand* command = nullptr;
+    ScriptedTargets targets;
+    std::deque<int> answers;
+    std::vector<Shown> shown;
+    QString summaryName;
+    bool acceptSettings = true;
+};
+
+TEST_F(ExportCommandTest, BuildsWithExeAddedAndReportsProgressInTheStatusLabel) {
+    main->Show.append(slideFor("BLANK"));
+    main->Show.append(slideFor("BLANK", "/no/such/bell.wav"));
+    main->slideCountLabel->setText("Images: 2");
+    main->AppSettings.SlideFolder = "/start/";
+    targets.answers = {out("Trip")};
+    QSignalSpy status(command, &StandaloneExportCommand::statusShown);
+    command->run();
+
+    EXPECT_EQ(targets.lastFolder, "/start/");
+    EXPECT_EQ(targets.lastName, "show.exe");
+    EXPECT_EQ(summaryName, out("trip.exe").toLower());
+    ASSERT_TRUE(std::filesystem::exists(root() / "out" / "Trip.exe"));
+    EXPECT_TRUE(readBundle(root() / "out" / "Trip.exe").members.count("TRIP.EXE"));
+    QStringList texts;
+    for (const auto& args : status) texts << args.at(0).toString();
+    EXPECT_EQ(texts, (QStringList{"Processing image 1 of 2...           ",
+                                  "Processing image 2 of 2...           ",
+                                  "Creating Stand-alone Slidora...               ",
+                                  "Creating Stand-alone Slidora...done               ",
+                                  "Images: 2" + QString(34, ' ')}));
+    EXPECT_EQ(main->slideCountLabel->text(), "Images: 2" + QString(34, ' '));
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].title, "Information");
+    EXPECT_EQ(shown[0].line1, "Stand-alone Slidora created.");
+    EXPECT_EQ(shown[0].line2, "");
+    EXPECT_EQ(box->windowTitle(), "Confirm");
+    EXPECT_EQ(main->AppSettings.SlideFolder, out(""));
+    EXPECT_TRUE(main->isEnabled());
+    EXPECT_TRUE(temporaryBaseIsEmpty());
+}
+
+TEST_F(ExportCommandTest, OtherExtensionsAreKeptAndNoAsksAgain) {
+    main->Show.append(slideFor("BLANK"));
+    writeBytes(root() / "out" / "old.bin", text("old"));
+    targets.answers = {out("old.bin"), out("old.bin")};
+    answers = {ConfirmDialog::No, ConfirmDialog::Yes};
+    command->run();
+    EXPECT_EQ(targets.calls, 2);
+    ASSERT_GE(shown.size(), 2u);
+    EXPECT_EQ(shown[0].line1, "File already exists, overwrite older file?");
+    EXPECT_EQ(readBundle(root() / "out" / "old.bin").stub, stubBytes());
+    EXPECT_FALSE(std::filesystem::exists(root() / "out" / "old.bin.exe"));
+}
+
+TEST_F(ExportCommandTest, ClosingTheQuestionOrCancellingEndsWithoutABuild) {
+    main->Show.append(slideFor("BLANK"));
+    writeBytes(root() / "out" / "show.exe", text("old"));
+    targets.answers = {out("show.exe")};
+    answers = {ConfirmDialog::Cancel};
+    command->run();
+    EXPECT_EQ(targets.calls, 1); // the file dialog is not shown again
+    EXPECT_EQ(readBytes(target()), text("old"));
+
+    acceptSettings = false;
+    targets.answers = {out("new.exe")};
+    command->run();
+    EXPECT_FALSE(std::filesystem::exists(root() / "out" / "new.exe"));
+    EXPECT_EQ(shown.size(), 1u); // only the overwrite question
+}
+
+TEST_F(ExportCommandTest, EmptyShowAsksForTheFileAndThenDoesNothing) {
+    targets.answers = {out("show.exe")};
+    command->run();
+    EXPECT_EQ(targets.calls, 1);
+    EXPECT_TRUE(summaryName.isEmpty());
+    EXPECT_FALSE(std::filesystem::exists(target()));
+}
+
+TEST_F(ExportCommandTest, FailureIsReportedAsAnErrorAndNeverAsCreated) {
+    main->Show.append(slideFor("BLANK"));
+    main->AppSettings.SlideFolder = "/start/";
+    command->bundleWriter = [](const std::filesystem::path&, const std::filesystem::path&,
+                               std::span<const BundleMember>) {
+        return BundleResult{false, "the disk is full"};
+    };
+    targets.answers = {out("show.exe")};
+    command->run();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].title, "Error");
+    EXPECT_EQ(shown[0].line1, "Stand-alone Slidora could not be created.");
+    EXPECT_TRUE(shown[0].line2.contains("the disk is full")) << shown[0].line2.toStdString();
+    EXPECT_FALSE(std::filesystem::exists(target()));
+    EXPECT_EQ(main->AppSettings.SlideFolder, "/start/");
+    EXPECT_TRUE(main->isEnabled());
+}
+
+TEST_F(ExportCommandTest, SkippedImagesAreNamedInTheMessage) {
+    main->Show.append(slideFor((root() / "gone.png").string()));
+    targets.answers = {out("show.exe")};
+    command->run();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].line1, "Stand-alone Slidora created.");
+    EXPECT_EQ(shown[0].line2, "1 image could not be read and became a blank slide.");
+}
+
+TEST(BuildSummary, CountsImagesAndSounds) {
+    const std::vector<TSlideRecord> slides{slideFor("/a.jpg", "/x.wav"), slideFor("blank"),
+                                           slideFor(" BLANK ", "  "), slideFor("/b.bmp")};
+    const BuildSummary s = summarizeShow(slides);
+    EXPECT_EQ(s.totalSlides, 4);
+    EXPECT_EQ(s.imageFiles, 2);
+    EXPECT_EQ(s.audioFiles, 1);
+}
+
+} // namespace
+} // namespace slidora::test

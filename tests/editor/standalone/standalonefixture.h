@@ -1,0 +1,142 @@
+#pragma once
+// A sandbox for stand-alone builds: stand-in data files (stub, player, library), picture and
+// sound files written at test time, and the bundle read back member by member.
+
+#include "editor/standalone/standalonebuild.h"
+#include "model/slidelistfile.h"
+#include "platform/lha/lhaarchivereader.h"
+
+#include <QDir>
+#include <QImage>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace slidora::test {
+
+using Bytes = std::vector<std::uint8_t>;
+
+inline Bytes readBytes(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+inline void writeBytes(const std::filesystem::path& path, const Bytes& bytes) {
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+inline Bytes text(std::string_view s) { return Bytes(s.begin(), s.end()); }
+
+/// Bytes that look like nothing in particular, `n` long.
+inline Bytes filler(std::size_t n, std::uint8_t seed) {
+    Bytes b(n);
+    for (std::size_t i = 0; i < n; ++i) b[i] = static_cast<std::uint8_t>(seed + i * 7 + (i >> 5));
+    return b;
+}
+
+inline TSlideRecord slideFor(const std::string& image, const std::string& audio = {}) {
+    TSlideRecord r = newSlideRecord(image, SlideDefaults{4, true, true});
+    r.AudioFile.assign(audio);
+    r.CaptionText.assign("caption of " + image);
+    return r;
+}
+
+/// The members of a bundle, by stored name, after the stub's bytes.
+struct Bundle {
+    Bytes stub;
+    Bytes archive;
+    std::map<std::string, Bytes> members;
+    std::vector<std::string> names; ///< in archive order
+    std::string error;
+};
+
+class StandaloneTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(mDir.isValid());
+        writeBytes(data() / "slidora1.dat", stubBytes());
+        writeBytes(data() / "slidora2.dat", text("player program"));
+        writeBytes(data() / "slidora3.dat", text("imaging library"));
+        std::filesystem::create_directories(temporaryBase());
+    }
+
+    std::filesystem::path root() const { return mDir.path().toStdString(); }
+    std::filesystem::path data() const { return root() / "data"; }
+    std::filesystem::path temporaryBase() const { return root() / "tmp"; }
+    std::filesystem::path target() const { return root() / "out" / "show.exe"; }
+    /// The real self-extracting stub, as the build places it beside the editor.
+    static Bytes stubBytes() {
+        static const Bytes stub = readBytes(SLIDORA_STUB_PATH);
+        return stub;
+    }
+
+    /// Writes a solid picture in `format` ("BMP", "PNG") at `relative`.
+    std::filesystem::path picture(const std::string& relative, const char* format,
+                                  QSize size = {48, 32}) {
+        const std::filesystem::path path = root() / relative;
+        std::filesystem::create_directories(path.parent_path());
+        QImage image(size, QImage::Format_RGB32);
+        image.fill(QColor(200, 90, 40));
+        EXPECT_TRUE(image.save(QString::fromStdString(path.string()), format));
+        return path;
+    }
+    std::filesystem::path file(const std::string& relative, const Bytes& bytes) {
+        writeBytes(root() / relative, bytes);
+        return root() / relative;
+    }
+
+    StandaloneBuildRequest request(std::vector<TSlideRecord> slides) const {
+        std::filesystem::create_directories(target().parent_path());
+        StandaloneBuildRequest r;
+        r.slides = std::move(slides);
+        r.target = target();
+        r.dataFolder = data();
+        r.temporaryBase = temporaryBase();
+        return r;
+    }
+
+    StandaloneBuildResult build(const StandaloneBuildRequest& r) {
+        progress.clear();
+        return runStandaloneBuild(r, [this](const std::string& t) { progress.push_back(t); });
+    }
+
+    Bundle readBundle(const std::filesystem::path& path) const {
+        Bundle bundle;
+        const Bytes all = readBytes(path);
+        const std::size_t stubSize = stubBytes().size();
+        if (all.size() < stubSize) {
+            bundle.error = "shorter than the stub";
+            return bundle;
+        }
+        bundle.stub.assign(all.begin(), all.begin() + std::ptrdiff_t(stubSize));
+        bundle.archive.assign(all.begin() + std::ptrdiff_t(stubSize), all.end());
+        const lha::LhaArchiveRead read = lha::readLhaArchive(bundle.archive);
+        bundle.error = read.message;
+        for (const lha::LhaMember& m : read.members) {
+            bundle.names.push_back(m.header.name);
+            bundle.members[m.header.name] = m.data;
+        }
+        return bundle;
+    }
+
+    static SlideListRead slideList(const Bundle& bundle) {
+        const auto it = bundle.members.find("IMAGES.SLD");
+        if (it == bundle.members.end()) return {};
+        return parseSlideList(it->second);
+    }
+
+    bool temporaryBaseIsEmpty() const { return std::filesystem::is_empty(temporaryBase()); }
+
+    QTemporaryDir mDir;
+    std::vector<std::string> progress;
+};
+
+} // namespace slidora::test
