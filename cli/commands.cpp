@@ -1,5 +1,6 @@
 #include "cli/commands.h"
 #include "cli/exportcommand.h"
+#include "cli/printcommand.h"
 #include "cli/thumbcommand.h"
 
 #include <algorithm>
@@ -17,6 +18,10 @@ constexpr std::array Commands{
             &thumbCommand},
     Command{"export", "SHOW.sdx TARGET [--quality 1..20] [--data-dir DIR]",
             "build the stand-alone show of a show document", &exportCommand},
+    Command{"print",
+            "SHOW.sdx OUT.pdf [--layout 1..6] [--frame-numbers] [--header] [--footer TEXT] "
+            "[--comments] [--paper letter|a4] [--dpi N]",
+            "print the contact sheets of a show document to a PDF file", &printCommand},
 };
 
 int usageError(std::ostream& err, std::string_view problem) {

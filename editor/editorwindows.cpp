@@ -5,6 +5,7 @@
 #include "editor/browser/showgrid.h"
 #include "editor/browser/findimagedialog.h"
 #include "editor/browser/slidepropertiesdialog.h"
+#include "editor/printing/printcommands.h"
 #include "editor/printing/printshowdialog.h"
 #include "editor/shell/aboutdialog.h"
 #include "editor/shell/confirmdialog.h"
@@ -43,6 +44,10 @@ void createEditorWindows(SettingsStore& store) {
     new SlideClipboardCommands(*w.mainWindow, *grid);
     grid->previewImage = [browser](const QString& path) { browser->PreviewImage(path); };
     MainWindow* main = w.mainWindow;
+    // The print commands; owned by the main window.
+    auto* printing = new PrintCommands(*main, *w.printShowDialog);
+    QObject::connect(main->printShowAction, &QAction::triggered, printing, &PrintCommands::printShow);
+    QObject::connect(main->printImageAction, &QAction::triggered, printing, &PrintCommands::printImage);
     QObject::connect(main->exportAction, &QAction::triggered, main,
                      [main] { runStandaloneExport(*main); });
     QObject::connect(main->viewImageAction, &QAction::triggered, browser, [main, browser, grid] {

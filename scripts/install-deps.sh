@@ -18,6 +18,8 @@ packages=(
     xvfb xdotool x11-utils at-spi2-core python3-pyatspi openbox dbus-daemon
     # opening the help pages in the desktop's browser
     xdg-utils
+    # printing: Arial's metrics (Liberation Sans) for labels and comments; PDF pages to PNG
+    fonts-liberation2 poppler-utils
 )
 
 sudo_if_needed() {

@@ -1,0 +1,125 @@
+#include "editor/printing/printcommands.h"
+
+#include "editor/printing/printeroutput.h"
+#include "editor/printing/printshowdialog.h"
+#include "editor/printing/sheetprinter.h"
+#include "editor/shell/busycursor.h"
+#include "editor/shell/confirmdialog.h"
+#include "editor/shell/mainwindow.h"
+#include "platform/table/tiletable.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPrintDialog>
+#include <QPrinter>
+
+namespace slidora {
+
+namespace {
+
+QString recordText(std::string_view bytes) {
+    return QString::fromStdString(recordTextToUtf8(bytes));
+}
+
+// Disables the main window for as long as it lives; enabled again on every path.
+class DisabledWindow {
+public:
+    explicit DisabledWindow(QWidget& window) : mWindow(window) { mWindow.setEnabled(false); }
+    ~DisabledWindow() { mWindow.setEnabled(true); }
+    DisabledWindow(const DisabledWindow&) = delete;
+    DisabledWindow& operator=(const DisabledWindow&) = delete;
+
+private:
+    QWidget& mWindow;
+};
+
+} // namespace
+
+PrintCommands::PrintCommands(MainWindow& main, PrintShowDialog& dialog)
+    : QObject(&main), mMain(main), mDialog(dialog) {
+    choosePrinter = [this](QPrinter& printer) {
+        QPrintDialog chooser(&printer, &mMain);
+        return chooser.exec() == QDialog::Accepted;
+    };
+}
+
+void PrintCommands::printShow() {
+    if (mDialog.exec() != QDialog::Accepted)
+        return;
+    QPrinter& printer = mMain.printer();
+    if (!choosePrinter(printer))
+        return;
+
+    SheetOptions options = mDialog.options();
+    options.showName = mMain.showPathEdit->text();
+    options.printedAt = QDateTime::currentDateTime();
+    std::vector<TSlideRecord> records;
+    records.reserve(std::size_t(mMain.SlideCount()));
+    for (int i = 0; i < mMain.SlideCount(); ++i)
+        records.push_back(mMain.Show.slide(i));
+    const std::vector<PrintSlide> slides = printSlidesOf(records);
+
+    PrintReport report;
+    {
+        BusyCursor busy;
+        DisabledWindow disabled(mMain);
+        PrinterPageOutput output(printer);
+        report = printContactSheets(slides, options, output, printLogo());
+    }
+    // Pictures that cannot be loaded leave their cells empty without a word; a printer that
+    // stops is worth saying, so the user knows the pages are incomplete.
+    if (!report.ok())
+        reportFailure(QStringLiteral("Printing stopped: %1.").arg(report.error),
+                      QStringLiteral("%1 page(s) were printed.").arg(report.pages));
+}
+
+QString PrintCommands::focusedImagePath() const {
+    if (mMain.focusTarget() == FocusTarget::ImageList) {
+        const int row = mMain.imageList->activeRow();
+        if (row >= 0 && row < mMain.ImagePathList.size())
+            return mMain.ImagePathList[row];
+        return {};
+    }
+    const int position = mMain.currentPosition();
+    if (position < 0 || position >= mMain.SlideCount())
+        return {};
+    return recordText(mMain.Show.slide(position).ImageFile.view()).trimmed();
+}
+
+void PrintCommands::printImage() {
+    QPrinter& printer = mMain.printer();
+    if (!choosePrinter(printer))
+        return;
+    const QString path = focusedImagePath();
+    if (path.isEmpty() || path.compare(QStringLiteral("BLANK"), Qt::CaseInsensitive) == 0) {
+        QApplication::beep();
+        if (ConfirmDialog* box = ConfirmBox())
+            box->showMessage("Information", "Blank picture!");
+        return;
+    }
+    PrintReport report;
+    {
+        BusyCursor busy;
+        PrinterPageOutput output(printer);
+        report = printSingleImage(path, output, printLogo());
+    }
+    // Nothing was printed: a picture that cannot be loaded is said, never replaced by another.
+    if (!report.ok())
+        reportFailure(QStringLiteral("Cannot print %1").arg(path), report.error);
+}
+
+void PrintCommands::reportFailure(const QString& text, const QString& detail) {
+    QApplication::beep();
+    ConfirmDialog* box = ConfirmBox();
+    if (!box)
+        return;
+    box->messageLabel->setText(text);
+    box->detailLabel->setText(detail);
+    box->InformationMode = true;
+    box->setWindowTitle("Error");
+    box->ask();
+    box->setWindowTitle("Confirm");
+}
+
+} // namespace slidora

@@ -1,0 +1,147 @@
+// `slidora-cli print`: the built program on show documents and pictures made at test time.
+#include "model/showdocument.h"
+
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace slidora {
+namespace {
+
+struct PrintRun {
+    int exitCode = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+PrintRun runPrint(const QStringList& args) {
+    QProcess process;
+    process.start(QStringLiteral(SLIDORA_CLI_PATH), QStringList{"print"} + args);
+    PrintRun run;
+    if (!process.waitForFinished(120000))
+        return run;
+    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    run.out = process.readAllStandardOutput();
+    run.err = process.readAllStandardError();
+    return run;
+}
+
+int pdfPageCount(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray bytes = file.readAll();
+    if (!bytes.startsWith("%PDF"))
+        return -1;
+    return int(bytes.count("/Type /Page\n") + bytes.count("/Type /Page/") +
+               bytes.count("/Type /Page>") + bytes.count("/Type /Page\r"));
+}
+
+class CliPrint : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(dir.isValid()); }
+
+    QString picture(const QString& name) {
+        QImage image(64, 48, QImage::Format_RGB32);
+        image.fill(Qt::darkBlue);
+        const QString path = dir.filePath(name);
+        EXPECT_TRUE(image.save(path, "PNG"));
+        return path;
+    }
+    QString show(int count, const QString& missingAt = {}) {
+        std::vector<TSlideRecord> records;
+        for (int i = 0; i < count; ++i) {
+            const QString path = QString::number(i) == missingAt
+                                     ? dir.filePath("missing.png")
+                                     : picture(QString("p%1.png").arg(i));
+            TSlideRecord r = newSlideRecord(path.toStdString(), {});
+            r.CaptionText.assign("A caption for the journal pages");
+            records.push_back(r);
+        }
+        const QString path = dir.filePath("show.sdx");
+        EXPECT_TRUE(writeShowDocument(path.toStdString(), records).ok);
+        return path;
+    }
+
+    QTemporaryDir dir;
+    QString pdf = dir.filePath("out.pdf");
+};
+
+TEST_F(CliPrint, WritesEveryPageOfTheShowIntoOnePdf) {
+    const PrintRun run = runPrint({show(16), pdf, "--layout", "1", "--frame-numbers", "--header",
+                                   "--footer", "Holiday", "--paper", "a4", "--dpi", "300"});
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(run.out, "2 page(s), 16 picture(s)\n");
+    EXPECT_EQ(pdfPageCount(pdf), 2);
+}
+
+TEST_F(CliPrint, JournalLayoutsWithComments) {
+    const PrintRun run = runPrint({show(3), pdf, "--layout", "5", "--comments", "--dpi", "150"});
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(pdfPageCount(pdf), 2);
+}
+
+TEST_F(CliPrint, AMissingPictureLeavesItsCellEmptyAndIsSaid) {
+    const PrintRun run = runPrint({show(3, "1"), pdf, "--layout", "2", "--dpi", "150"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.out, "1 page(s), 2 picture(s)\n");
+    EXPECT_TRUE(run.err.contains("missing.png")) << run.err.toStdString();
+    EXPECT_EQ(pdfPageCount(pdf), 1);
+}
+
+struct BadCase {
+    const char* name;
+    QStringList args; ///< SHOW and OUT are put first
+    const char* message;
+};
+void PrintTo(const BadCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class CliPrintRefuses : public CliPrint, public ::testing::WithParamInterface<BadCase> {};
+
+TEST_P(CliPrintRefuses, WithAClearErrorAndNoFile) {
+    const BadCase& c = GetParam();
+    const PrintRun run = runPrint(QStringList{show(1), pdf} + c.args);
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_TRUE(run.err.contains(c.message)) << run.err.toStdString();
+    EXPECT_TRUE(run.out.isEmpty());
+    EXPECT_FALSE(QFile::exists(pdf));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Arguments, CliPrintRefuses,
+    ::testing::Values(BadCase{"LayoutZero", {"--layout", "0"}, "--layout takes 1 to 6"},
+                      BadCase{"LayoutSeven", {"--layout", "7"}, "--layout takes 1 to 6"},
+                      BadCase{"LayoutWord", {"--layout", "small"}, "--layout takes 1 to 6"},
+                      BadCase{"FooterWithoutText", {"--footer"}, "--footer needs a value"},
+                      BadCase{"UnknownOption", {"--colour"}, "unknown option --colour"},
+                      BadCase{"ExtraFile", {"extra.pdf"}, "expected SHOW.sdx OUT.pdf"},
+                      BadCase{"Paper", {"--paper", "legal"}, "--paper takes letter or a4"},
+                      BadCase{"Dpi", {"--dpi", "100000"}, "--dpi takes 72 to 1200"}),
+    [](const ::testing::TestParamInfo<BadCase>& info) { return std::string(info.param.name); });
+
+TEST_F(CliPrint, RefusesWhatItCannotReadOrWrite) {
+    QFile notShow(dir.filePath("notes.sdx"));
+    ASSERT_TRUE(notShow.open(QIODevice::WriteOnly));
+    notShow.write("these are not slides");
+    notShow.close();
+    PrintRun run = runPrint({notShow.fileName(), pdf});
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_TRUE(run.err.contains("cannot read")) << run.err.toStdString();
+
+    run = runPrint({show(0), pdf});
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_TRUE(run.err.contains("no slides")) << run.err.toStdString();
+
+    run = runPrint({show(1), dir.filePath("no/such/folder/out.pdf")});
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_TRUE(run.err.contains("cannot write")) << run.err.toStdString();
+    EXPECT_FALSE(QFile::exists(pdf));
+}
+
+} // namespace
+} // namespace slidora
