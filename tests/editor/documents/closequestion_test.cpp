@@ -19,41 +19,43 @@ TEST_F(CloseQuestion, UnmodifiedShowClosesWithoutAsking) {
     EXPECT_TRUE(questions.empty());
 }
 
-TEST_F(CloseQuestion, CancelKeepsTheWindowAndTheShow) {
-    answers = {ConfirmDialog::Cancel};
-    EXPECT_FALSE(main->confirmClose());
-    EXPECT_EQ(show().SlideCount, 2);
-    EXPECT_TRUE(show().ShowModified);
-    EXPECT_TRUE(show().ResetAfterClear);
+struct CloseCase {
+    const char* name;
+    int answer;
+    const char* saveAs; ///< the save dialog's answer, relative to the test folder; "" cancels
+    bool closes;
+    int saveDialogs;
+    bool keepsTheShow; ///< slides and the modified mark still there
+};
+
+void PrintTo(const CloseCase& c, std::ostream* os) { *os << c.name; }
+
+class CloseAnswers : public CloseQuestion, public ::testing::WithParamInterface<CloseCase> {};
+
+TEST_P(CloseAnswers, DecideWhetherTheWindowClosesAndTheWorkIsKept) {
+    const CloseCase& c = GetParam();
+    answers = {c.answer};
+    if (*c.saveAs) dialogs.saveAnswers = {path(c.saveAs)};
+    EXPECT_EQ(main->confirmClose(), c.closes);
+    EXPECT_EQ(dialogs.saveCalls, c.saveDialogs);
+    if (c.keepsTheShow) {
+        EXPECT_EQ(show().SlideCount, 2);
+        EXPECT_TRUE(show().ShowModified);
+        EXPECT_TRUE(show().ResetAfterClear);
+    }
+    if (*c.saveAs) EXPECT_EQ(QFileInfo::exists(path(c.saveAs)), c.closes) << c.saveAs;
 }
 
-TEST_F(CloseQuestion, NoClosesWithoutSaving) {
-    answers = {ConfirmDialog::No};
-    EXPECT_TRUE(main->confirmClose());
-    EXPECT_EQ(dialogs.saveCalls, 0);
-}
-
-TEST_F(CloseQuestion, YesThenACancelledSaveDialogKeepsTheWindowOpen) {
-    answers = {ConfirmDialog::Yes};
-    EXPECT_FALSE(main->confirmClose());
-    EXPECT_EQ(dialogs.saveCalls, 1);
-    EXPECT_EQ(show().SlideCount, 2);
-}
-
-TEST_F(CloseQuestion, YesThenAFailedSaveKeepsTheWindowOpen) {
-    answers = {ConfirmDialog::Yes};
-    dialogs.saveAnswers = {path("gone/show.sdx")};
-    EXPECT_FALSE(main->confirmClose());
-    EXPECT_EQ(show().SlideCount, 2);
-    EXPECT_TRUE(show().ShowModified);
-}
-
-TEST_F(CloseQuestion, YesThenASaveCloses) {
-    answers = {ConfirmDialog::Yes};
-    dialogs.saveAnswers = {path("kept.sdx")};
-    EXPECT_TRUE(main->confirmClose());
-    EXPECT_TRUE(QFileInfo::exists(path("kept.sdx")));
-}
+INSTANTIATE_TEST_SUITE_P(
+    Answers, CloseAnswers,
+    ::testing::Values(CloseCase{"cancel", ConfirmDialog::Cancel, "", false, 0, true},
+                      CloseCase{"no", ConfirmDialog::No, "", true, 0, false},
+                      CloseCase{"yesThenTheSaveDialogCancelled", ConfirmDialog::Yes, "", false,
+                                1, true},
+                      CloseCase{"yesThenAFailedSave", ConfirmDialog::Yes, "gone/show.sdx",
+                                false, 1, true},
+                      CloseCase{"yesThenASave", ConfirmDialog::Yes, "kept.sdx", true, 1, false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace slidora::test

@@ -2,72 +2,69 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace slidora {
 namespace {
 
-TEST(MenuEnabling, EmptyShowDisablesShowCommands) {
-    MenuState s;
-    s.focus = FocusTarget::ShowGrid;
-    const MenuEnabling e = computeMenuEnabling(s);
-    EXPECT_FALSE(e.save);
-    EXPECT_FALSE(e.standalone);
-    EXPECT_FALSE(e.printShow);
-    EXPECT_FALSE(e.viewShow);
-    EXPECT_FALSE(e.clearAll);
-    EXPECT_TRUE(e.preferences);
+/// The enabled commands, in menu order, so that a case states the whole menu.
+std::string enabledCommands(const MenuEnabling& e) {
+    const std::pair<bool, const char*> items[] = {
+        {e.save, "save"},         {e.standalone, "standalone"}, {e.printImage, "printImage"},
+        {e.printShow, "printShow"}, {e.cut, "cut"},             {e.copy, "copy"},
+        {e.paste, "paste"},       {e.clear, "clear"},           {e.clearAll, "clearAll"},
+        {e.selectAll, "selectAll"}, {e.properties, "properties"}, {e.preferences, "preferences"},
+        {e.viewImage, "viewImage"}, {e.viewShow, "viewShow"}};
+    std::string names;
+    for (const auto& [enabled, name] : items)
+        if (enabled) names += std::string(names.empty() ? "" : " ") + name;
+    return names;
 }
 
-TEST(MenuEnabling, EmptyCellAfterTheLastSlideDisablesSlideCommands) {
-    MenuState s;
-    s.focus = FocusTarget::ShowGrid;
-    s.slideCount = 3;
-    s.currentPosition = 3;
-    const MenuEnabling e = computeMenuEnabling(s);
-    EXPECT_FALSE(e.cut);
-    EXPECT_FALSE(e.copy);
-    EXPECT_FALSE(e.clear);
-    EXPECT_FALSE(e.properties);
-    EXPECT_FALSE(e.viewImage);
-    EXPECT_FALSE(e.printImage);
-    EXPECT_TRUE(e.clearAll);
-    EXPECT_TRUE(e.save);
+struct EnablingCase {
+    const char* name;
+    MenuState state;
+    const char* enabled;
+};
 
-    s.currentPosition = 2;
-    const MenuEnabling onSlide = computeMenuEnabling(s);
-    EXPECT_TRUE(onSlide.cut && onSlide.copy && onSlide.clear && onSlide.properties);
-    EXPECT_TRUE(onSlide.viewImage && onSlide.printImage);
-    EXPECT_FALSE(onSlide.paste);
-    s.slideClipboardHasImage = true;
-    EXPECT_TRUE(computeMenuEnabling(s).paste);
+void PrintTo(const EnablingCase& c, std::ostream* os) { *os << c.name; }
+
+class MenuEnablingRules : public ::testing::TestWithParam<EnablingCase> {};
+
+TEST_P(MenuEnablingRules, EnableExactlyTheCommandsThatApply) {
+    EXPECT_EQ(enabledCommands(computeMenuEnabling(GetParam().state)), GetParam().enabled);
 }
 
-TEST(MenuEnabling, PathBoxesOfferTextCommands) {
-    MenuState s;
-    s.focus = FocusTarget::ShowPathBox;
-    s.boxTextEmpty = true;
-    MenuEnabling e = computeMenuEnabling(s);
-    EXPECT_FALSE(e.cut);
-    EXPECT_TRUE(e.copy && e.clear && e.selectAll);
-    EXPECT_FALSE(e.paste);
-    EXPECT_FALSE(e.properties || e.clearAll);
+using F = FocusTarget;
 
-    s.focus = FocusTarget::ImageFolderBox;
-    s.boxTextEmpty = false;
-    s.clipboardHasText = true;
-    e = computeMenuEnabling(s);
-    EXPECT_TRUE(e.cut && e.paste);
-}
-
-TEST(MenuEnabling, ImageListEnablesSelectAllAndImageCommandsWhenItListsFiles) {
-    MenuState s;
-    s.focus = FocusTarget::ImageList;
-    EXPECT_FALSE(computeMenuEnabling(s).selectAll);
-    EXPECT_FALSE(computeMenuEnabling(s).viewImage);
-    s.listedFiles = 4;
-    const MenuEnabling e = computeMenuEnabling(s);
-    EXPECT_TRUE(e.selectAll && e.viewImage && e.printImage);
-    EXPECT_FALSE(e.cut || e.copy || e.paste || e.clear);
-}
+// MenuState: focus, slides, current position, listed files, box text empty, clipboard has
+// text, slide clipboard has an image.
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MenuEnablingRules,
+    ::testing::Values(
+        EnablingCase{"emptyShowInTheGrid", {F::ShowGrid, 0, 0, 0, true, false, false},
+                     "preferences"},
+        EnablingCase{"onASlide", {F::ShowGrid, 3, 2, 0, true, false, false},
+                     "save standalone printImage printShow cut copy clear clearAll properties "
+                     "preferences viewImage viewShow"},
+        EnablingCase{"onASlideWithACopiedSlide", {F::ShowGrid, 3, 2, 0, true, false, true},
+                     "save standalone printImage printShow cut copy paste clear clearAll "
+                     "properties preferences viewImage viewShow"},
+        EnablingCase{"cellAfterTheLastSlide", {F::ShowGrid, 3, 3, 0, true, false, true},
+                     "save standalone printShow paste clearAll preferences viewShow"},
+        EnablingCase{"emptyShowPathBox", {F::ShowPathBox, 0, 0, 0, true, false, false},
+                     "copy clear selectAll preferences"},
+        EnablingCase{"folderBoxWithTextAndAClipboard",
+                     {F::ImageFolderBox, 2, 0, 0, false, true, false},
+                     "save standalone printShow cut copy paste clear selectAll preferences "
+                     "viewShow"},
+        EnablingCase{"emptyImageList", {F::ImageList, 0, 0, 0, true, false, false},
+                     "preferences"},
+        EnablingCase{"imageListWithFiles", {F::ImageList, 0, 0, 4, true, true, true},
+                     "printImage selectAll preferences viewImage"},
+        EnablingCase{"elsewhere", {F::Other, 2, 0, 4, false, true, true},
+                     "save standalone printShow preferences viewShow"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace slidora
