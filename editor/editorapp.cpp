@@ -3,6 +3,7 @@
 #include "editor/shell/addbyname.h"
 #include "editor/shell/editorwindows.h"
 #include "editor/shell/mainwindow.h"
+#include "editor/viewer/viewerwindow.h"
 #include "platform/settingsstore.h"
 #include "platform/singleinstance.h"
 
@@ -41,6 +42,10 @@ int runEditor(int argc, char** argv) {
                          &MainWindow::restoreAndRaise);
         QObject::connect(receiver, &SingleInstance::nameReceived, main,
                          &MainWindow::handOffReceived);
+        // A name handed over while a show plays changes the show under the viewer.
+        QObject::connect(receiver, &SingleInstance::nameReceived, main, [] {
+            if (ViewerWindow* viewer = editorWindows().viewerWindow) viewer->showChanged();
+        });
     }
     const int rc = QApplication::exec();
     instance.receiver.reset();

@@ -19,6 +19,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QPushButton>
 
 namespace slidora {
 
@@ -34,7 +35,7 @@ void createEditorWindows(SettingsStore& store) {
     w.folderDialog = new FolderDialog(w.mainWindow);
     w.aboutDialog = new AboutDialog(w.mainWindow);
     w.preferencesDialog = new PreferencesDialog(w.mainWindow);
-    w.viewerWindow = new ViewerWindow(w.mainWindow);
+    w.viewerWindow = new ViewerWindow(*w.mainWindow, w.preferencesDialog);
     w.previewWindow = new PreviewWindow(w.mainWindow);
     w.printShowDialog = new PrintShowDialog(w.mainWindow);
 
@@ -44,22 +45,27 @@ void createEditorWindows(SettingsStore& store) {
     new SlideClipboardCommands(*w.mainWindow, *grid);
     grid->previewImage = [browser](const QString& path) { browser->PreviewImage(path); };
     MainWindow* main = w.mainWindow;
-    // The print commands; owned by the main window.
-    auto* printing = new PrintCommands(*main, *w.printShowDialog);
-    QObject::connect(main->printShowAction, &QAction::triggered, printing, &PrintCommands::printShow);
-    QObject::connect(main->printImageAction, &QAction::triggered, printing, &PrintCommands::printImage);
     QObject::connect(main->exportAction, &QAction::triggered, main,
                      [main] { runStandaloneExport(*main); });
     QObject::connect(main->viewImageAction, &QAction::triggered, browser, [main, browser, grid] {
         if (main->focusTarget() == FocusTarget::ImageList) browser->previewActiveRow();
         else if (main->focusTarget() == FocusTarget::ShowGrid) grid->showGridDoubleClicked();
     });
+    // The print commands; owned by the main window.
+    auto* printing = new PrintCommands(*main, *w.printShowDialog);
+    QObject::connect(main->printShowAction, &QAction::triggered, printing, &PrintCommands::printShow);
+    QObject::connect(main->printImageAction, &QAction::triggered, printing, &PrintCommands::printImage);
+    // The viewer: the menu opens it on the first slide, the play button also starts the show.
+    ViewerWindow* viewer = w.viewerWindow;
+    QObject::connect(main->viewShowAction, &QAction::triggered, viewer, [viewer] { viewer->openShow(false); });
+    QObject::connect(main->playButton, &QPushButton::clicked, viewer, [viewer] { viewer->openShow(true); });
 }
 
 void destroyEditorWindows() {
     EditorWindows& w = editorWindows();
     setConfirmBox(nullptr);
-    delete w.mainWindow; // owns every dialog
+    delete w.viewerWindow; // a window of its own, not owned by the main window
+    delete w.mainWindow;   // owns every dialog
     w = EditorWindows{};
 }
 

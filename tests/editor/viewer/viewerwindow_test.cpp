@@ -1,0 +1,423 @@
+// The viewer window over a real main window: layout, the display of a slide, opening and
+// closing with the editor hidden or disabled, playback driven by a test clock, the keys and
+// fullscreen, the preferences in their viewer mode, and the read-ahead of the next picture.
+#include "editor/shell/editorwindows.h"
+#include "editor/shell/mainwindow.h"
+#include "editor/shell/preferencesdialog.h"
+#include "editor/shell/waitwithmessages.h"
+#include "editor/viewer/slidepicture.h"
+#include "editor/viewer/viewerwindow.h"
+#include "imaging/photo.h"
+#include "tests/support/memorysettingsstore.h"
+#include "platform/table/numericfield.h"
+
+#include <QCheckBox>
+#include <QFrame>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSlider>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace slidora {
+namespace {
+
+class TestClock : public TickClock {
+public:
+    std::int32_t tickCount() override { return now; }
+    std::int32_t now = 0;
+};
+
+struct PlacementCase {
+    QSize picture;
+    QSize panel;
+    std::optional<QRect> expected;
+};
+
+void PrintTo(const PlacementCase& c, std::ostream* os) {
+    *os << c.picture.width() << "x" << c.picture.height() << " in " << c.panel.width() << "x"
+        << c.panel.height();
+}
+
+class OwnSizePlacement : public testing::TestWithParam<PlacementCase> {};
+
+TEST_P(OwnSizePlacement, SmallerPicturesAreCentredAtTheirOwnSizeOthersFitted) {
+    const PlacementCase c = GetParam();
+    EXPECT_EQ(ownSizePlacement(c.picture, c.panel), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Viewer, OwnSizePlacement,
+    testing::Values(PlacementCase{{200, 150}, {420, 303}, QRect(110, 76, 200, 150)},
+                    PlacementCase{{420, 100}, {420, 303}, std::nullopt}, // not strictly narrower
+                    PlacementCase{{100, 303}, {420, 303}, std::nullopt}, // not strictly lower
+                    PlacementCase{{419, 302}, {420, 303}, QRect(1, 0, 419, 302)},
+                    PlacementCase{{201, 151}, {420, 303}, QRect(110, 76, 201, 151)},
+                    PlacementCase{{4000, 3000}, {420, 303}, std::nullopt}));
+
+class ViewerTest : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        main = std::make_unique<MainWindow>(store);
+        preferences = new PreferencesDialog(main.get());
+        viewer = std::make_unique<ViewerWindow>(*main, preferences);
+        viewer->setTickClock(clock);
+        main->show();
+    }
+    void TearDown() override {
+        viewer.reset();
+        main.reset();
+    }
+
+    QString image(const QString& name, QSize size, const char* format = "PNG") {
+        const QString path = dir.filePath(name);
+        QImage picture(size, QImage::Format_RGB32);
+        picture.fill(Qt::darkGreen);
+        EXPECT_TRUE(picture.save(path, format));
+        return path;
+    }
+    TSlideRecord& addSlide(const QString& path, int delay = 5) {
+        TSlideRecord record = newSlideRecord(QFile::encodeName(path).toStdString(), {});
+        record.DelaySeconds = std::uint8_t(delay);
+        main->Show.append(record);
+        return main->Show.slide(main->Show.SlideCount - 1);
+    }
+    void addSlides(int count, int delay = 5) {
+        const QString path = image("slide.png", {40, 30});
+        for (int i = 0; i < count; ++i) addSlide(path, delay);
+    }
+    /// Opens the viewer from the menu and waits until it has the keyboard.
+    void openActive() {
+        viewer->openShow(false);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(viewer.get()));
+    }
+    void passTime(int ms) {
+        clock.now += ms;
+        viewer->wake();
+    }
+
+    QTemporaryDir dir;
+    test::MemorySettingsStore store;
+    std::unique_ptr<MainWindow> main;
+    PreferencesDialog* preferences;
+    std::unique_ptr<ViewerWindow> viewer;
+    TestClock clock;
+};
+
+TEST_F(ViewerTest, LayoutKeepsMarginsStripsAndTheControlPanelCentred) {
+    addSlides(2);
+    viewer->openShow(false);
+    EXPECT_EQ(viewer->displayPanel->size(), QSize(420, 303));
+    EXPECT_EQ(viewer->leftMargin->width(), 75);
+    EXPECT_EQ(viewer->rightMargin->width(), 75);
+    EXPECT_EQ(viewer->controlBar->height(), 53);
+    EXPECT_EQ(viewer->captionStrip->height(), 61);
+    const auto centredLeft = [&] {
+        return (viewer->controlBar->width() - viewer->controlPanel->width()) / 2 - 4;
+    };
+    EXPECT_EQ(viewer->controlPanel->x(), centredLeft());
+    viewer->resize(900, 600);
+    EXPECT_EQ(viewer->controlPanel->x(), centredLeft());
+    viewer->resize(100, 100);
+    EXPECT_GE(viewer->width(), ViewerWindow::MinimumWidth);
+    EXPECT_GE(viewer->height(), ViewerWindow::MinimumHeight);
+    EXPECT_EQ(viewer->slideCountLabel->text(), "2");
+    EXPECT_EQ(viewer->slideLabel->text(), "&Image 1");
+}
+
+TEST_F(ViewerTest, SmallPictureSitsCentredAtItsOwnSizeAndLargeOneFillsThePanel) {
+    addSlide(image("small.png", {200, 150}));
+    addSlide(image("wide.png", {420, 100}));
+    viewer->openShow(false);
+    ASSERT_EQ(viewer->displayPanel->size(), QSize(420, 303));
+    EXPECT_TRUE(viewer->picture->isVisible());
+    EXPECT_EQ(viewer->picture->geometry(), QRect(110, 76, 200, 150));
+    EXPECT_EQ(viewer->picture->AutoSize(), PhotoOwnSize);
+    viewer->next();
+    EXPECT_EQ(viewer->picture->geometry(), QRect(0, 0, 420, 303));
+    EXPECT_EQ(viewer->picture->AutoSize(), PhotoFitted);
+}
+
+TEST_F(ViewerTest, LargePictureIsDecodedAtTheSizeThePanelShowsIt) {
+    addSlide(image("large.jpg", {2400, 1800}, "JPEG"));
+    viewer->openShow(false);
+    EXPECT_EQ(viewer->picture->IWidth(), 2400);
+    EXPECT_EQ(viewer->picture->picture().size(), QSize(404, 303)) << "not the whole picture";
+}
+
+TEST_F(ViewerTest, BlankSlidesAndUnreadablePicturesHideThePicture) {
+    addSlide(image("a.png", {50, 50}));
+    addSlide("BLANK");
+    QFile broken(dir.filePath("broken.jpg"));
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+    broken.write("not a picture at all");
+    broken.close();
+    addSlide(broken.fileName());
+    addSlide(dir.filePath("missing.png"));
+    viewer->openShow(false);
+    EXPECT_TRUE(viewer->picture->isVisible());
+    for (int slide = 1; slide <= 3; ++slide) {
+        viewer->next();
+        EXPECT_FALSE(viewer->picture->isVisible()) << "slide " << slide;
+        viewer->resize(viewer->width() + 10, viewer->height());
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(viewer->picture->isVisible()) << "after a resize, slide " << slide;
+    }
+}
+
+TEST_F(ViewerTest, CaptionShowsInTheSlidesFontOnlyWhenTheSlideShowsText) {
+    TSlideRecord& withText = addSlide(image("a.png", {50, 50}));
+    withText.ShowText = 1;
+    withText.CaptionText.assign("   A harbour at dusk  ");
+    withText.TextFontName.assign("Serif");
+    withText.TextFontSize = 14;
+    withText.TextFontStyle = FontBold | FontItalic;
+    withText.TextFontColor = 0x0000FF; // red, stored as 0x00BBGGRR
+    TSlideRecord& silent = addSlide(image("b.png", {50, 50}));
+    silent.CaptionText.assign("hidden");
+    viewer->openShow(false);
+    EXPECT_TRUE(viewer->captionView->isVisible());
+    EXPECT_EQ(viewer->captionView->toPlainText(), "A harbour at dusk");
+    EXPECT_EQ(viewer->captionView->font().pointSize(), 14);
+    EXPECT_TRUE(viewer->captionView->font().bold());
+    EXPECT_TRUE(viewer->captionView->font().italic());
+    EXPECT_EQ(viewer->captionView->palette().color(QPalette::Text), QColor(Qt::red));
+    viewer->next();
+    EXPECT_FALSE(viewer->captionView->isVisible());
+}
+
+class EditorWhileViewing : public ViewerTest, public testing::WithParamInterface<bool> {};
+
+TEST_P(EditorWhileViewing, IsHiddenOrDisabledAndComesBackOnClose) {
+    const bool hideEditor = GetParam();
+    main->AppSettings.HideEditor = hideEditor;
+    addSlides(2);
+    viewer->openShow(false);
+    EXPECT_TRUE(viewer->isVisible());
+    EXPECT_TRUE(viewer->isEnabled()) << "the viewer stays usable";
+    EXPECT_EQ(main->isVisible(), !hideEditor);
+    EXPECT_EQ(main->isEnabled(), hideEditor);
+    viewer->play();
+    ASSERT_TRUE(viewer->playback().isPlaying());
+    viewer->close();
+    EXPECT_FALSE(viewer->playback().isPlaying());
+    EXPECT_FALSE(viewer->stepTimer().isActive());
+    EXPECT_TRUE(main->isVisible());
+    EXPECT_TRUE(main->isEnabled());
+}
+
+INSTANTIATE_TEST_SUITE_P(Viewer, EditorWhileViewing, testing::Bool(),
+                         [](const auto& info) { return info.param ? "Hidden" : "Disabled"; });
+
+TEST_F(ViewerTest, MenuOpensStoppedPlayButtonStartsAfterHalfASecond) {
+    addSlides(3);
+    viewer->openShow(false);
+    EXPECT_FALSE(viewer->autoStartTimer().isActive());
+    EXPECT_FALSE(viewer->playback().isPlaying());
+    viewer->close();
+
+    viewer->openShow(true);
+    EXPECT_TRUE(viewer->autoStartTimer().isActive());
+    EXPECT_EQ(viewer->autoStartTimer().interval(), 500);
+    EXPECT_FALSE(viewer->playback().isPlaying());
+    QTRY_VERIFY_WITH_TIMEOUT(viewer->playback().isPlaying(), 5000);
+    EXPECT_TRUE(viewer->playButton->isChecked());
+    EXPECT_FALSE(viewer->preferencesButton->isEnabled());
+    EXPECT_FALSE(viewer->slideSelector->isEnabled());
+    EXPECT_FALSE(viewer->speedSlider->isEnabled());
+}
+
+TEST_F(ViewerTest, EmptyShowDoesNotOpen) {
+    viewer->openShow(true);
+    EXPECT_FALSE(viewer->isVisible());
+}
+
+TEST_F(ViewerTest, PlaybackFollowsTheClockAndEndsOnTheLastSlideWithoutLoop) {
+    main->AppSettings.LoopSlideShow = false;
+    addSlides(3, 2);
+    viewer->openShow(false);
+    viewer->play();
+    EXPECT_TRUE(viewer->stepTimer().isActive());
+    passTime(1999);
+    EXPECT_EQ(viewer->playback().currentSlide(), 0);
+    passTime(1);
+    EXPECT_EQ(viewer->playback().currentSlide(), 1);
+    EXPECT_EQ(viewer->slideLabel->text(), "&Image 2");
+    EXPECT_EQ(viewer->slideSelector->value(), 2);
+    passTime(2000);
+    passTime(2000);
+    EXPECT_FALSE(viewer->playback().isPlaying());
+    EXPECT_EQ(viewer->playback().currentSlide(), 2);
+    EXPECT_FALSE(viewer->playButton->isChecked());
+    EXPECT_TRUE(viewer->preferencesButton->isEnabled());
+}
+
+TEST_F(ViewerTest, SelectorShowsTheSlideWhenStopped) {
+    addSlides(4);
+    viewer->openShow(false);
+    viewer->slideSelector->setValue(3);
+    EXPECT_EQ(viewer->playback().currentSlide(), 2);
+    EXPECT_EQ(viewer->slideLabel->text(), "&Image 3");
+}
+
+struct KeyCase {
+    const char* name;
+    Qt::Key key;
+    int expectedSlide; ///< from slide 2 (index) of 5
+};
+
+class ViewerKeys : public ViewerTest, public testing::WithParamInterface<KeyCase> {};
+
+TEST_P(ViewerKeys, StepThroughTheShow) {
+    const KeyCase c = GetParam();
+    addSlides(5);
+    openActive();
+    viewer->slideSelector->setValue(3);
+    QTest::keyClick(viewer.get(), c.key);
+    EXPECT_EQ(viewer->playback().currentSlide(), c.expectedSlide);
+}
+
+INSTANTIATE_TEST_SUITE_P(Viewer, ViewerKeys,
+                         testing::Values(KeyCase{"Right", Qt::Key_Right, 3},
+                                         KeyCase{"PageDown", Qt::Key_PageDown, 3},
+                                         KeyCase{"Return", Qt::Key_Return, 3},
+                                         KeyCase{"Enter", Qt::Key_Enter, 3},
+                                         KeyCase{"Left", Qt::Key_Left, 1},
+                                         KeyCase{"PageUp", Qt::Key_PageUp, 1},
+                                         KeyCase{"Home", Qt::Key_Home, 0},
+                                         KeyCase{"End", Qt::Key_End, 4}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ViewerTest, SpacePlaysAndStopsPlusAndMinusChangeTheSpeed) {
+    addSlides(3);
+    openActive();
+    QTest::keyClick(viewer.get(), Qt::Key_Space);
+    EXPECT_TRUE(viewer->playback().isPlaying());
+    EXPECT_TRUE(viewer->isScreenSaverInhibited());
+    QTest::keyClick(viewer.get(), Qt::Key_Plus);
+    QTest::keyClick(viewer.get(), Qt::Key_Plus);
+    EXPECT_EQ(viewer->speedSlider->value(), 12);
+    EXPECT_EQ(viewer->playback().speed(), 12);
+    QTest::keyClick(viewer.get(), Qt::Key_Minus);
+    EXPECT_EQ(viewer->playback().speed(), 11);
+    QTest::keyClick(viewer.get(), Qt::Key_Space);
+    EXPECT_FALSE(viewer->playback().isPlaying());
+    EXPECT_FALSE(viewer->isScreenSaverInhibited());
+}
+
+TEST_F(ViewerTest, FullscreenKeysAndEscapeLeavesFullscreenBeforeStopping) {
+    addSlides(3);
+    openActive();
+    viewer->play();
+    QTest::keyClick(viewer.get(), Qt::Key_F11);
+    EXPECT_TRUE(viewer->windowState() & Qt::WindowFullScreen);
+    EXPECT_FALSE(viewer->controlBar->isVisible());
+    EXPECT_FALSE(viewer->leftMargin->isVisible());
+    QTest::keyClick(viewer.get(), Qt::Key_Escape);
+    EXPECT_FALSE(viewer->windowState() & Qt::WindowFullScreen);
+    EXPECT_TRUE(viewer->controlBar->isVisible());
+    EXPECT_TRUE(viewer->leftMargin->isVisible());
+    EXPECT_TRUE(viewer->playback().isPlaying()) << "the first Esc only leaves fullscreen";
+    QTest::keyClick(viewer.get(), Qt::Key_Escape);
+    EXPECT_FALSE(viewer->playback().isPlaying());
+
+    QTest::mouseDClick(viewer->picture->viewport(), Qt::LeftButton);
+    EXPECT_TRUE(viewer->windowState() & Qt::WindowFullScreen);
+    QTest::keyClick(viewer.get(), Qt::Key_F11);
+    EXPECT_FALSE(viewer->windowState() & Qt::WindowFullScreen);
+}
+
+TEST_F(ViewerTest, FullscreenBarComesBackNearTheBottomEdge) {
+    addSlides(2);
+    viewer->openShow(false);
+    viewer->setFullScreen(true);
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(viewer->controlBar->isVisible());
+    QWidget* viewport = viewer->picture->isVisible() ? viewer->picture->viewport()
+                                                      : viewer->displayPanel;
+    const QPoint bottom = viewport->mapFrom(viewer.get(), QPoint(viewer->width() / 2, viewer->height() - 5));
+    QTest::mouseMove(viewport, bottom);
+    QTRY_VERIFY(viewer->controlBar->isVisible());
+    EXPECT_EQ(viewer->controlBar->geometry().bottom(), viewer->height() - 1);
+    QTest::mouseMove(viewport, viewport->mapFrom(viewer.get(), QPoint(viewer->width() / 2, 10)));
+    QTRY_VERIFY(!viewer->controlBar->isVisible());
+}
+
+TEST_F(ViewerTest, PreferencesFromTheViewerLockTwoOptionsAndApplyDefaultsToEverySlide) {
+    addSlides(3, 9);
+    main->AppSettings.DefaultDelay = 4;
+    main->AppSettings.HoldSlideForAudio = false;
+    viewer->openShow(false);
+    bool checked = false;
+    QTimer::singleShot(0, [&] {
+        checked = true;
+        EXPECT_TRUE(preferences->isVisible());
+        EXPECT_TRUE(preferences->isEnabled()) << "usable while the editor is disabled";
+        EXPECT_FALSE(preferences->hideEditorCheck->isEnabled());
+        EXPECT_FALSE(preferences->showControlsCheck->isEnabled());
+        preferences->okButton->click();
+        if (preferences->isVisible()) preferences->reject(); // a disabled dialog must not hang
+    });
+    viewer->preferencesButton->click();
+    EXPECT_TRUE(checked);
+    EXPECT_TRUE(preferences->hideEditorCheck->isEnabled());
+    EXPECT_EQ(preferences->parentWidget(), main.get());
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(main->Show.slide(i).DelaySeconds, 4) << i;
+}
+
+TEST_F(ViewerTest, NextPictureIsReadAheadAndDroppedWhenTheShowMovesElsewhere) {
+    const QString first = image("first.png", {50, 40});
+    const QString second = image("second.png", {60, 40});
+    addSlide(first);
+    addSlide(second);
+    addSlide(first);
+    viewer->openShow(false);
+    const QSize panel = viewer->displayPanel->size();
+    std::optional<imaging::DecodedPicture> ahead = viewer->prefetcher().take(second, panel);
+    ASSERT_TRUE(ahead);
+    EXPECT_EQ(ahead->fullWidth, 60);
+    EXPECT_FALSE(viewer->prefetcher().take(second, panel)) << "taken once";
+
+    viewer->next(); // slide 1 read again (nothing ahead), slide 2 read ahead
+    EXPECT_EQ(viewer->picture->IWidth(), 60);
+    EXPECT_FALSE(viewer->prefetcher().take(second, panel)) << "another slide was read ahead";
+}
+
+} // namespace
+} // namespace slidora
+
+namespace slidora {
+namespace {
+
+// The editor's own wiring: View ▸ show and the play button open the viewer.
+TEST(ViewerWiring, MenuOpensTheViewerStoppedAndThePlayButtonStartsIt) {
+    QTemporaryDir dir;
+    QImage picture(30, 20, QImage::Format_RGB32);
+    picture.fill(Qt::blue);
+    ASSERT_TRUE(picture.save(dir.filePath("a.png")));
+    test::MemorySettingsStore store;
+    createEditorWindows(store);
+    MainWindow& main = *editorWindows().mainWindow;
+    ViewerWindow& viewer = *editorWindows().viewerWindow;
+    main.Show.append(newSlideRecord(QFile::encodeName(dir.filePath("a.png")).toStdString(), {}));
+    main.viewShowAction->setEnabled(true);
+    main.viewShowAction->trigger();
+    EXPECT_TRUE(viewer.isVisible());
+    EXPECT_FALSE(viewer.autoStartTimer().isActive());
+    viewer.close();
+    main.playButton->click();
+    EXPECT_TRUE(viewer.isVisible());
+    EXPECT_TRUE(viewer.autoStartTimer().isActive());
+    viewer.close();
+    destroyEditorWindows();
+}
+
+} // namespace
+} // namespace slidora
