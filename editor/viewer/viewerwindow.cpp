@@ -489,8 +489,11 @@ void ViewerWindow::displaySlide(int index) {
         return;
     }
     const TSlideRecord& slide = mMain.Show.slide(index);
-    showPicture(slide);
+    // The caption first: in fullscreen its strip comes and goes with the slide's text, and
+    // the picture is fitted to the room that leaves.
     showCaption(slide);
+    if (mFullScreen) placeCaptionStrip();
+    showPicture(slide);
     // Drawn now rather than at the next pass of the event loop, so the slide is on screen
     // when its time starts.
     if (isVisible()) displayPanel->repaint();
@@ -595,12 +598,24 @@ void ViewerWindow::updateFullScreenLayout() {
     rightMargin->setVisible(!mFullScreen);
     pictureArea->setFrameStyle(mFullScreen ? QFrame::NoFrame : QFrame::Panel | QFrame::Sunken);
     QPalette black = displayPanel->palette();
-    if (mFullScreen) black.setColor(QPalette::Window, Qt::black);
+    if (mFullScreen) {
+        black.setColor(QPalette::Window, Qt::black);
+        black.setColor(QPalette::Base, Qt::black); // the picture's viewport fills with Base
+    }
     else black = palette();
     displayPanel->setPalette(black);
     picture->viewport()->setPalette(black);
     pictureArea->setAutoFillBackground(mFullScreen);
     pictureArea->setPalette(black);
+    placeCaptionStrip();
+}
+
+void ViewerWindow::placeCaptionStrip() {
+    // In fullscreen only a slide that shows its text keeps the strip; the picture has the
+    // rest of the screen, on black.
+    captionStrip->setVisible(!mFullScreen || !captionView->isHidden());
+    splitter->refresh();
+    if (QLayout* outer = layout()) outer->activate();
 }
 
 void ViewerWindow::pointerMoved(QPoint globalPos) {

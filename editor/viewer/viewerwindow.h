@@ -142,6 +142,7 @@ private:
     void focusControls();
     void refitLater();
     void updateFullScreenLayout();
+    void placeCaptionStrip();
     void pointerMoved(QPoint globalPos);
     QSize panelSize() const;
 

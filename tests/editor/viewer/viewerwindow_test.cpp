@@ -320,10 +320,16 @@ TEST_F(ViewerTest, FullscreenKeysAndEscapeLeavesFullscreenBeforeStopping) {
     EXPECT_TRUE(viewer->windowState() & Qt::WindowFullScreen);
     EXPECT_FALSE(viewer->controlBar->isVisible());
     EXPECT_FALSE(viewer->leftMargin->isVisible());
+    // Slides without text leave the whole screen to the picture.
+    EXPECT_FALSE(viewer->captionStrip->isVisible());
+    EXPECT_EQ(viewer->displayPanel->height(), viewer->height());
+    const QWidget* viewport = viewer->picture->viewport();
+    EXPECT_EQ(viewport->palette().color(viewport->backgroundRole()), QColor(Qt::black));
     QTest::keyClick(viewer.get(), Qt::Key_Escape);
     EXPECT_FALSE(viewer->windowState() & Qt::WindowFullScreen);
     EXPECT_TRUE(viewer->controlBar->isVisible());
     EXPECT_TRUE(viewer->leftMargin->isVisible());
+    EXPECT_TRUE(viewer->captionStrip->isVisible());
     EXPECT_TRUE(viewer->playback().isPlaying()) << "the first Esc only leaves fullscreen";
     QTest::keyClick(viewer.get(), Qt::Key_Escape);
     EXPECT_FALSE(viewer->playback().isPlaying());
