@@ -19,6 +19,7 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QSlider>
 #include <QSplitter>
 #include <QStyle>
@@ -318,6 +319,20 @@ void ViewerWindow::openShow(bool autoStart) {
     mAutoStart = autoStart;
     mPrefetcher->clear();
     const bool wasVisible = isVisible();
+    // A window of its own (not the editor's child): it opens over the editor, not wherever
+    // the window manager puts new windows.
+    if (!wasVisible && !mFullScreen) {
+        QRect placed(QPoint(), frameGeometry().size());
+        placed.moveCenter(mMain.frameGeometry().center());
+        if (const QScreen* screen = mMain.screen()) {
+            const QRect area = screen->availableGeometry();
+            const QPoint last(std::max(area.left(), area.right() + 1 - placed.width()),
+                              std::max(area.top(), area.bottom() + 1 - placed.height()));
+            placed.moveTopLeft({std::clamp(placed.left(), area.left(), last.x()),
+                                std::clamp(placed.top(), area.top(), last.y())});
+        }
+        move(placed.topLeft());
+    }
     show();
     raise();
     activateWindow();
