@@ -5,24 +5,9 @@
 #include <cmath>
 #include <fstream>
 #include <iterator>
-#include <random>
-#include <system_error>
 #include <vector>
 
 namespace slidora::test {
-
-SoundFolder::SoundFolder() {
-    static int counter = 0;
-    std::random_device seed;
-    mPath = std::filesystem::temp_directory_path() /
-            ("slidora-media-" + std::to_string(seed()) + "-" + std::to_string(++counter));
-    std::filesystem::create_directories(mPath);
-}
-
-SoundFolder::~SoundFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(mPath, ignored);
-}
 
 std::filesystem::path SoundFolder::writeTone(const std::string& name, int format, int sampleRate,
                                              int channels, int ms) const {

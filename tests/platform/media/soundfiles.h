@@ -1,6 +1,8 @@
 #pragma once
 // Sound files written at test time with libsndfile, in a folder removed after the test.
 
+#include "tests/imaging/tempdir.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -9,12 +11,7 @@ namespace slidora::test {
 
 class SoundFolder {
 public:
-    SoundFolder();
-    ~SoundFolder();
-    SoundFolder(const SoundFolder&) = delete;
-    SoundFolder& operator=(const SoundFolder&) = delete;
-
-    std::filesystem::path path(const std::string& name) const { return mPath / name; }
+    std::filesystem::path path(const std::string& name) const { return mFolder.path(name); }
 
     /// Writes `ms` milliseconds of a quiet 440 Hz tone as libsndfile's `format` (SF_FORMAT_*)
     /// and returns its path; an empty path when this libsndfile cannot write that format.
@@ -24,7 +21,7 @@ public:
     std::filesystem::path writeBytes(const std::string& name, const std::string& bytes) const;
 
 private:
-    std::filesystem::path mPath;
+    imaging::test::TempDir mFolder;
 };
 
 /// The bytes of a file.
