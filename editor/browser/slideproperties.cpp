@@ -1,5 +1,7 @@
 #include "editor/browser/slideproperties.h"
 
+#include "editor/show/recordtext.h"
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -11,21 +13,7 @@ namespace slidora {
 
 namespace {
 
-// Sizes outside this range are shown at its edge: a damaged record must not ask the text box
-// for a font of a million points.
-constexpr int MinShownPointSize = 1;
-constexpr int MaxShownPointSize = 144;
-constexpr int DefaultPointSize = 8;
-
 constexpr std::array<const char*, 6> SoundExtensions = {"wav", "flac", "ogg", "oga", "opus", "mp3"};
-
-QString textOf(std::string_view bytes) {
-    return QString::fromStdString(recordTextToUtf8(bytes));
-}
-
-QString pathOf(std::string_view bytes) {
-    return QFile::decodeName(QByteArray(bytes.data(), qsizetype(bytes.size())));
-}
 
 bool isBlankName(std::string_view imageFile) {
     if (imageFile.size() != BlankImage.size())
@@ -35,13 +23,6 @@ bool isBlankName(std::string_view imageFile) {
 }
 
 } // namespace
-
-QColor colourFromRecord(std::int32_t stored) {
-    const auto value = static_cast<std::uint32_t>(stored);
-    if ((value & 0xFF000000u) != 0)
-        return QColor(Qt::black);
-    return QColor(int(value & 0xFF), int((value >> 8) & 0xFF), int((value >> 16) & 0xFF));
-}
 
 std::int32_t colourToRecord(const QColor& colour) {
     const QColor rgb = colour.toRgb();
@@ -63,14 +44,7 @@ std::uint8_t styleBitsOf(const QFont& font) {
 }
 
 QFont toQFont(const CaptionFont& caption) {
-    QFont font(caption.name);
-    const int size = caption.pointSize > 0 ? caption.pointSize : DefaultPointSize;
-    font.setPointSize(std::clamp(size, MinShownPointSize, MaxShownPointSize));
-    font.setBold((caption.style & FontBold) != 0);
-    font.setItalic((caption.style & FontItalic) != 0);
-    font.setUnderline((caption.style & FontUnderline) != 0);
-    font.setStrikeOut((caption.style & FontStrikeOut) != 0);
-    return font;
+    return captionFont(caption.name, caption.pointSize, caption.style);
 }
 
 CaptionFont captionFontOf(const QFont& font, std::int32_t colour, int fallbackSize) {
@@ -84,12 +58,12 @@ SlideFields fieldsFromRecord(const TSlideRecord& record) {
     f.useAudioTime = record.UseAudioTime != 0;
     f.showText = record.ShowText != 0;
     f.imageFile = isBlankName(record.ImageFile.view()) ? QStringLiteral("blank")
-                                                       : pathOf(record.ImageFile.view());
-    f.audioFile = pathOf(record.AudioFile.view()).trimmed();
-    f.caption = textOf(record.CaptionText.view());
+                                                       : recordPath(record.ImageFile.view());
+    f.audioFile = recordPath(record.AudioFile.view()).trimmed();
+    f.caption = recordText(record.CaptionText.view());
     if (f.caption.endsWith(' '))
         f.caption.chop(1);
-    f.font = {textOf(record.TextFontName.view()), record.TextFontSize, record.TextFontStyle,
+    f.font = {recordText(record.TextFontName.view()), record.TextFontSize, record.TextFontStyle,
               record.TextFontColor};
     return f;
 }

@@ -30,9 +30,6 @@ struct CaptionFont {
     bool operator==(const CaptionFont&) const = default;
 };
 
-/// The colour a stored 0x00BBGGRR value names. Values with a non-zero top byte (system
-/// colours of the original platform, such as the window text colour) show as black.
-QColor colourFromRecord(std::int32_t stored);
 /// The stored 0x00BBGGRR value of `colour` (its alpha is dropped).
 std::int32_t colourToRecord(const QColor& colour);
 

@@ -136,7 +136,7 @@ constexpr std::array<NamedColour, 16> StandardColours = {{
 
 QIcon swatch(std::int32_t stored) {
     QPixmap pixmap(16, 12);
-    pixmap.fill(colourFromRecord(stored));
+    pixmap.fill(captionColour(stored));
     return QIcon(pixmap);
 }
 
@@ -322,7 +322,7 @@ void SlidePropertiesDialog::setPreview(QImage tile) {
 void SlidePropertiesDialog::applyCaptionFont() {
     captionEdit->setFont(toQFont(mFont));
     QPalette palette = captionEdit->palette();
-    palette.setColor(QPalette::Text, colourFromRecord(mFont.colour));
+    palette.setColor(QPalette::Text, captionColour(mFont.colour));
     captionEdit->setPalette(palette);
 }
 

@@ -5,7 +5,9 @@
 #include "editor/printing/sheetprinter.h"
 #include "editor/shell/busycursor.h"
 #include "editor/shell/confirmdialog.h"
+#include "editor/shell/disabledwindow.h"
 #include "editor/shell/mainwindow.h"
+#include "editor/show/recordtext.h"
 #include "platform/table/tiletable.h"
 
 #include <QApplication>
@@ -15,26 +17,6 @@
 #include <QPrinter>
 
 namespace slidora {
-
-namespace {
-
-QString recordText(std::string_view bytes) {
-    return QString::fromStdString(recordTextToUtf8(bytes));
-}
-
-// Disables the main window for as long as it lives; enabled again on every path.
-class DisabledWindow {
-public:
-    explicit DisabledWindow(QWidget& window) : mWindow(window) { mWindow.setEnabled(false); }
-    ~DisabledWindow() { mWindow.setEnabled(true); }
-    DisabledWindow(const DisabledWindow&) = delete;
-    DisabledWindow& operator=(const DisabledWindow&) = delete;
-
-private:
-    QWidget& mWindow;
-};
-
-} // namespace
 
 PrintCommands::PrintCommands(MainWindow& main, PrintShowDialog& dialog)
     : QObject(&main), mMain(main), mDialog(dialog) {

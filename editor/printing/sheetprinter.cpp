@@ -1,5 +1,6 @@
 #include "editor/printing/sheetprinter.h"
 
+#include "editor/show/recordtext.h"
 #include "imaging/codecs/imagedecoder.h"
 #include "imaging/codecs/scale.h"
 #include "model/sliderecord.h"
@@ -18,10 +19,6 @@ namespace slidora {
 namespace {
 
 constexpr auto LogoResource = ":/printing/logo.png";
-
-QString recordText(std::string_view bytes) {
-    return QString::fromStdString(recordTextToUtf8(bytes));
-}
 
 // Hands the decoded pixels to a QImage without copying them; the image frees them.
 QImage toQImage(imaging::Image&& pixels) {

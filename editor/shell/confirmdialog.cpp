@@ -75,6 +75,16 @@ int singleLineWidth(const QLabel& label) {
 } // namespace
 
 ConfirmDialog* ConfirmBox() { return gConfirmBox; }
+
+int askToOverwrite() {
+    ConfirmDialog& box = *ConfirmBox();
+    QApplication::beep();
+    box.messageLabel->setText("File already exists, overwrite older file?");
+    box.detailLabel->clear();
+    box.OfferCancel = false;
+    box.InformationMode = false;
+    return box.ask();
+}
 void setConfirmBox(ConfirmDialog* box) { gConfirmBox = box; }
 
 ConfirmDialog::ConfirmDialog(QWidget* parent) : QDialog(parent) {

@@ -65,6 +65,10 @@ private:
     int placeLabels(int windowWidth, int smallestWidth);
 };
 
+/// Asks "File already exists, overwrite older file?" (Yes and No, with a beep): Yes, No (the
+/// caller asks for another name) or Cancel (the title-bar button: the command ends).
+int askToOverwrite();
+
 /// The editor's single confirmation window (created with the main window).
 ConfirmDialog* ConfirmBox();
 void setConfirmBox(ConfirmDialog* box);

@@ -139,13 +139,7 @@ void ShowFileCommands::SaveShowFile() {
         if (chosen.isEmpty() || show.SlideCount == 0) return;
         name = withShowExtension(chosen.left(MaxPathLength));
         if (!QFileInfo::exists(name)) break;
-        ConfirmDialog& box = *ConfirmBox();
-        QApplication::beep();
-        box.messageLabel->setText("File already exists, overwrite older file?");
-        box.detailLabel->clear();
-        box.OfferCancel = false;
-        box.InformationMode = false;
-        const int answer = box.ask();
+        const int answer = askToOverwrite();
         if (answer == ConfirmDialog::Yes) break;
         // Closing the question with the title-bar button abandons the save; No asks again.
         if (answer != ConfirmDialog::No) return;

@@ -7,7 +7,6 @@
 #include "imaging/codecs/bmpcodec.h"
 #include "platform/table/tiletable.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
@@ -60,9 +59,7 @@ QImage toQImage(const imaging::Image& image) {
     return view.convertToFormat(QImage::Format_RGB32); // a deep copy
 }
 
-QString trimmedText(std::string_view bytes) {
-    return QString::fromStdString(recordTextToUtf8(bytes)).trimmed();
-}
+QString trimmedText(std::string_view bytes) { return recordText(bytes).trimmed(); }
 
 int defaultScreenDepth(const QWidget* window) {
     const QScreen* screen = window ? window->screen() : QGuiApplication::primaryScreen();
@@ -74,10 +71,6 @@ bool isBlankName(const QString& imageFile) {
 }
 
 } // namespace
-
-QString recordPath(std::string_view bytes) {
-    return QFile::decodeName(QByteArray(bytes.data(), qsizetype(bytes.size())));
-}
 
 std::vector<std::uint8_t> bmpFileFromPackedDib(std::span<const std::uint8_t> block) {
     const std::optional<std::uint64_t> offset = pixelOffset(block);

@@ -7,6 +7,7 @@
 // User-interface thread only. The photo control is used synchronously; PhotoBusy follows
 // its progress notifications and is clear again when a load returns.
 
+#include "editor/show/recordtext.h"
 #include "imaging/photo.h"
 #include "model/showlist.h"
 
@@ -114,8 +115,5 @@ private:
     Photo& mPhoto;
     std::vector<QMetaObject::Connection> mWatches;
 };
-
-/// The path a record's bytes name (file names are bytes; on this system they are UTF-8).
-QString recordPath(std::string_view bytes);
 
 } // namespace slidora

@@ -2,6 +2,7 @@
 
 #include "editor/shell/busycursor.h"
 #include "editor/shell/confirmdialog.h"
+#include "editor/shell/disabledwindow.h"
 #include "editor/shell/editorwindows.h"
 #include "editor/shell/mainwindow.h"
 #include "editor/show/showpaths.h"
@@ -29,18 +30,6 @@ std::filesystem::path toFsPath(const QString& path) {
 
 QString fromStd(const std::string& text) { return QString::fromUtf8(text.c_str()); }
 
-/// Keeps the main window disabled for as long as it lives.
-class DisabledWindow {
-public:
-    explicit DisabledWindow(QWidget& window) : mWindow(window) { mWindow.setEnabled(false); }
-    ~DisabledWindow() { restore(); }
-    DisabledWindow(const DisabledWindow&) = delete;
-    DisabledWindow& operator=(const DisabledWindow&) = delete;
-    void restore() { mWindow.setEnabled(true); }
-
-private:
-    QWidget& mWindow;
-};
 
 } // namespace
 
@@ -75,13 +64,7 @@ QString StandaloneExportCommand::chooseTarget() {
         QString target = chosen.left(MaxPathLength);
         if (FileExtensionOf(target).isEmpty()) target += ".exe";
         if (!QFileInfo::exists(target)) return target;
-        ConfirmDialog& box = *ConfirmBox();
-        QApplication::beep();
-        box.messageLabel->setText("File already exists, overwrite older file?");
-        box.detailLabel->clear();
-        box.OfferCancel = false;
-        box.InformationMode = false;
-        const int answer = box.ask();
+        const int answer = askToOverwrite();
         if (answer == ConfirmDialog::Yes) return target;
         // Closing the question with the title-bar button abandons the command; No asks again.
         if (answer != ConfirmDialog::No) return {};

@@ -1,5 +1,7 @@
 #include "editor/viewer/viewerwindow.h"
 
+#include "editor/show/recordtext.h"
+
 #include "editor/shell/help.h"
 #include "editor/shell/mainwindow.h"
 #include "editor/shell/preferencesdialog.h"
@@ -12,7 +14,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QFile>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -44,36 +45,6 @@ constexpr int ControlPanelHeight = 49;
 constexpr QSize DefaultClientSize(572, 424);
 // In fullscreen the control bar comes back while the pointer is this close to the bottom.
 constexpr int BottomZone = ControlBarHeight + 24;
-constexpr int MinCaptionPoints = 1;
-constexpr int MaxCaptionPoints = 144;
-constexpr int DefaultCaptionPoints = 8;
-
-QString pathOf(std::string_view bytes) {
-    return QFile::decodeName(QByteArray(bytes.data(), qsizetype(bytes.size())));
-}
-
-QString textOf(std::string_view bytes) {
-    return QString::fromStdString(recordTextToUtf8(bytes));
-}
-
-// 0x00BBGGRR as stored in the record; anything with high bits set is a system colour of the
-// original platform, shown as black.
-QColor captionColour(std::int32_t stored) {
-    const auto value = static_cast<std::uint32_t>(stored);
-    if ((value & 0xFF000000u) != 0) return Qt::black;
-    return QColor(int(value & 0xFF), int((value >> 8) & 0xFF), int((value >> 16) & 0xFF));
-}
-
-QFont captionFont(const TSlideRecord& slide) {
-    QFont font(textOf(slide.TextFontName.view()));
-    const int size = slide.TextFontSize > 0 ? slide.TextFontSize : DefaultCaptionPoints;
-    font.setPointSize(std::clamp(size, MinCaptionPoints, MaxCaptionPoints));
-    font.setBold((slide.TextFontStyle & FontBold) != 0);
-    font.setItalic((slide.TextFontStyle & FontItalic) != 0);
-    font.setUnderline((slide.TextFontStyle & FontUnderline) != 0);
-    font.setStrikeOut((slide.TextFontStyle & FontStrikeOut) != 0);
-    return font;
-}
 
 QToolButton* mediaButton(QWidget* parent, QStyle::StandardPixmap icon, const QString& hint) {
     auto* button = new QToolButton(parent);
@@ -527,7 +498,7 @@ void ViewerWindow::showPicture(const TSlideRecord& slide) {
     if (blank) {
         picture->setDecodedFile(QString::fromLatin1(BlankImage.data(), BlankImage.size()), {});
     } else {
-        const QString path = pathOf(slide.ImageFile.view());
+        const QString path = recordPath(slide.ImageFile.view());
         std::optional<imaging::DecodedPicture> decoded = mPrefetcher->take(path, panel);
         if (!decoded) decoded = decodeForPanel(path, panel);
         picture->setDecodedFile(path, std::move(*decoded));
@@ -547,11 +518,12 @@ void ViewerWindow::showPicture(const TSlideRecord& slide) {
 void ViewerWindow::showCaption(const TSlideRecord& slide) {
     captionView->setVisible(slide.ShowText != 0);
     captionView->clear();
-    captionView->setFont(captionFont(slide));
+    captionView->setFont(captionFont(recordText(slide.TextFontName.view()), slide.TextFontSize,
+                                      slide.TextFontStyle));
     QPalette palette = captionView->palette();
     palette.setColor(QPalette::Text, captionColour(slide.TextFontColor));
     captionView->setPalette(palette);
-    captionView->setPlainText(textOf(slide.CaptionText.view()).trimmed());
+    captionView->setPlainText(recordText(slide.CaptionText.view()).trimmed());
 }
 
 void ViewerWindow::prefetchAfter(int index) {
@@ -565,7 +537,7 @@ void ViewerWindow::prefetchAfter(int index) {
     if (following == index) return;
     const TSlideRecord& slide = mMain.Show.slide(following);
     if (slide.isBlank()) return;
-    mPrefetcher->prefetch(pathOf(slide.ImageFile.view()), panelSize());
+    mPrefetcher->prefetch(recordPath(slide.ImageFile.view()), panelSize());
 }
 
 // A new panel size asks for the picture at that size; the old one is not repainted in

@@ -1,6 +1,7 @@
 // The properties dialog's fields against the slide record, without a window: caption lines,
 // colour packing, style bits, and writing back only what changed.
 #include "editor/browser/slideproperties.h"
+#include "editor/show/recordtext.h"
 
 #include <QFile>
 #include <gtest/gtest.h>
@@ -44,10 +45,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(CaptionColour, IsStoredAs00BBGGRR) {
     EXPECT_EQ(colourToRecord(QColor(0x12, 0x34, 0x56)), 0x563412);
     EXPECT_EQ(colourToRecord(QColor(Qt::red)), 0x0000FF);
-    EXPECT_EQ(colourFromRecord(0x563412), QColor(0x12, 0x34, 0x56));
-    EXPECT_EQ(colourFromRecord(0xFF0000), QColor(Qt::blue));
+    EXPECT_EQ(captionColour(0x563412), QColor(0x12, 0x34, 0x56));
+    EXPECT_EQ(captionColour(0xFF0000), QColor(Qt::blue));
     // A system colour of the original platform (its window text colour) shows as black.
-    EXPECT_EQ(colourFromRecord(std::int32_t(0x80000008u)), QColor(Qt::black));
+    EXPECT_EQ(captionColour(std::int32_t(0x80000008u)), QColor(Qt::black));
 }
 
 class StyleBits : public ::testing::TestWithParam<int> {};

@@ -4,7 +4,6 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <sstream>
 
 namespace slidora {
@@ -20,20 +19,6 @@ int runThumb(std::vector<std::string> args, std::string& error) {
 
 std::string local(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
-/// The bounds of the pixels within `tolerance` of `colour` in each channel.
-QRect boundsOfColour(const QImage& image, QColor colour, int tolerance) {
-    QRect bounds;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x) {
-            const QColor c = image.pixelColor(x, y);
-            if (std::abs(c.red() - colour.red()) <= tolerance &&
-                std::abs(c.green() - colour.green()) <= tolerance &&
-                std::abs(c.blue() - colour.blue()) <= tolerance)
-                bounds |= QRect(x, y, 1, 1);
-        }
-    return bounds;
-}
-
 TEST(ThumbCommand, WritesATileWithThePictureAboveItsName) {
     QTemporaryDir dir;
     const QColor red(200, 20, 30);
@@ -45,14 +30,14 @@ TEST(ThumbCommand, WritesATileWithThePictureAboveItsName) {
     ASSERT_EQ(tile.size(), QSize(80, 70));
     // The picture keeps its shape (640 × 600) inside the picture area above the name line,
     // on white.
-    const QRect picture = boundsOfColour(tile, red, 8);
+    const QRect picture = test::boundsOf(tile, red);
     ASSERT_FALSE(picture.isNull());
     EXPECT_LT(picture.bottom(), 50);
     EXPECT_NEAR(double(picture.width()) / picture.height(), 640.0 / 600.0, 0.08);
     EXPECT_GE(picture.height(), 40);
     EXPECT_EQ(tile.pixelColor(1, 1), QColor(Qt::white));
     // The name, in black, below it.
-    const QRect name = boundsOfColour(tile, Qt::black, 100);
+    const QRect name = test::boundsOf(tile, Qt::black, {}, 100);
     ASSERT_FALSE(name.isNull());
     EXPECT_GE(name.top(), 50);
 }
