@@ -1,7 +1,6 @@
 #include "editor/shell/waitwithmessages.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QTimer>
 
 #include <algorithm>
@@ -10,17 +9,6 @@ namespace slidora {
 
 namespace {
 
-class SystemTickClock : public TickClock {
-public:
-    SystemTickClock() { mTimer.start(); }
-    std::int32_t tickCount() override {
-        return static_cast<std::int32_t>(static_cast<std::uint32_t>(mTimer.elapsed()));
-    }
-
-private:
-    QElapsedTimer mTimer;
-};
-
 std::int32_t elapsedSince(TickClock& clock, std::int32_t t0) {
     // Signed 32-bit difference, so a wrapping tick count still measures correctly.
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(clock.tickCount()) -
@@ -28,11 +16,6 @@ std::int32_t elapsedSince(TickClock& clock, std::int32_t t0) {
 }
 
 } // namespace
-
-TickClock& systemTickClock() {
-    static SystemTickClock clock;
-    return clock;
-}
 
 void WaitWithMessages(int ms, bool& stopRequested, TickClock& clock) {
     const std::int32_t t0 = clock.tickCount();

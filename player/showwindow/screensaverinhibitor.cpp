@@ -1,4 +1,4 @@
-#include "editor/viewer/screensaverinhibitor.h"
+#include "player/showwindow/screensaverinhibitor.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>

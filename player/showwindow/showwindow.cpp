@@ -1,0 +1,509 @@
+#include "player/showwindow/showwindow.h"
+
+#include "editor/show/recordtext.h"
+#include "player/playback/tickclock.h"
+#include "player/showwindow/screensaverinhibitor.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSlider>
+#include <QSplitter>
+#include <QStyle>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace slidora {
+
+namespace {
+
+constexpr int ControlBarHeight = 53;
+constexpr int SplitterWidth = 5;
+constexpr int CaptionHeight = 61;
+constexpr int MarginWidth = 75;
+constexpr int ControlPanelWidth = 337;
+constexpr int ControlPanelHeight = 49;
+// The client size that leaves the display panel 420 × 303 pixels, as the window's outer size
+// of 582 × 453 did on the desktop the viewer was first laid out for.
+constexpr QSize DefaultClientSize(572, 424);
+// In fullscreen the control bar comes back while the pointer is this close to the bottom.
+constexpr int BottomZone = ControlBarHeight + 24;
+
+QToolButton* mediaButton(QWidget* parent, QStyle::StandardPixmap icon, const QString& hint) {
+    auto* button = new QToolButton(parent);
+    button->setIcon(parent->style()->standardIcon(icon));
+    button->setToolTip(hint);
+    button->setAccessibleName(hint);
+    button->setAutoRaise(true);
+    button->setFocusPolicy(Qt::TabFocus);
+    return button;
+}
+
+std::int32_t ticksUntil(std::int32_t due, std::int32_t now) {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(due) - static_cast<std::uint32_t>(now));
+}
+
+} // namespace
+
+ShowWindow::ShowWindow(std::unique_ptr<PlaybackShow> show, ShowWindowStyle style)
+    : QWidget(nullptr, Qt::Window), mStyle(style), mShow(std::move(show)),
+      mPlayback(std::make_unique<Playback>(*mShow, mSound)), mClock(&systemTickClock()) {
+    createControls();
+    createShortcuts();
+
+    mStepTimer = new QTimer(this);
+    mStepTimer->setSingleShot(true);
+    mStepTimer->setTimerType(Qt::PreciseTimer);
+    connect(mStepTimer, &QTimer::timeout, this, &ShowWindow::wake);
+    mAutoStartTimer = new QTimer(this);
+    mAutoStartTimer->setSingleShot(true);
+    connect(mAutoStartTimer, &QTimer::timeout, this, &ShowWindow::play);
+    mPointerTimer = new QTimer(this);
+    mPointerTimer->setSingleShot(true);
+    mPointerTimer->setInterval(PointerHideMs);
+    connect(mPointerTimer, &QTimer::timeout, this, [this] {
+        if (mFullScreen) setCursor(Qt::BlankCursor);
+    });
+    mScreenSaver = new ScreenSaverInhibitor(this);
+
+    setMinimumSize(MinimumWidth, MinimumHeight);
+    resize(DefaultClientSize);
+}
+
+ShowWindow::~ShowWindow() {
+    mStepTimer->stop();
+    mSound.stop();
+}
+
+// ---- Layout
+
+void ShowWindow::createControls() {
+    pictureArea = new QFrame(this);
+    pictureArea->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    leftMargin = new QFrame(pictureArea);
+    rightMargin = new QFrame(pictureArea);
+    leftMargin->setFixedWidth(MarginWidth);
+    rightMargin->setFixedWidth(MarginWidth);
+    displayPanel = new QFrame(pictureArea);
+    displayPanel->setObjectName("displayPanel");
+    displayPanel->setFocusPolicy(Qt::ClickFocus);
+    displayPanel->setAutoFillBackground(true);
+    displayPanel->installEventFilter(this);
+    auto* area = new QHBoxLayout(pictureArea);
+    area->setContentsMargins(0, 0, 0, 0);
+    area->setSpacing(0);
+    area->addWidget(leftMargin);
+    area->addWidget(displayPanel, 1);
+    area->addWidget(rightMargin);
+
+    captionStrip = new QFrame(this);
+    captionStrip->setMinimumHeight(1);
+    captionView = new QPlainTextEdit(captionStrip);
+    captionView->setObjectName("captionView");
+    captionView->setReadOnly(true);
+    captionView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    captionView->viewport()->setCursor(Qt::ArrowCursor);
+    // The caption never keeps the keyboard: the keys belong to the show.
+    captionView->setFocusPolicy(Qt::NoFocus);
+    auto* strip = new QVBoxLayout(captionStrip);
+    strip->setContentsMargins(0, 0, 0, 0);
+    strip->addWidget(captionView);
+
+    splitter = new QSplitter(Qt::Vertical, this);
+    splitter->setHandleWidth(SplitterWidth);
+    splitter->setChildrenCollapsible(false);
+    splitter->setStyleSheet("QSplitter::handle { background: palette(highlight); }");
+    splitter->addWidget(pictureArea);
+    splitter->addWidget(captionStrip);
+    splitter->setStretchFactor(0, 1);
+    splitter->setStretchFactor(1, 0);
+    splitter->setSizes({DefaultClientSize.height() - ControlBarHeight - SplitterWidth - CaptionHeight,
+                        CaptionHeight});
+
+    controlBar = new QFrame(this);
+    controlBar->setObjectName("controlBar");
+    controlBar->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    controlBar->setFixedHeight(ControlBarHeight);
+    controlBar->setAutoFillBackground(true);
+    controlPanel = createControlPanel();
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(splitter, 1);
+    layout->addWidget(controlBar);
+}
+
+QFrame* ShowWindow::createControlPanel() {
+    auto* panel = new QFrame(controlBar);
+    panel->setObjectName("controlPanel");
+    panel->setFocusPolicy(Qt::ClickFocus);
+
+    firstSlideLabel = new QLabel("1", panel);
+    slideLabel = new QLabel(panel);
+    slideSelector = new QSlider(Qt::Horizontal, panel);
+    slideSelector->setToolTip("Select image");
+    slideSelector->setTickPosition(QSlider::TicksBelow);
+    slideSelector->setTickInterval(1);
+    slideSelector->setPageStep(1);
+    slideLabel->setBuddy(slideSelector);
+    slideCountLabel = new QLabel(panel);
+    previousButton = mediaButton(panel, QStyle::SP_MediaSkipBackward, "Previous image");
+    stopButton = mediaButton(panel, QStyle::SP_MediaStop, "Stop Slidora");
+    playButton = mediaButton(panel, QStyle::SP_MediaPlay, "Play Slidora");
+    playButton->setCheckable(true);
+    nextButton = mediaButton(panel, QStyle::SP_MediaSkipForward, "Next image");
+    preferencesButton = nullptr;
+    if (mStyle.preferencesButton) {
+        preferencesButton = new QPushButton("P&references...", panel);
+        preferencesButton->setToolTip("Set Slidora Preferences");
+    }
+    slowerLabel = new QLabel("-", panel);
+    speedLabel = new QLabel(mStyle.labelAccelerators ? "Sp&eed" : "Speed", panel);
+    fasterLabel = new QLabel("+", panel);
+    speedSlider = new QSlider(Qt::Horizontal, panel);
+    speedSlider->setToolTip("Set Slidora speed");
+    speedSlider->setRange(Playback::MinSpeed, Playback::MaxSpeed);
+    speedSlider->setValue(Playback::StartSpeed);
+    speedSlider->setTickPosition(QSlider::TicksBelow);
+    speedSlider->setTickInterval(1);
+    speedSlider->setPageStep(1);
+    speedLabel->setBuddy(speedSlider);
+
+    // Two rows: where the slide is, then what to do with it.
+    auto* where = new QHBoxLayout;
+    where->addWidget(slideLabel);
+    where->addWidget(firstSlideLabel);
+    where->addWidget(slideSelector, 1);
+    where->addWidget(slideCountLabel);
+    auto* what = new QHBoxLayout;
+    what->setSpacing(1);
+    for (QToolButton* b : {previousButton, stopButton, playButton, nextButton}) what->addWidget(b);
+    what->addSpacing(4);
+    if (preferencesButton) {
+        what->addWidget(preferencesButton);
+        what->addSpacing(4);
+    }
+    what->addWidget(speedLabel);
+    what->addWidget(slowerLabel);
+    what->addWidget(speedSlider, 1);
+    what->addWidget(fasterLabel);
+    auto* rows = new QVBoxLayout(panel);
+    rows->setContentsMargins(2, 0, 2, 0);
+    rows->setSpacing(0);
+    rows->addLayout(where);
+    rows->addLayout(what);
+    panel->setFixedSize(std::max(ControlPanelWidth, panel->sizeHint().width()),
+                        std::max(ControlPanelHeight, panel->sizeHint().height()));
+
+    connect(previousButton, &QToolButton::clicked, this, &ShowWindow::previous);
+    connect(stopButton, &QToolButton::clicked, this, &ShowWindow::stop);
+    connect(playButton, &QToolButton::clicked, this, &ShowWindow::play);
+    connect(nextButton, &QToolButton::clicked, this, &ShowWindow::next);
+    if (preferencesButton) {
+        connect(preferencesButton, &QPushButton::clicked, this, [this] {
+            if (!mPlayback->isPlaying()) preferencesRequested();
+            refreshControls();
+        });
+    }
+    connect(slideSelector, &QSlider::valueChanged, this, &ShowWindow::selectorMoved);
+    connect(speedSlider, &QSlider::valueChanged, this, [this](int speed) {
+        mPlayback->setSpeed(speed, mClock->tickCount());
+        drive();
+    });
+    return panel;
+}
+
+void ShowWindow::createShortcuts() {
+    const auto add = [this](QList<QKeySequence> keys, auto handler) {
+        auto* action = new QAction(this);
+        action->setShortcuts(keys);
+        action->setShortcutContext(Qt::WindowShortcut);
+        connect(action, &QAction::triggered, this, handler);
+        addAction(action);
+    };
+    add({Qt::Key_Space}, [this] { mPlayback->isPlaying() ? stop() : play(); });
+    add({Qt::Key_Right, Qt::Key_PageDown, Qt::Key_Return, Qt::Key_Enter}, [this] { next(); });
+    add({Qt::Key_Left, Qt::Key_PageUp}, [this] { previous(); });
+    add({Qt::Key_Home}, [this] { firstSlide(); });
+    add({Qt::Key_End}, [this] { lastSlide(); });
+    add({Qt::Key_Escape}, [this] { mFullScreen ? setFullScreen(false) : stop(); });
+    add({Qt::Key_Plus, Qt::Key_Equal}, [this] { changeSpeed(+1); });
+    add({Qt::Key_Minus}, [this] { changeSpeed(-1); });
+    add({Qt::Key_F11}, [this] { toggleFullScreen(); });
+    add({Qt::Key_F1}, [this] { helpRequested(); });
+}
+
+void ShowWindow::centreControlPanel() {
+    const int left = (controlBar->width() - controlPanel->width()) / 2 - 4;
+    controlPanel->move(left, (controlBar->height() - controlPanel->height()) / 2);
+}
+
+QSize ShowWindow::panelSize() const { return displayPanel->contentsRect().size(); }
+
+void ShowWindow::watchForDoubleClick(QWidget* widget) {
+    mDoubleClickTarget = widget;
+    widget->installEventFilter(this);
+}
+
+void ShowWindow::setAutoStartDelay(int ms) { mAutoStartTimer->setInterval(ms); }
+void ShowWindow::startAutoStart() { mAutoStartTimer->start(); }
+void ShowWindow::cancelAutoStart() { mAutoStartTimer->stop(); }
+
+// ---- Showing, closing
+
+void ShowWindow::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    centreControlPanel();
+    focusControls();
+}
+
+void ShowWindow::focusControls() {
+    if (controlBar->isVisible()) controlPanel->setFocus();
+    else displayPanel->setFocus();
+}
+
+void ShowWindow::closeEvent(QCloseEvent* event) {
+    mAutoStartTimer->stop();
+    mPlayback->stop();
+    drive();
+    setFullScreen(false);
+    event->accept();
+}
+
+void ShowWindow::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (mFullScreen && !controlBar->isHidden())
+        controlBar->setGeometry(0, height() - ControlBarHeight, width(), ControlBarHeight);
+    centreControlPanel();
+}
+
+// ---- Commands
+
+void ShowWindow::play() {
+    mAutoStartTimer->stop();
+    if (!mFullScreen) controlBar->setVisible(wantsControlBar());
+    mPlayback->play();
+    drive();
+}
+
+void ShowWindow::stop() {
+    mAutoStartTimer->stop();
+    mPlayback->stop();
+    drive();
+}
+
+void ShowWindow::previous() {
+    mPlayback->previous();
+    drive();
+}
+
+void ShowWindow::next() {
+    mPlayback->next();
+    drive();
+}
+
+void ShowWindow::firstSlide() {
+    mPlayback->jumpTo(0);
+    drive();
+}
+
+void ShowWindow::lastSlide() {
+    mPlayback->jumpTo(slideCount() - 1);
+    drive();
+}
+
+void ShowWindow::changeSpeed(int delta) {
+    // Through the slider, so it shows the speed; it moves also while disabled during play.
+    speedSlider->setValue(speedSlider->value() + delta);
+}
+
+void ShowWindow::selectorMoved(int position) {
+    if (mMovingSelector) return;
+    mPlayback->select(position - 1);
+    drive();
+}
+
+void ShowWindow::wake() {
+    mPlayback->tick(mClock->tickCount());
+    drive();
+}
+
+bool ShowWindow::isScreenSaverInhibited() const { return mScreenSaver->isInhibited(); }
+
+int ShowWindow::followingSlide(int index) const {
+    const int count = slideCount();
+    int following = index + 1;
+    if (following >= count) {
+        if (!loops()) return -1;
+        following = 0;
+    }
+    return following == index ? -1 : following;
+}
+
+// ---- Driving the machine
+
+void ShowWindow::drive() {
+    PlaybackRules rules = mPlayback->rules();
+    rules.loop = loops();
+    mPlayback->setRules(rules);
+    while (const std::optional<int> index = mPlayback->takeDisplayRequest()) {
+        displaySlide(*index);
+        // The slide's time starts once it is on screen, so a slow load does not shorten it.
+        if (mPlayback->phase() == PlaybackPhase::Showing) mPlayback->slideShown(mClock->tickCount());
+    }
+    refreshControls();
+    armStepTimer();
+}
+
+void ShowWindow::armStepTimer() {
+    const std::optional<std::int32_t> due = mPlayback->nextDue();
+    if (!due) {
+        mStepTimer->stop();
+        return;
+    }
+    mStepTimer->start(std::max(0, ticksUntil(*due, mClock->tickCount())));
+}
+
+void ShowWindow::refreshControls() {
+    const bool playing = mPlayback->isPlaying();
+    playButton->setChecked(playing);
+    for (QWidget* w : std::initializer_list<QWidget*>{preferencesButton, slideSelector, speedSlider,
+                                                      firstSlideLabel, slideLabel, slideCountLabel,
+                                                      slowerLabel, speedLabel, fasterLabel})
+        if (w) w->setEnabled(!playing);
+    const int count = slideCount();
+    mMovingSelector = true;
+    slideSelector->setRange(1, std::max(1, count));
+    slideSelector->setValue(mPlayback->currentSlide() + 1);
+    mMovingSelector = false;
+    slideCountLabel->setText(QString::number(count));
+    const QString image = mStyle.labelAccelerators ? "&Image " : "Image ";
+    slideLabel->setText(image + QString::number(slideSelector->value()));
+    mScreenSaver->setInhibited(playing);
+}
+
+// ---- Showing a slide
+
+void ShowWindow::displaySlide(int index) {
+    if (slideCount() <= 0) {
+        clearDisplayPicture();
+        captionView->clear();
+        return;
+    }
+    const TSlideRecord& slide = slideRecord(index);
+    // The caption first: in fullscreen its strip comes and goes with the slide's text, and
+    // the picture is fitted to the room that leaves.
+    showCaption(slide);
+    if (mFullScreen) placeCaptionStrip();
+    drawDisplayPicture(index);
+    // Drawn now rather than at the next pass of the event loop, so the slide is on screen
+    // when its time starts.
+    if (isVisible()) displayPanel->repaint();
+    emit slideDisplayed(index);
+    slideOnScreen(index);
+}
+
+void ShowWindow::showCaption(const TSlideRecord& slide) {
+    captionView->setVisible(slide.ShowText != 0);
+    captionView->clear();
+    captionView->setFont(captionFont(recordText(slide.TextFontName.view()), slide.TextFontSize,
+                                      slide.TextFontStyle));
+    QPalette palette = captionView->palette();
+    palette.setColor(QPalette::Text, captionColour(slide.TextFontColor));
+    captionView->setPalette(palette);
+    captionView->setPlainText(recordText(slide.CaptionText.view()).trimmed());
+}
+
+// ---- Fullscreen
+
+void ShowWindow::toggleFullScreen() { setFullScreen(!mFullScreen); }
+
+void ShowWindow::setFullScreen(bool on) {
+    if (on == mFullScreen) return;
+    mFullScreen = on;
+    auto* layout = static_cast<QVBoxLayout*>(this->layout());
+    if (on) {
+        // The bar floats over the picture, so showing it does not shrink the picture.
+        layout->removeWidget(controlBar);
+        controlBar->hide();
+        for (QWidget* w : findChildren<QWidget*>()) w->setMouseTracking(true);
+        setMouseTracking(true);
+        qApp->installEventFilter(this);
+        mPointerTimer->start();
+        showFullScreen();
+    } else {
+        qApp->removeEventFilter(this);
+        mPointerTimer->stop();
+        unsetCursor();
+        layout->addWidget(controlBar);
+        controlBar->setVisible(wantsControlBar());
+        showNormal();
+    }
+    updateFullScreenLayout();
+}
+
+void ShowWindow::updateFullScreenLayout() {
+    leftMargin->setVisible(!mFullScreen);
+    rightMargin->setVisible(!mFullScreen);
+    pictureArea->setFrameStyle(mFullScreen ? QFrame::NoFrame : QFrame::Panel | QFrame::Sunken);
+    QPalette black = displayPanel->palette();
+    if (mFullScreen) {
+        black.setColor(QPalette::Window, Qt::black);
+        black.setColor(QPalette::Base, Qt::black); // picture viewports fill with Base
+    }
+    else black = palette();
+    displayPanel->setPalette(black);
+    setPicturePalette(black);
+    pictureArea->setAutoFillBackground(mFullScreen);
+    pictureArea->setPalette(black);
+    placeCaptionStrip();
+}
+
+void ShowWindow::placeCaptionStrip() {
+    // In fullscreen only a slide that shows its text keeps the strip; the picture has the
+    // rest of the screen, on black.
+    captionStrip->setVisible(!mFullScreen || !captionView->isHidden());
+    splitter->refresh();
+    if (QLayout* outer = layout()) outer->activate();
+}
+
+void ShowWindow::pointerMoved(QPoint globalPos) {
+    unsetCursor();
+    mPointerTimer->start();
+    const bool nearBottom = mapFromGlobal(globalPos).y() >= height() - BottomZone;
+    if (nearBottom == controlBar->isVisible()) return;
+    if (nearBottom) {
+        controlBar->setGeometry(0, height() - ControlBarHeight, width(), ControlBarHeight);
+        controlBar->raise();
+        controlBar->show();
+        centreControlPanel();
+    } else {
+        controlBar->hide();
+    }
+}
+
+bool ShowWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == displayPanel && event->type() == QEvent::Resize) {
+        displayPanelResized();
+    } else if (watched == mDoubleClickTarget && event->type() == QEvent::MouseButtonDblClick) {
+        toggleFullScreen();
+        return true;
+    } else if (mFullScreen && event->type() == QEvent::MouseMove && watched->isWidgetType()) {
+        auto* widget = static_cast<QWidget*>(watched);
+        if (widget->window() == this)
+            pointerMoved(static_cast<QMouseEvent*>(event)->globalPosition().toPoint());
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+} // namespace slidora

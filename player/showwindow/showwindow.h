@@ -1,0 +1,186 @@
+#pragma once
+// The window a show plays in, shared by the editor's viewer and the stand-alone player: the
+// picture in a display panel between two side margins, the caption in a strip below, and a
+// control bar with the slide selector, Previous, Stop, Play, Next, (in the editor) the
+// preferences button, and the speed.
+//
+// Playback itself is the widget-free Playback machine: this window draws what it asks for and
+// arms one timer for its next due time. Nothing here waits in a nested event loop, so Stop,
+// Previous, Next and closing act at once in every phase.
+//
+// Beyond the control bar: F11 or a double click on the picture toggles fullscreen (the bar
+// hides and comes back near the bottom edge, the pointer hides when still), Space plays and
+// stops, the arrow, page, Home and End keys step, Esc leaves fullscreen or stops, + and −
+// change the speed; the screen saver is held off while the show plays.
+//
+// A program's window derives from this one and supplies the show's records, the picture
+// (drawDisplayPicture) and its rules (loops, whether the control bar shows).
+
+#include "model/sliderecord.h"
+#include "platform/media/mediaplayer.h"
+#include "player/playback/mediaplayersound.h"
+#include "player/playback/playback.h"
+
+#include <QSize>
+#include <QWidget>
+
+#include <memory>
+
+class QFrame;
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+class QSlider;
+class QSplitter;
+class QTimer;
+class QToolButton;
+
+namespace slidora {
+
+class ScreenSaverInhibitor;
+class TickClock;
+
+/// How the two programs' windows differ in their controls.
+struct ShowWindowStyle {
+    bool preferencesButton = true;
+    /// Keyboard accelerators on the "Image" and "Speed" labels.
+    bool labelAccelerators = true;
+};
+
+class ShowWindow : public QWidget {
+    Q_OBJECT
+public:
+    /// Below this the window does not shrink.
+    static constexpr int MinimumWidth = 364;
+    static constexpr int MinimumHeight = 300;
+    /// In fullscreen the pointer hides after this long without moving.
+    static constexpr int PointerHideMs = 2000;
+
+    /// The window owns `show`, which playback reads the slides from.
+    ShowWindow(std::unique_ptr<PlaybackShow> show, ShowWindowStyle style);
+    ~ShowWindow() override;
+
+    // Controls, top to bottom.
+    QFrame* pictureArea;   ///< sunken panel holding the margins and the display panel
+    QFrame* leftMargin;
+    QFrame* rightMargin;
+    QFrame* displayPanel;  ///< the picture's room between the margins
+    QSplitter* splitter;   ///< between the picture area and the caption strip
+    QFrame* captionStrip;
+    QPlainTextEdit* captionView;
+    QFrame* controlBar;
+    QFrame* controlPanel;  ///< kept horizontally centred in the control bar
+    QLabel* firstSlideLabel;   ///< "1"
+    QLabel* slideLabel;        ///< "Image n"
+    QSlider* slideSelector;
+    QLabel* slideCountLabel;
+    QToolButton* previousButton;
+    QToolButton* stopButton;
+    QToolButton* playButton;   ///< down while the show plays
+    QToolButton* nextButton;
+    QPushButton* preferencesButton; ///< null when the style has none
+    QLabel* slowerLabel;       ///< "-"
+    QLabel* speedLabel;        ///< "Speed"
+    QLabel* fasterLabel;       ///< "+"
+    QSlider* speedSlider;
+
+    // The commands of the controls.
+    void play();
+    void stop();
+    void previous();
+    void next();
+    void firstSlide();
+    void lastSlide();
+    void changeSpeed(int delta);
+    void toggleFullScreen();
+    void setFullScreen(bool on);
+    bool isFullScreenShow() const { return mFullScreen; }
+
+    Playback& playback() { return *mPlayback; }
+    /// Replaces the clock the slide times are measured with (tests).
+    void setTickClock(TickClock& clock) { mClock = &clock; }
+    /// Wakes the machine as its timer would (tests drive time through their clock).
+    void wake();
+    /// The timer that wakes the machine (armed for its next due time).
+    const QTimer& stepTimer() const { return *mStepTimer; }
+    /// Starts playing when it fires (armed by the program's window).
+    const QTimer& autoStartTimer() const { return *mAutoStartTimer; }
+    bool isScreenSaverInhibited() const;
+
+signals:
+    /// A slide has been drawn on screen (after the paint), with its index.
+    void slideDisplayed(int index);
+
+protected:
+    /// The record of slide `index` (within the show) for its caption.
+    virtual const TSlideRecord& slideRecord(int index) const = 0;
+    /// Draws slide `index`'s picture into the display panel (or hides it).
+    virtual void drawDisplayPicture(int index) = 0;
+    /// The show has no slides: no picture.
+    virtual void clearDisplayPicture() = 0;
+    /// Whether the first slide follows the last.
+    virtual bool loops() const = 0;
+    /// Whether the control bar shows outside fullscreen.
+    virtual bool wantsControlBar() const { return true; }
+    /// Slide `index` is on screen; reading the next one ahead may start.
+    virtual void slideOnScreen(int index) { Q_UNUSED(index); }
+    /// The display panel changed its size.
+    virtual void displayPanelResized() {}
+    /// The preferences button was pressed while the show is stopped.
+    virtual void preferencesRequested() {}
+    /// F1.
+    virtual void helpRequested() {}
+    /// The picture's widgets get `palette` (black in fullscreen, the window's otherwise).
+    virtual void setPicturePalette(const QPalette& palette) { Q_UNUSED(palette); }
+
+    /// A double click on `widget` toggles fullscreen.
+    void watchForDoubleClick(QWidget* widget);
+    void setAutoStartDelay(int ms);
+    void startAutoStart();
+    void cancelAutoStart();
+    /// Runs what the machine asks for: draws requested slides, refreshes the controls and
+    /// arms the step timer. Every command ends with it.
+    void drive();
+    void refreshControls();
+    void centreControlPanel();
+    void focusControls();
+    QSize panelSize() const;
+    int slideCount() const { return mShow->slideCount(); }
+    const PlaybackShow& playbackShow() const { return *mShow; }
+    PlaybackSound& sound() { return mSound; }
+    /// The next slide after `index` as playback goes on, or −1 when there is none.
+    int followingSlide(int index) const;
+
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void createControls();
+    QFrame* createControlPanel();
+    void createShortcuts();
+    void armStepTimer();
+    void displaySlide(int index);
+    void showCaption(const TSlideRecord& slide);
+    void selectorMoved(int position);
+    void updateFullScreenLayout();
+    void placeCaptionStrip();
+    void pointerMoved(QPoint globalPos);
+
+    ShowWindowStyle mStyle;
+    std::unique_ptr<PlaybackShow> mShow;
+    MediaPlayer mMediaPlayer;
+    MediaPlayerSound mSound{mMediaPlayer};
+    std::unique_ptr<Playback> mPlayback;
+    TickClock* mClock;
+    QTimer* mStepTimer;
+    QTimer* mAutoStartTimer;
+    QTimer* mPointerTimer;
+    ScreenSaverInhibitor* mScreenSaver;
+    QWidget* mDoubleClickTarget = nullptr;
+    bool mMovingSelector = false; ///< the selector is moved by the window, not the user
+    bool mFullScreen = false;
+};
+
+} // namespace slidora
