@@ -10,6 +10,7 @@
 
 #include "platform/stub/bundleunpacker.h"
 #include "platform/stub/mappedfile.h"
+#include "platform/stub/sharedlibrarycheck.h"
 
 #include <unistd.h>
 
@@ -46,6 +47,23 @@ int report(const std::string& who, const std::string& message) {
     return EXIT_FAILURE;
 }
 
+/// Names the shared libraries the unpacked program needs and this machine lacks; empty when
+/// nothing is missing (or the loader cannot tell, and starting will).
+std::string missingLibrariesMessage(const std::string& program) {
+    using namespace slidora::stub;
+    MappedFileOpen file = MappedFile::open(program);
+    if (!file.file)
+        return {};
+    const std::vector<std::string> missing =
+        missingSharedLibraries(program, elfInterpreter(file.file->bytes()));
+    if (missing.empty())
+        return {};
+    std::string message = "the show cannot start: this machine lacks these shared libraries:";
+    for (const std::string& library : missing)
+        message += "\n  " + describeMissingLibrary(library);
+    return message + "\nInstall them with the system's package manager.";
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -76,6 +94,8 @@ int main(int argc, char** argv) {
     if (::fchdir(unpacked.folder->descriptor()) != 0)
         return report(who, "cannot enter " + unpacked.folder->path().string() + ": " +
                                std::strerror(errno));
+    if (const std::string missing = missingLibrariesMessage(program); !missing.empty())
+        return report(who, missing);
     ::execv(program.c_str(), arguments.data());
     // Still here: the member could not be started; the folder is removed on return.
     return report(who, "cannot start " + program + ": " + std::strerror(errno));
