@@ -227,7 +227,7 @@ TEST_F(ViewerTest, MenuOpensStoppedPlayButtonStartsAfterHalfASecond) {
     EXPECT_TRUE(viewer->autoStartTimer().isActive());
     EXPECT_EQ(viewer->autoStartTimer().interval(), 500);
     EXPECT_FALSE(viewer->playback().isPlaying());
-    QTRY_VERIFY_WITH_TIMEOUT(viewer->playback().isPlaying(), 5000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return viewer->playback().isPlaying(); }, 5000));
     EXPECT_TRUE(viewer->playButton->isChecked());
     EXPECT_FALSE(viewer->preferencesButton->isEnabled());
     EXPECT_FALSE(viewer->slideSelector->isEnabled());
@@ -350,10 +350,10 @@ TEST_F(ViewerTest, FullscreenBarComesBackNearTheBottomEdge) {
                                                       : viewer->displayPanel;
     const QPoint bottom = viewport->mapFrom(viewer.get(), QPoint(viewer->width() / 2, viewer->height() - 5));
     QTest::mouseMove(viewport, bottom);
-    QTRY_VERIFY(viewer->controlBar->isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return viewer->controlBar->isVisible(); }, 5000));
     EXPECT_EQ(viewer->controlBar->geometry().bottom(), viewer->height() - 1);
     QTest::mouseMove(viewport, viewport->mapFrom(viewer.get(), QPoint(viewer->width() / 2, 10)));
-    QTRY_VERIFY(!viewer->controlBar->isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !viewer->controlBar->isVisible(); }, 5000));
 }
 
 TEST_F(ViewerTest, PreferencesFromTheViewerLockTwoOptionsAndApplyDefaultsToEverySlide) {
