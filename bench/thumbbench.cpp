@@ -120,9 +120,9 @@ struct Format {
 const std::map<QString, Format>& formats() {
     static const std::map<QString, Format> table = {
         {"jpg", {"JPEG", "libjpeg-turbo 1/8 decode", 1.15, jpegFloor}},
-        {"png", {"PNG", "libpng full decode", 1.05, pngFloor}},
+        {"png", {"PNG", "libpng full decode", 0.8, pngFloor}},
         {"bmp", {"BMP", "reading the file", 1.2, bmpFloor}},
-        {"tif", {"TIFF", "libtiff RGBA decode", 0, tiffFloor}},
+        {"tif", {"TIFF", "libtiff RGBA decode", 0.8, tiffFloor}},
     };
     return table;
 }

@@ -21,8 +21,10 @@ ShowDocumentRead parseShowDocument(std::span<const std::uint8_t> bytes) {
         return refused(ShowDocumentStatus::NotShowDocument, 0,
                        "not a show document (no \"TOLVANE\" in its first 15 bytes)");
     const auto header = recordfile::readHeader(bytes);
+    // A file too short for the header holds no show at all, whatever its first bytes say.
     if (!header)
-        return refused(ShowDocumentStatus::Truncated, 0, "the file ends inside its header");
+        return refused(ShowDocumentStatus::NotShowDocument, 0,
+                       "not a show document (the file ends inside its header)");
     if (header->count < 0)
         return refused(ShowDocumentStatus::BadCount, header->count,
                        "negative slide count " + std::to_string(header->count));

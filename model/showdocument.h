@@ -24,7 +24,7 @@ constexpr std::size_t MaxShowDocumentBytes = ShowDocumentHeaderSize + MaxSlides 
 enum class ShowDocumentStatus {
     Ok,              ///< all announced records read (a count above 500 is cut to 500)
     Truncated,       ///< the file ends early; `records` holds the whole records before that
-    NotShowDocument, ///< the first 15 bytes do not contain "TOLVANE"
+    NotShowDocument, ///< no "TOLVANE" in the first 15 bytes, or the file ends inside the header
     BadRecordSize,   ///< record size field other than 824; nothing read
     BadCount,        ///< negative slide count; nothing read
     ReadFailed,      ///< the file could not be opened or read

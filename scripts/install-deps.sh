@@ -7,7 +7,7 @@ packages=(
     g++ cmake ninja-build pkg-config git ccache
     # toolkit and libraries
     qt6-base-dev qt6-base-dev-tools libgl-dev
-    libturbojpeg0-dev libjpeg62-turbo-dev libpng-dev libtiff-dev libexif-dev
+    libturbojpeg0-dev libjpeg62-turbo-dev libpng-dev libtiff-dev
     libheif-dev libavif-dev libwebp-dev
     libsndfile1-dev libsdl2-dev
     # tests: GoogleTest, fonts for the offscreen platform, picture and archive tools

@@ -143,8 +143,9 @@ DecodedPicture decodeAs(ImageFormat format, std::span<const std::uint8_t> data,
     case ImageFormat::Kqp: return decodeKqp(data, request);
     case ImageFormat::Bmp:
         return wholePicture(isBmpStart(data) ? decodeBmp(data) : decodeDib(data), format, request);
-    case ImageFormat::Png: return wholePicture(decodePng(data), format, request);
-    case ImageFormat::Tiff: return wholePicture(decodeTiff(data), format, request);
+    // An interlaced PNG, or a TIFF in one strip or of samples we convert, comes back whole.
+    case ImageFormat::Png: return reducedToCover(decodePngReduced(data, request), request);
+    case ImageFormat::Tiff: return reducedToCover(decodeTiffReduced(data, request), request);
     case ImageFormat::Tga: return wholePicture(decodeTga(data), format, request);
     case ImageFormat::Pcx: return wholePicture(decodePcx(data), format, request);
     case ImageFormat::Avif: return wholePicture(decodeAvif(data), format, request);

@@ -24,8 +24,9 @@ enum class ImageFormat { Unknown, Bmp, Jpeg, Png, Tiff, Tga, Pcx, Pic, Kqp, Heif
 /// h ≥ min(H, coverHeight): fitting it into the box, or filling the box with it, never
 /// enlarges. A box with a side ≤ 0 asks for the full picture. JPEG streams are reduced in the
 /// DCT domain (by eighths, so the result may be up to about twice the box); uncompressed
-/// bitmap files are read row by row into an area filter that yields coverSize() directly;
-/// still WebP pictures are scaled to coverSize() by libwebp as they decode; a HEIF file's
+/// bitmap files, non-interlaced PNG files and TIFF files stored in several strips or tile rows
+/// are decoded row by row into an area filter that yields coverSize() directly; still WebP
+/// pictures are scaled to coverSize() by libwebp as they decode; a HEIF file's
 /// thumbnail stands in for its picture when it covers coverSize(); the other formats, and a
 /// HEIF thumbnail larger than needed, are decoded whole and area-filtered down to coverSize().
 struct DecodeRequest {

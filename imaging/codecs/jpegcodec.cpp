@@ -50,20 +50,22 @@ Orientation orientationOf(jpeg_decompress_struct& cinfo) {
     return Orientation::TopLeft;
 }
 
-// Picks the smallest n/8 whose output still covers the box, compared in stored axes.
+// Picks the smallest n/8 whose output still covers the box, compared in stored axes. The
+// scaled size must cover the box before libjpeg rounds it up: a 5-pixel side at 7/8 rounds to
+// 5 pixels but is resampled, so a picture the box keeps whole decodes at 8/8.
 void chooseScale(jpeg_decompress_struct& cinfo, const JpegJob& job) {
     const DecodeRequest& r = job.request;
     if (r.coverWidth <= 0 || r.coverHeight <= 0) return;
     const bool swap = orientationSwapsAxes(job.orientation);
-    const unsigned needW = std::min<unsigned>(cinfo.image_width, swap ? r.coverHeight : r.coverWidth);
-    const unsigned needH = std::min<unsigned>(cinfo.image_height, swap ? r.coverWidth : r.coverHeight);
-    for (unsigned n = 1; n <= 8; ++n) {
-        cinfo.scale_num = n;
-        cinfo.scale_denom = 8;
-        jpeg_calc_output_dimensions(&cinfo);
-        if (cinfo.output_width >= needW && cinfo.output_height >= needH) break;
-    }
-    if (cinfo.scale_num < 8) cinfo.dct_method = JDCT_IFAST;
+    const std::uint64_t needW = std::min<unsigned>(cinfo.image_width, swap ? r.coverHeight : r.coverWidth);
+    const std::uint64_t needH = std::min<unsigned>(cinfo.image_height, swap ? r.coverWidth : r.coverHeight);
+    unsigned n = 1;
+    while (n < 8 && (std::uint64_t(cinfo.image_width) * n < needW * 8 ||
+                     std::uint64_t(cinfo.image_height) * n < needH * 8))
+        ++n;
+    cinfo.scale_num = n;
+    cinfo.scale_denom = 8;
+    if (n < 8) cinfo.dct_method = JDCT_IFAST;
 }
 
 void readArgbRows(jpeg_decompress_struct& cinfo, Image& image) {
@@ -94,6 +96,18 @@ void readCmykRows(jpeg_decompress_struct& cinfo, Image& image) {
     }
 }
 
+// Huffman coding spends at least one bit on every 8 × 8 block of every component (its DC
+// difference), so a file with fewer bits than blocks ends inside the picture. Checked before
+// libjpeg allocates a progressive file's coefficients (two bytes a sample, cleared) and we the
+// picture: a small file claiming a huge one costs nothing. Arithmetic coding has no such bound.
+bool dataCanHoldBlocks(const jpeg_decompress_struct& cinfo, std::size_t bytes) {
+    if (cinfo.arith_code) return true;
+    std::uint64_t blocks = 0;
+    for (int c = 0; c < cinfo.num_components; ++c)
+        blocks += std::uint64_t(cinfo.comp_info[c].width_in_blocks) * cinfo.comp_info[c].height_in_blocks;
+    return std::uint64_t(bytes) * 8 >= blocks;
+}
+
 // Drives libjpeg; the only function with a setjmp. Keep C++ objects with destructors out of
 // this frame: a longjmp skips them.
 bool runDecode(Decompressor& d, JpegJob& job) {
@@ -108,6 +122,8 @@ bool runDecode(Decompressor& d, JpegJob& job) {
     jpeg_read_header(&cinfo, TRUE);
     if (!dimensionsAllowed(cinfo.image_width, cinfo.image_height))
         jpegdetail::failWith(reinterpret_cast<j_common_ptr>(&cinfo), "JPEG dimensions too large");
+    if (!dataCanHoldBlocks(cinfo, job.data.size()))
+        jpegdetail::failWith(reinterpret_cast<j_common_ptr>(&cinfo), "JPEG data is truncated");
     job.storedWidth = int(cinfo.image_width);
     job.storedHeight = int(cinfo.image_height);
     job.orientation = orientationOf(cinfo);

@@ -19,7 +19,7 @@ bool isJpegStart(std::span<const std::uint8_t> data);
 /// Decodes a JPEG stream upright: the EXIF orientation of its APP1 segment is applied, and
 /// fullWidth × fullHeight is the upright size of the whole picture. With a cover box in
 /// `request`, decodes reduced in the DCT domain at the smallest of the scales 1/8, 2/8 .. 8/8
-/// whose result keeps width ≥ min(fullWidth, coverWidth) and height ≥ min(fullHeight,
+/// whose unrounded result keeps width ≥ min(fullWidth, coverWidth) and height ≥ min(fullHeight,
 /// coverHeight) (the box compared upright, so a turned photo gets the sides it needs), using
 /// the fast integer DCT. CMYK files (inverted, as Adobe writes them) decode to RGB. Errors as
 /// data: dimensions beyond dimensionsAllowed() are refused before any pixel is allocated, a

@@ -82,6 +82,15 @@ std::string checkHeader(const PcxHeader& h) {
     return {};
 }
 
+// Versions 0 (Paintbrush 2.5) and 3 (2.8 without palette) carry no palette in the header:
+// readers show them in the fixed EGA colours, or in black and white when monochrome.
+bool headerHasPalette(const PcxHeader& h) {
+    return h.version != 0 && h.version != 3;
+}
+
+// A monochrome picture takes the header's first two colours only when it has a palette that
+// was set (two different colours); writers that leave it unset or zeroed mean black and
+// white, which is what common readers show (GIMP always, ImageMagick when the two are equal).
 Palette headerPalette(const PcxHeader& h) {
     Palette palette;
     palette.fill(0xFF000000u);
@@ -89,9 +98,10 @@ Palette headerPalette(const PcxHeader& h) {
     const bool blank = std::all_of(p, p + 48, [](std::uint8_t b) { return b == 0; });
     if (h.bitsPerPixel == 1 && h.planes == 1) {
         const std::uint32_t first = argb(p[0], p[1], p[2]), second = argb(p[3], p[4], p[5]);
-        palette[0] = first != second ? first : 0xFF000000u;
-        palette[1] = first != second ? second : 0xFFFFFFFFu;
-    } else if (h.version == 3 || blank) {
+        const bool set = headerHasPalette(h) && first != second;
+        palette[0] = set ? first : 0xFF000000u;
+        palette[1] = set ? second : 0xFFFFFFFFu;
+    } else if (!headerHasPalette(h) || blank) {
         std::copy(EgaColours.begin(), EgaColours.end(), palette.begin());
     } else {
         for (int i = 0; i < 16; ++i)

@@ -4,8 +4,9 @@
 // Read: versions 0-5, RLE or raw (encoding 0) scan lines of BytesPerLine bytes per plane
 // (padding beyond the window ignored; runs may cross lines); the window Xmin..Xmax,
 // Ymin..Ymax inclusive. Layouts: 1 bit × 1 plane (the header's first two colours, or black
-// and white when they are equal), 1 bit × 2-4 planes and 2 or 4 bits × 1 plane (header
-// palette, or the default EGA colours for version 3 and for an all-zero header palette),
+// and white when they are equal or the version has no header palette: 0 and 3), 1 bit × 2-4
+// planes and 2 or 4 bits × 1 plane (header palette, or the default EGA colours for versions
+// 0 and 3 and for an all-zero header palette),
 // 8 bits × 1 plane with the 256-colour palette after the 0x0C marker (at the end of the file
 // or right after the pixels), 8 bits × 3 planes (RGB) and × 4 planes (RGBA; if every alpha
 // is zero the plane is unused and the picture opaque).

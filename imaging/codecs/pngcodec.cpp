@@ -1,5 +1,7 @@
 #include "imaging/codecs/pngcodec.h"
 
+#include "imaging/codecs/scale.h"
+
 #include <png.h>
 
 #include <bit>
@@ -7,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <optional>
 #include <vector>
 
 namespace slidora::imaging {
@@ -33,6 +36,30 @@ void readFromSpan(png_structp png, png_bytep out, png_size_t length) {
 }
 
 void ignoreWarning(png_structp, png_const_charp) {}
+
+// libpng allocates (and clears) a text, sPLT, pCAL or sCAL chunk's buffer at the length its
+// header claims, before reading a byte of it: a 57-byte file claiming a 1 GiB comment costs
+// 1 GiB. None of those chunks changes the pixels, so every ancillary chunk but tRNS is
+// skipped unread (a negative count means "all known chunks except IHDR, PLTE, tRNS, IDAT
+// and IEND"), and what libpng may still allocate for a chunk is capped.
+constexpr png_alloc_size_t MaxPngChunkAllocation = 1 << 20;
+
+void skipUnusedChunks(png_structp png) {
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
+    png_set_chunk_malloc_max(png, MaxPngChunkAllocation);
+}
+
+// Deflate cannot pack more than 1032 bytes into one (a 258-byte match in two bits), so a file
+// whose remaining bytes cannot hold the rows its header announces is refused before the
+// picture is allocated: a small file never costs more than about a thousand times its size.
+constexpr std::uint64_t MaxDeflateRatio = 1032;
+
+bool dataCanHoldRows(png_structp png, png_infop info, const PngSource& src) {
+    const std::uint64_t rawBytes =
+        std::uint64_t(png_get_image_height(png, info)) * (png_get_rowbytes(png, info) + 1);
+    const std::uint64_t remaining = src.data.size() - src.position;
+    return remaining * MaxDeflateRatio >= rawBytes;
+}
 
 // Owns libpng's structures for every way out, including a longjmp out of libpng.
 struct PngReader {
@@ -63,23 +90,98 @@ void requestArgb(png_structp png, png_infop info) {
     png_read_update_info(png, info);
 }
 
-// Drives libpng; the only frame with a setjmp. Objects with destructors live in the caller:
-// a longjmp skips this frame's.
-bool runDecode(PngReader& r, PngSource& src, Image& image, std::vector<png_bytep>& rows) {
+// What one decode makes. Everything with a destructor lives here, in the caller's frame: a
+// longjmp out of runDecode skips that frame's destructors.
+struct PngJob {
+    DecodeRequest request;
+    Image image;
+    std::vector<png_bytep> rows;
+    std::optional<AreaRowScaler> scaler; ///< set when rows stream into the area filter
+    std::vector<std::uint32_t> row;
+    PictureSize full;
+};
+
+bool opaqueArgb(png_structp png, png_infop info) {
+    return !(png_get_color_type(png, info) & PNG_COLOR_MASK_ALPHA) &&
+           !png_get_valid(png, info, PNG_INFO_tRNS);
+}
+
+// A reduced decode of a progressive (non-interlaced) file hands each row to the area filter as
+// libpng yields it, so the full picture is never held; Adam7 needs every pass first.
+void streamRows(png_structp png, png_infop info, PngJob& job, PictureSize target) {
+    job.scaler.emplace(job.full.width, job.full.height, target.width, target.height,
+                       AreaRowScaler::RowOrder::TopDown, opaqueArgb(png, info));
+    job.row.resize(std::size_t(job.full.width));
+    for (int y = 0; y < job.full.height; ++y) {
+        png_read_row(png, reinterpret_cast<png_bytep>(job.row.data()), nullptr);
+        job.scaler->addRow(job.row.data());
+    }
+}
+
+void readWhole(png_structp png, PngJob& job) {
+    job.image = Image(job.full.width, job.full.height);
+    job.rows.resize(std::size_t(job.full.height));
+    for (int y = 0; y < job.full.height; ++y) job.rows[y] = reinterpret_cast<png_bytep>(job.image.row(y));
+    png_read_image(png, job.rows.data());
+}
+
+// Drives libpng; the only frame with a setjmp.
+bool runDecode(PngReader& r, PngSource& src, PngJob& job) {
     if (setjmp(png_jmpbuf(r.png))) return false;
     png_set_read_fn(r.png, &src, readFromSpan);
     png_set_user_limits(r.png, MaxImageDimension, MaxImageDimension);
+    skipUnusedChunks(r.png);
+    // Every chunk's CRC is still checked, and a file cut short is still an error; the zlib
+    // stream's Adler-32 only adds a second checksum over the same bytes, a full pass a
+    // picture shown on screen has no need of.
+    png_set_option(r.png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
     png_read_info(r.png, r.info);
     const png_uint_32 w = png_get_image_width(r.png, r.info);
     const png_uint_32 h = png_get_image_height(r.png, r.info);
     if (!dimensionsAllowed(w, h)) png_error(r.png, "dimensions too large");
+    if (!dataCanHoldRows(r.png, r.info, src)) png_error(r.png, "PNG data is truncated");
+    const bool interlaced = png_get_interlace_type(r.png, r.info) != PNG_INTERLACE_NONE;
     requestArgb(r.png, r.info);
     if (png_get_rowbytes(r.png, r.info) != std::size_t(w) * 4) png_error(r.png, "unexpected row layout");
-    image = Image(int(w), int(h));
-    rows.resize(h);
-    for (png_uint_32 y = 0; y < h; ++y) rows[y] = reinterpret_cast<png_bytep>(image.row(int(y)));
-    png_read_image(r.png, rows.data());
+    job.full = {int(w), int(h)};
+    const PictureSize target = coverSize(int(w), int(h), job.request);
+    if (!interlaced && (target.width != int(w) || target.height != int(h)))
+        streamRows(r.png, r.info, job, target);
+    else
+        readWhole(r.png, job);
     return true;
+}
+
+DecodedPicture decodeWithLibpng(std::span<const std::uint8_t> data, const DecodeRequest& request) {
+    DecodedPicture picture;
+    picture.format = ImageFormat::Png;
+    if (!isPngStart(data)) {
+        picture.result = DecodeResult::failure("not a PNG file");
+        return picture;
+    }
+    PngSource src{data};
+    PngReader reader;
+    reader.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &src, keepError, ignoreWarning);
+    if (reader.png) reader.info = png_create_info_struct(reader.png);
+    if (!reader.png || !reader.info) {
+        picture.result = DecodeResult::failure("PNG: out of memory");
+        return picture;
+    }
+    PngJob job;
+    job.request = request;
+    try {
+        if (!runDecode(reader, src, job)) {
+            picture.result = DecodeResult::failure(src.message);
+            return picture;
+        }
+    } catch (const std::bad_alloc&) {
+        picture.result = DecodeResult::failure("PNG: out of memory");
+        return picture;
+    }
+    picture.fullWidth = job.full.width;
+    picture.fullHeight = job.full.height;
+    picture.result.image = job.scaler ? job.scaler->take() : std::move(job.image);
+    return picture;
 }
 
 } // namespace
@@ -89,20 +191,11 @@ bool isPngStart(std::span<const std::uint8_t> data) {
 }
 
 DecodeResult decodePng(std::span<const std::uint8_t> data) {
-    if (!isPngStart(data)) return DecodeResult::failure("not a PNG file");
-    PngSource src{data};
-    PngReader reader;
-    reader.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &src, keepError, ignoreWarning);
-    if (reader.png) reader.info = png_create_info_struct(reader.png);
-    if (!reader.png || !reader.info) return DecodeResult::failure("PNG: out of memory");
-    DecodeResult result;
-    std::vector<png_bytep> rows;
-    try {
-        if (!runDecode(reader, src, result.image, rows)) return DecodeResult::failure(src.message);
-    } catch (const std::bad_alloc&) {
-        return DecodeResult::failure("PNG: out of memory");
-    }
-    return result;
+    return decodeWithLibpng(data, {}).result;
+}
+
+DecodedPicture decodePngReduced(std::span<const std::uint8_t> data, const DecodeRequest& request) {
+    return decodeWithLibpng(data, request);
 }
 
 } // namespace slidora::imaging

@@ -22,8 +22,10 @@ struct CliRun {
     QByteArray err;
 };
 
-CliRun runCli(const QStringList& args) {
+CliRun runCli(const QStringList& args,
+             const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment()) {
     QProcess process;
+    process.setProcessEnvironment(environment);
     process.start(QStringLiteral(SLIDORA_CLI_PATH), args);
     CliRun run;
     if (!process.waitForFinished(60000)) return run;
@@ -149,13 +151,30 @@ std::vector<std::uint8_t> withRecordSize(std::vector<std::uint8_t> bytes, std::u
     return bytes;
 }
 
+std::vector<std::uint8_t> shortened(std::vector<std::uint8_t> bytes, std::size_t size) {
+    bytes.resize(size);
+    return bytes;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Files, CliInfoRefuses,
     ::testing::Values(
         Refusal{"NotAShow", {'G', 'I', 'F', '8', '9', 'a', 0, 0}, "not a show document"},
+        Refusal{"EndsInsideTheHeader", shortened(documentBytes(2, 0), 22), "not a show document"},
         Refusal{"NegativeCount", documentBytes(-2, 1), "negative"},
         Refusal{"RecordSize", withRecordSize(documentBytes(1, 1), 0x39), "record size"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Root shells, containers and CI jobs have no XDG_RUNTIME_DIR; Qt's note about it is not the
+// tool's to print, while the tool's own messages still are.
+TEST_F(CliInfo, StandardErrorCarriesOnlyTheToolsMessagesWithoutARuntimeFolder) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+    const CliRun run = runCli({"thumb", path("nowhere.png"), path("tile.png")}, environment);
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_TRUE(run.err.startsWith("slidora-cli: thumb: no such file")) << run.err.toStdString();
+    EXPECT_FALSE(run.err.contains("XDG_RUNTIME_DIR")) << run.err.toStdString();
+}
 
 TEST_F(CliInfo, MissingFileExitsWithTwo) {
     const CliRun run = runCli({"info", path("nowhere.sdx")});

@@ -5,9 +5,11 @@ slidora_add_test(codecs_lib_tests
     lib/jpeg_test.cpp
     lib/png_test.cpp
     lib/tiff_test.cpp
+    lib/tiffsamples_test.cpp
     lib/pic_test.cpp
     lib/dispatch_test.cpp
     lib/badinput_test.cpp
     lib/modernformats_test.cpp
+    lib/memorycap_test.cpp
 )
 target_link_libraries(codecs_lib_tests PRIVATE slidora_codecs GTest::gtest_main)

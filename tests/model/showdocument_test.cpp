@@ -142,8 +142,11 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"Announces700Holds3", fileImage(Magic, 700, 824, 3), S::Truncated, 3},
         ReadCase{"EndsInsideARecord", fileImage(Magic, 5, 824, 2, 400), S::Truncated, 2},
         ReadCase{"HeaderOnlyAnnouncing2", fileImage(Magic, 2, 824, 0), S::Truncated, 0},
-        ReadCase{"EndsInsideTheHeader", cut(fileImage(Magic, 3, 824, 0), 20), S::Truncated, 0},
-        ReadCase{"TheWordAlone", bytesOf("TOLVANE"), S::Truncated, 0},
+        // A file that ends inside the header is no document, not a damaged one.
+        ReadCase{"EndsInsideTheHeader", cut(fileImage(Magic, 3, 824, 0), 20), S::NotShowDocument, 0},
+        ReadCase{"EndsOneByteShortOfTheHeader", cut(fileImage(Magic, 3, 824, 0), 22),
+                 S::NotShowDocument, 0},
+        ReadCase{"TheWordAlone", bytesOf("TOLVANE"), S::NotShowDocument, 0},
         ReadCase{"BytesAfterTheRecordsAreIgnored", fileImage(Magic, 2, 824, 3), S::Ok, 2},
         ReadCase{"NegativeCount", fileImage(Magic, -1, 824, 2), S::BadCount, 0},
         ReadCase{"MostNegativeCount", fileImage(Magic, INT32_MIN, 824, 1), S::BadCount, 0},

@@ -120,6 +120,24 @@ INSTANTIATE_TEST_SUITE_P(
                     ReducedCase{800, 600, 8, 600, 800, 600, 800},
                     ReducedCase{100, 5000, 1, 80, 70, 88, 4375})); // 7/8: width rules
 
+// A side the box keeps whole must decode at 8/8: libjpeg rounds a scaled side up, so a
+// 5-pixel side at 7/8 still gives 5 pixels, but resampled, with shifted colours.
+TEST(JpegReduced, PicturesTheBoxKeepsWholeDecodeAtFullScale) {
+    struct Tiny {
+        int width, height, coverWidth, coverHeight;
+    };
+    for (const Tiny t : {Tiny{1, 1, 80, 70}, Tiny{5, 5, 80, 70}, Tiny{7, 3, 80, 70},
+                         Tiny{6, 40, 80, 70}, Tiny{300, 5, 80, 70}, Tiny{6, 6, 6, 6}}) {
+        const Bytes jpeg = encodeTestJpeg(makeQuadrants(t.width, t.height));
+        const DecodedPicture full = decodeImageData(jpeg, "a.jpg");
+        const DecodedPicture reduced = decodeImageData(jpeg, "a.jpg", {t.coverWidth, t.coverHeight});
+        ASSERT_TRUE(full.ok() && reduced.ok()) << full.result.error << reduced.result.error;
+        EXPECT_EQ(reduced.result.image.width, t.width);
+        EXPECT_EQ(reduced.result.image.height, t.height);
+        EXPECT_EQ(reduced.result.image.pixels, full.result.image.pixels) << t.width << " x " << t.height;
+    }
+}
+
 TEST(JpegReduced, ProgressiveAndGreyDecodeReducedToo) {
     const Image source = makePhotoLike(320, 240);
     for (const bool grey : {false, true}) {

@@ -3,6 +3,7 @@
 
 #include "imaging/codecs/imagedecoder.h"
 #include "imaging/codecs/pngcodec.h"
+#include "imaging/codecs/scale.h"
 
 #include <gtest/gtest.h>
 
@@ -205,6 +206,26 @@ TEST(Png, ReducedRequestIsAreaScaledToCoverTheBox) {
     // 7 × 5 covering 4 × 2: the width rules, 4 × ceil(5 × 4 / 7) = 4 × 3.
     EXPECT_EQ(picture.result.image.width, 4);
     EXPECT_EQ(picture.result.image.height, 3);
+}
+
+// Rows of a non-interlaced file stream into the area filter as they are decoded; the result
+// must be what scaling the whole decoded picture gives, with or without transparency.
+TEST(Png, ReducedDecodeEqualsScalingTheWholePicture) {
+    for (const PngCase& c : {PngCase{"rgb8", PNG_COLOR_TYPE_RGB, 8, false, false},
+                             PngCase{"grey16", PNG_COLOR_TYPE_GRAY, 16, false, false},
+                             PngCase{"rgba8", PNG_COLOR_TYPE_RGB_ALPHA, 8, false, false},
+                             PngCase{"palette8_trns", PNG_COLOR_TYPE_PALETTE, 8, false, true},
+                             PngCase{"interlaced_rgb8", PNG_COLOR_TYPE_RGB, 8, true, false}}) {
+        const Bytes png = writePng(c);
+        const DecodedPicture whole = decodeImageData(png, "a.png");
+        const DecodedPicture reduced = decodeImageData(png, "a.png", {3, 3});
+        ASSERT_TRUE(whole.ok() && reduced.ok()) << c.name << reduced.result.error;
+        const PictureSize size = coverSize(Width, Height, {3, 3});
+        EXPECT_EQ(reduced.result.image.pixels, scaleArea(whole.result.image, size.width, size.height).pixels)
+            << c.name;
+        EXPECT_EQ(reduced.fullWidth, Width);
+        EXPECT_EQ(reduced.fullHeight, Height);
+    }
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "lib/fixtures.h"
 
 #include "imaging/codecs/imagedecoder.h"
+#include "imaging/codecs/scale.h"
 #include "imaging/codecs/tiffcodec.h"
 
 #include <gtest/gtest.h>
@@ -187,6 +188,28 @@ TEST(Tiff, ReducedRequestScalesAndKeepsTheFullSize) {
     EXPECT_EQ(picture.fullHeight, Width);
     EXPECT_EQ(picture.result.image.width, 12);  // 24 × 40 covering 12 × 12
     EXPECT_EQ(picture.result.image.height, 20);
+}
+
+// Strips and tile rows stream through the RGBA reader into the area filter; the result must
+// be what scaling the whole upright picture gives, turned or not, with or without alpha.
+TEST(Tiff, ReducedDecodeEqualsScalingTheWholePicture) {
+    for (const TiffCase& c : {TiffCase{"rgb8_lzw", Model::Rgb8, COMPRESSION_LZW, false, 1},
+                              TiffCase{"orientation6", Model::Rgb8, COMPRESSION_NONE, false, 6},
+                              TiffCase{"orientation7_tiled", Model::Rgb8, COMPRESSION_NONE, true, 7},
+                              TiffCase{"rgba_associated_tiled", Model::RgbaAssociated, COMPRESSION_NONE, true, 1},
+                              TiffCase{"ycbcr_jpeg", Model::YCbCrJpeg, COMPRESSION_JPEG, false, 1}}) {
+        TempDir dir;
+        const std::string path = dir.path("a.tif").string();
+        ASSERT_TRUE(writeTiff(path, c)) << c.name;
+        const DecodedPicture whole = decodeImageFile(path);
+        const DecodedPicture reduced = decodeImageFile(path, {7, 5});
+        ASSERT_TRUE(whole.ok() && reduced.ok()) << c.name << reduced.result.error;
+        const Image& full = whole.result.image;
+        const PictureSize size = coverSize(full.width, full.height, {7, 5});
+        EXPECT_EQ(reduced.result.image.pixels, scaleArea(full, size.width, size.height).pixels) << c.name;
+        EXPECT_EQ(reduced.fullWidth, full.width);
+        EXPECT_EQ(reduced.fullHeight, full.height);
+    }
 }
 
 } // namespace
