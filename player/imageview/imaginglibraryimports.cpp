@@ -91,7 +91,10 @@ ImagingLibraryBinding ImagingLibraryImports::bindFile(const std::filesystem::pat
     if (error)
         return {nullptr, file.string() + ": " + error.message()};
     dlerror();
-    LibraryHandle handle(dlopen(absolute.c_str(), RTLD_NOW | RTLD_LOCAL));
+    // Never unloaded once bound: the picture libraries it brings in keep allocations of their
+    // own start-up that an unload would leave dangling, and nothing is gained by unloading
+    // a library the program uses until it ends.
+    LibraryHandle handle(dlopen(absolute.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE));
     if (!handle)
         return {nullptr, loaderError(absolute.string() + ": cannot be loaded")};
     dlerror();

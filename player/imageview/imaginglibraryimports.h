@@ -9,8 +9,8 @@
 // Every other argument and every result passes through unchanged; the binding checks no
 // result of the library.
 //
-// Lifetime: a library bound from a file stays loaded until this object is destroyed, which
-// must come after every control and buffer using it is gone. Threads: the object holds no
+// Lifetime: a library bound from a file stays loaded until the program ends; this object must
+// outlive every control and buffer using it. Threads: the object holds no
 // state besides the table, so its methods may be called from any thread the library allows.
 
 #include "platform/imaginglib/imaginglib.h"

@@ -182,6 +182,7 @@ QFrame* ShowWindow::createControlPanel() {
     // Two rows: where the slide is, then what to do with it.
     auto* where = new QHBoxLayout;
     where->addWidget(slideLabel);
+    where->addSpacing(6); // "Image 3" and the selector's "1" must not read as "Image 31"
     where->addWidget(firstSlideLabel);
     where->addWidget(slideSelector, 1);
     where->addWidget(slideCountLabel);

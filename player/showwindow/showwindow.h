@@ -147,6 +147,7 @@ protected:
     QSize panelSize() const;
     int slideCount() const { return mShow->slideCount(); }
     const PlaybackShow& playbackShow() const { return *mShow; }
+    PlaybackShow& playbackShow() { return *mShow; }
     PlaybackSound& sound() { return mSound; }
     /// The next slide after `index` as playback goes on, or −1 when there is none.
     int followingSlide(int index) const;

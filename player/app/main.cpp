@@ -1,0 +1,98 @@
+// The stand-alone player: plays the show unpacked beside it, then removes the unpacked folder.
+// Started by the bundle's stub in the folder it unpacked; without a slide list and image data
+// beside it, it ends at once, silently, with exit code 0.
+
+#include "player/app/folderremoval.h"
+#include "player/app/playerwindow.h"
+#include "player/app/showfolder.h"
+#include "player/imageview/imaginglibraryimports.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QSocketNotifier>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+
+namespace {
+
+/// The folder of the player's own program file.
+std::filesystem::path programFolder(const char* argv0) {
+    std::error_code error;
+    std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (error) self = std::filesystem::absolute(argv0 != nullptr ? argv0 : ".", error);
+    return self.parent_path();
+}
+
+/// Removes the unpacked folder after the player has gone, on every way out of main.
+class FolderCleanup {
+public:
+    explicit FolderCleanup(std::filesystem::path folder) : mFolder(std::move(folder)) {}
+    ~FolderCleanup() { slidora::player::scheduleFolderRemoval(mFolder, ::getpid()); }
+    FolderCleanup(const FolderCleanup&) = delete;
+    FolderCleanup& operator=(const FolderCleanup&) = delete;
+
+private:
+    std::filesystem::path mFolder;
+};
+
+int quitPipe[2] = {-1, -1};
+
+void requestQuit(int) {
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t written = ::write(quitPipe[1], &byte, 1);
+}
+
+/// A session that ends, or a terminal's Ctrl+C, closes the window as the user would, so that
+/// the unpacked folder is still removed.
+void closeOnTerminationSignals(QWidget& window) {
+    if (::pipe2(quitPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
+    auto* notifier = new QSocketNotifier(quitPipe[0], QSocketNotifier::Read, &window);
+    QObject::connect(notifier, &QSocketNotifier::activated, &window, [&window] { window.close(); });
+    struct sigaction action {};
+    action.sa_handler = requestQuit;
+    sigemptyset(&action.sa_mask);
+    for (int signal : {SIGTERM, SIGINT, SIGHUP}) ::sigaction(signal, &action, nullptr);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    using namespace slidora;
+    const std::filesystem::path folder = programFolder(argc > 0 ? argv[0] : nullptr);
+    FolderCleanup cleanup(folder);
+    if (!player::findInFolder(folder, player::SlideListName) ||
+        !player::findInFolder(folder, player::ImageDataName))
+        return 0;
+    // Names too long for the library are given relative to the show folder.
+    std::error_code error;
+    std::filesystem::current_path(folder, error);
+
+    QApplication app(argc, argv);
+    QApplication::setApplicationName("slidora2");
+    QApplication::setApplicationDisplayName("Tolvane Slidora");
+
+    const auto libraryFile = player::findInFolder(folder, IM_LIBRARY_FILE_NAME);
+    ImagingLibraryBinding binding = ImagingLibraryImports::bindFile(
+        libraryFile.value_or(folder / IM_LIBRARY_FILE_NAME));
+    if (!binding.library) {
+        const QString message = QString("The imaging library cannot be loaded: %1")
+                                    .arg(QString::fromStdString(binding.error));
+        std::fprintf(stderr, "slidora2: %s\n", message.toLocal8Bit().constData());
+        QMessageBox::critical(nullptr, "Tolvane Slidora", message);
+        return 1;
+    }
+
+    int status = 0;
+    {
+        PlayerWindow window(*binding.library, folder);
+        closeOnTerminationSignals(window);
+        window.show();
+        status = QApplication::exec();
+    }
+    return status;
+}

@@ -1,0 +1,238 @@
+// The player's window over the real imaging library: a show folder as the stub leaves it
+// (upper-case names, the library beside the slide list and the image data), played through
+// its controls with a test clock.
+
+#include "model/slidelistfile.h"
+#include "player/app/playerwindow.h"
+#include "player/imageview/imageviewcontrol.h"
+#include "player/imageview/imaginglibraryimports.h"
+#include "player/playback/tickclock.h"
+#include "tests/imaging/tempdir.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QSlider>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace slidora {
+namespace {
+
+namespace fs = std::filesystem;
+
+class TestClock : public TickClock {
+public:
+    std::int32_t tickCount() override { return now; }
+    std::int32_t now = 0;
+};
+
+QByteArray encoded(QSize size, QColor colour, const char* format) {
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(colour);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    EXPECT_TRUE(image.save(&buffer, format));
+    return bytes;
+}
+
+TSlideRecord slide(const std::string& image, int delay = 2) {
+    TSlideRecord record = newSlideRecord("x.jpg", {});
+    record.ImageFile.assign(image);
+    record.DelaySeconds = std::uint8_t(delay);
+    return record;
+}
+
+struct Message {
+    QMessageBox::Icon icon;
+    QString text;
+};
+
+class PlayerWindowTest : public testing::Test {
+protected:
+    void SetUp() override {
+        folder = dir.path("~1234567.TMP");
+        fs::create_directories(folder);
+        const QByteArray jpeg = encoded({64, 48}, Qt::red, "JPG");
+        const QByteArray png = encoded({40, 30}, Qt::blue, "PNG");
+        std::ofstream data(folder / "IMAGES.DAT", std::ios::binary);
+        data.write(jpeg.data(), jpeg.size());
+        data.write(png.data(), png.size());
+        data.close();
+        pngOffset = std::to_string(jpeg.size());
+        fs::copy_file(SLIDORA_IMAGING_LIBRARY, folder / "IMW32D30.DLL");
+        binding = ImagingLibraryImports::bindFile(folder / "IMW32D30.DLL");
+        ASSERT_TRUE(binding.library) << binding.error;
+    }
+    void writeList(const std::vector<TSlideRecord>& records) {
+        ASSERT_TRUE(writeSlideList(folder / "IMAGES.SLD", records).ok);
+    }
+    void writeListBytes(const std::vector<std::uint8_t>& bytes) {
+        std::ofstream(folder / "IMAGES.SLD", std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    }
+    void open() {
+        window = std::make_unique<PlayerWindow>(*binding.library, folder,
+                                                [this](QMessageBox::Icon icon, const QString& text) {
+                                                    messages.push_back({icon, text});
+                                                });
+        window->setTickClock(clock);
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    }
+    void passTime(int ms) {
+        clock.now += ms;
+        window->wake();
+    }
+
+    imaging::test::TempDir dir;
+    fs::path folder;
+    std::string pngOffset;
+    ImagingLibraryBinding binding;
+    TestClock clock;
+    std::vector<Message> messages;
+    std::unique_ptr<PlayerWindow> window;
+};
+
+TEST_F(PlayerWindowTest, StartsByItselfAfterASecondAndLoopsForever) {
+    writeList({slide("0"), slide(pngOffset)});
+    open();
+    EXPECT_TRUE(window->autoStartTimer().isActive());
+    EXPECT_EQ(window->autoStartTimer().interval(), 1000);
+    EXPECT_FALSE(window->playback().isPlaying());
+    EXPECT_EQ(window->windowTitle(), "Tolvane Slidora");
+    EXPECT_TRUE(window->windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_EQ(window->preferencesButton, nullptr);
+    EXPECT_EQ(window->slideLabel->text(), "Image 1");
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->playback().isPlaying(); }, 10000));
+    EXPECT_EQ(window->playback().currentSlide(), 0);
+    EXPECT_TRUE(window->picture->isVisible());
+    EXPECT_EQ(window->picture->imageWidth(), 64);
+    passTime(2000);
+    EXPECT_EQ(window->playback().currentSlide(), 1);
+    EXPECT_EQ(window->picture->imageWidth(), 40);
+    passTime(2000);
+    EXPECT_EQ(window->playback().currentSlide(), 0) << "the first slide follows the last";
+    EXPECT_TRUE(window->playback().isPlaying());
+    EXPECT_EQ(window->picture->imageWidth(), 64);
+}
+
+TEST_F(PlayerWindowTest, BlankAndUnreadableImageFieldsShowNoPictureAndPlaybackGoesOn) {
+    TSlideRecord blank = slide("BLANK");
+    blank.ShowText = 1;
+    blank.CaptionText.assign("Only words");
+    writeList({slide("0"), blank, slide("12x"), slide("999999"), slide(pngOffset)});
+    open();
+    window->play();
+    EXPECT_TRUE(window->picture->isVisible());
+    for (int index : {1, 2, 3}) {
+        passTime(2000);
+        ASSERT_EQ(window->playback().currentSlide(), index);
+        EXPECT_FALSE(window->picture->isVisible()) << "slide " << index;
+        EXPECT_TRUE(window->playback().isPlaying());
+    }
+    EXPECT_TRUE(messages.empty());
+    passTime(2000);
+    EXPECT_TRUE(window->picture->isVisible());
+    EXPECT_EQ(window->picture->imageWidth(), 40);
+
+    // The slide selector shows a blank slide the same way while stopped.
+    window->stop();
+    window->slideSelector->setValue(2);
+    EXPECT_FALSE(window->picture->isVisible());
+    EXPECT_EQ(window->captionView->toPlainText(), "Only words");
+    EXPECT_EQ(window->slideLabel->text(), "Image 2");
+}
+
+TEST_F(PlayerWindowTest, ABadSlideListSaysSoAndTheWindowStaysEmpty) {
+    std::vector<std::uint8_t> notAList(40, 'x');
+    std::vector<std::uint8_t> tooMany = serializeSlideList(std::vector<TSlideRecord>{slide("0")});
+    tooMany[15] = 0xE9; // 1001 records
+    tooMany[16] = 0x03;
+    for (const auto& bytes : {notAList, tooMany}) {
+        messages.clear();
+        writeListBytes(bytes);
+        open();
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(messages[0].icon, QMessageBox::Critical);
+        EXPECT_EQ(messages[0].text, "Invalid Slidora File!");
+        EXPECT_EQ(window->slideCountLabel->text(), "0");
+        window->play();
+        EXPECT_FALSE(window->playback().isPlaying());
+    }
+}
+
+TEST_F(PlayerWindowTest, AShortListIsReportedDamagedAndPlaysItsWholeRecords) {
+    std::vector<std::uint8_t> bytes = serializeSlideList(std::vector<TSlideRecord>{slide("0"), slide(pngOffset)});
+    bytes.resize(bytes.size() - 100);
+    writeListBytes(bytes);
+    // Other version digits, and the word later in the header, are still a slide list.
+    std::memcpy(bytes.data(), "v9 TOLVANE 2.00", 15);
+    open();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].icon, QMessageBox::Warning);
+    EXPECT_EQ(window->slideCountLabel->text(), "1");
+
+    messages.clear();
+    writeListBytes(bytes);
+    open();
+    EXPECT_EQ(window->slideCountLabel->text(), "1");
+}
+
+TEST_F(PlayerWindowTest, CtrlShiftAltReleaseOverStopShowsTheVersionThenStops) {
+    writeList({slide("0"), slide(pngOffset)});
+    open();
+    window->play();
+    QTest::mouseClick(window->stopButton, Qt::LeftButton, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_TRUE(messages.empty());
+    EXPECT_FALSE(window->playback().isPlaying());
+
+    window->play();
+    QTest::mouseClick(window->stopButton, Qt::LeftButton,
+                      Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].icon, QMessageBox::NoIcon);
+    EXPECT_EQ(messages[0].text, "Version 1.0");
+    EXPECT_FALSE(window->playback().isPlaying()) << "the click still stops";
+}
+
+TEST_F(PlayerWindowTest, ThePictureFillsThePanelInAndOutOfFullscreen) {
+    writeList({slide("0")});
+    open();
+    window->play();
+    for (bool full : {true, false}) {
+        window->setFullScreen(full);
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return window->picture->geometry() == window->displayPanel->contentsRect(); }, 5000))
+            << (full ? "in" : "out of") << " fullscreen";
+    }
+}
+
+TEST(PlayerProgram, EndsAtOnceWithoutTheShowFiles) {
+    imaging::test::TempDir dir;
+    const fs::path folder = dir.path("show");
+    fs::create_directories(folder);
+    fs::copy_file(SLIDORA_PLAYER, folder / "SHOW.EXE");
+    std::ofstream(folder / "IMAGES.SLD") << "TOLVANE rev1.01";
+    QProcess player;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove("DISPLAY");
+    environment.remove("WAYLAND_DISPLAY");
+    environment.insert("QT_QPA_PLATFORM", "xcb"); // no window system: it must not need one
+    player.setProcessEnvironment(environment);
+    player.start(QString::fromStdString((folder / "SHOW.EXE").string()), {});
+    ASSERT_TRUE(player.waitForFinished(60000));
+    EXPECT_EQ(player.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(player.exitCode(), 0) << player.readAllStandardError().toStdString();
+}
+
+} // namespace
+} // namespace slidora
