@@ -16,8 +16,10 @@ constexpr std::array Commands{
     Command{"info", "SHOW.sdx", "print the slides of a show document as JSON", &infoCommand},
     Command{"thumb", "IMAGE OUT.png", "write the 80 x 70 slide tile of an image as PNG",
             &thumbCommand},
-    Command{"export", "SHOW.sdx TARGET [--quality 1..20] [--data-dir DIR]",
-            "build the stand-alone show of a show document", &exportCommand},
+    Command{"export", "SHOW.sdx TARGET [--quality 1..20] [--data-dir DIR] [--portable]",
+            "build the stand-alone show of a show document; --portable packs the player's "
+            "libraries too, for desktops without them",
+            &exportCommand},
     Command{"print",
             "SHOW.sdx OUT.pdf [--layout 1..6] [--frame-numbers] [--header] [--footer TEXT] "
             "[--comments] [--paper letter|a4] [--dpi N]",

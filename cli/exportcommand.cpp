@@ -2,11 +2,13 @@
 #include "cli/exportcommand.h"
 
 #include "cli/commands.h"
+#include "editor/standalone/portableruntime.h"
 #include "editor/standalone/standalonebuild.h"
 #include "model/showdocument.h"
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QLibraryInfo>
 
 #include <charconv>
 #include <memory>
@@ -30,6 +32,7 @@ struct ExportArguments {
     fs::path target;
     int qualityPosition = DefaultQualityPosition;
     std::optional<fs::path> dataFolder;
+    bool portable = false;
     std::string error; ///< a usage error, when not empty
 };
 
@@ -56,6 +59,8 @@ ExportArguments parseArguments(std::span<const std::string> args) {
                 return parsed;
             }
             parsed.qualityPosition = position;
+        } else if (a == "--portable") {
+            parsed.portable = true;
         } else if (a.size() > 1 && a.front() == '-') {
             parsed.error = "unknown option '" + a + "'";
             return parsed;
@@ -127,6 +132,13 @@ int exportCommand(std::span<const std::string> args, std::ostream& out, std::ost
     request.target = parsed.target;
     request.dataFolder = *dataFolder;
     request.quality = qualityForPosition(parsed.qualityPosition);
+    if (parsed.portable) {
+        programFolder(); // the application object the plug-in folder is asked of
+        const PortableRuntime runtime = portableRuntimeFor(
+            *dataFolder, QFile::encodeName(QLibraryInfo::path(QLibraryInfo::PluginsPath)).toStdString());
+        if (!runtime.ok()) return fail(err, "cannot make a portable show: " + runtime.error);
+        request.runtimeFiles = runtime.files;
+    }
     const StandaloneBuildResult result = runStandaloneBuild(
         request, [&out](const std::string& text) { out << withoutTrailingSpaces(text) << "\n"; });
     if (!result.ok) return fail(err, result.message);

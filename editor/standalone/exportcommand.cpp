@@ -7,6 +7,7 @@
 #include "editor/shell/mainwindow.h"
 #include "editor/show/showpaths.h"
 #include "editor/standalone/exportdialog.h"
+#include "editor/standalone/portableruntime.h"
 #include "editor/standalone/standalonebuild.h"
 
 #include <QApplication>
@@ -15,6 +16,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLibraryInfo>
 
 #include <vector>
 
@@ -87,9 +89,17 @@ void StandaloneExportCommand::build(const QString& target) {
         if (!temporaryBase.isEmpty()) request.temporaryBase = toFsPath(temporaryBase);
         request.quality = mSettings.quality();
         request.bundleWriter = bundleWriter;
-        result = runStandaloneBuild(request, [this](const std::string& text) {
-            setStatus(fromStd(text));
-        });
+        if (mSettings.portable()) {
+            const PortableRuntime runtime = portableRuntimeFor(
+                request.dataFolder, toFsPath(QLibraryInfo::path(QLibraryInfo::PluginsPath)));
+            if (runtime.ok()) request.runtimeFiles = runtime.files;
+            else result.message = "A portable show cannot be made: " + runtime.error;
+        }
+        if (result.message.empty()) {
+            result = runStandaloneBuild(request, [this](const std::string& text) {
+                setStatus(fromStd(text));
+            });
+        }
         setStatus(savedStatus + QString(34, ' '));
     }
     if (!result.ok) {

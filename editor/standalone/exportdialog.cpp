@@ -5,6 +5,7 @@
 #include "platform/table/numericfield.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFile>
@@ -61,6 +62,10 @@ void ExportDialog::createSummary() {
     audioFilesValue = label({}, this, {100, 76, 80, 18});
     for (QLabel* value : {fileNameValue, totalImagesValue, imageFilesValue, audioFilesValue})
         value->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    portableCheck = new QCheckBox("&Portable: include the player's libraries", this);
+    portableCheck->setToolTip("For desktops without Qt 6 and the picture libraries; "
+                              "the show becomes much larger");
+    portableCheck->setGeometry(190, 54, 340, 20);
 }
 
 void ExportDialog::createQualityPanel() {
@@ -148,6 +153,8 @@ PicQuality ExportDialog::quality() const {
     return {luminanceField->value(), chrominanceField->value(),
             std::max(0, subSamplingCombo->currentIndex())};
 }
+
+bool ExportDialog::portable() const { return portableCheck->isChecked(); }
 
 void ExportDialog::updateSaveEnabled() {
     saveButton->setEnabled(hasStandaloneDataFiles(QFile::encodeName(dataFolder()).toStdString()));

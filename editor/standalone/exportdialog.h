@@ -9,6 +9,7 @@
 #include <QDialog>
 #include <QString>
 
+class QCheckBox;
 class QComboBox;
 class QFrame;
 class QLabel;
@@ -34,6 +35,7 @@ public:
     NumericField* luminanceField;
     NumericField* chrominanceField;
     QComboBox* subSamplingCombo; ///< "1/1/1", "2/1/1", "4/1/1"
+    QCheckBox* portableCheck;  ///< pack the player's libraries too
     QPushButton* saveButton;
     QPushButton* cancelButton;
     QPushButton* helpButton;
@@ -49,6 +51,8 @@ public:
     /// The values the build uses: the fields and the list as they are now (values typed by
     /// hand stay until the slider moves again).
     PicQuality quality() const;
+    /// Whether the show carries the player's libraries, for desktops without them.
+    bool portable() const;
 
     /// Save is offered only while slidora1.dat, slidora2.dat and slidora3.dat lie in the data
     /// folder. Runs whenever the window is shown.

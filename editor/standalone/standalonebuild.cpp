@@ -4,10 +4,12 @@
 #include "editor/standalone/stagingfolder.h"
 #include "model/filesink.h"
 #include "model/slidelistfile.h"
+#include "platform/stub/portablerun.h"
 
 #include <algorithm>
 #include <array>
 #include <exception>
+#include <fstream>
 #include <limits>
 #include <map>
 #include <random>
@@ -92,8 +94,9 @@ CopyOutcome appendFileTo(FileSink& sink, const fs::path& source, std::uint64_t& 
 class SoundNames {
 public:
     explicit SoundNames(std::initializer_list<std::string_view> reserved) {
-        for (std::string_view name : reserved) mTaken.insert(upperAscii(name));
+        for (std::string_view name : reserved) reserve(name);
     }
+    void reserve(std::string_view name) { mTaken.insert(upperAscii(name)); }
 
     /// The member name for `source`; `isNew` tells whether it was given just now.
     std::string nameFor(const fs::path& source, bool& isNew) {
@@ -135,14 +138,18 @@ public:
             const fs::path& staging)
         : mRequest(request), mProgress(progress), mStaging(staging),
           mPlayerName(request.target.filename().string()),
-          mSounds({SlideListFileName, ImageDataFileName, LibraryMemberName, mPlayerName}) {}
+          mSounds({SlideListFileName, ImageDataFileName, LibraryMemberName, mPlayerName}) {
+        if (request.runtimeFiles.empty()) return;
+        mSounds.reserve(stub::RuntimeListName);
+        for (const fs::path& file : request.runtimeFiles) mSounds.reserve(file.filename().string());
+    }
 
     StandaloneBuildResult run() {
         if (!writeSlideData()) return std::move(mResult);
         say(creatingText());
         if (!stageDataFile(PlayerDataFile, mPlayerName, "the player") ||
             !stageDataFile(LibraryDataFile, LibraryMemberName, "the imaging library") ||
-            !writeBundle())
+            !stageRuntime() || !writeBundle())
             return std::move(mResult);
         mResult.ok = true;
         return std::move(mResult);
@@ -286,6 +293,26 @@ private:
             return fail(std::string("Cannot copy ") + what + " " + quoted(source) + ": " +
                         ec.message());
         mMembers.insert(mMembers.begin() + mDataMembers++, {std::string(name), staged});
+        return true;
+    }
+
+    /// A portable show's libraries under their own names, and the list that lets the stub
+    /// give them those names back after the archive has stored them upper-cased.
+    bool stageRuntime() {
+        if (mRequest.runtimeFiles.empty()) return true;
+        std::vector<std::string> names;
+        for (const fs::path& file : mRequest.runtimeFiles) {
+            const std::string name = file.filename().string();
+            if (const std::error_code ec = copyIntoStaging(file, mStaging / name))
+                return fail("Cannot copy the library " + quoted(file) + ": " + ec.message());
+            mMembers.insert(mMembers.begin() + mDataMembers++, {name, mStaging / name});
+            names.push_back(name);
+        }
+        const fs::path list = mStaging / stub::RuntimeListName;
+        std::ofstream out(list, std::ios::binary | std::ios::trunc);
+        out << stub::runtimeList(names);
+        if (!out.flush()) return fail("Cannot write " + quoted(list));
+        mMembers.insert(mMembers.begin() + mDataMembers++, {std::string(stub::RuntimeListName), list});
         return true;
     }
 

@@ -66,6 +66,9 @@ struct StandaloneBuildRequest {
     std::filesystem::path temporaryBase;  ///< empty: the system's temporary folder
     PicQuality quality;
     int workers = 0;                      ///< conversion threads; 0: one per processor
+    /// A portable show's libraries and platform plug-in (collectPortableRuntime); empty for
+    /// a show that plays on the desktop's own libraries.
+    std::vector<std::filesystem::path> runtimeFiles;
     BundleWriter bundleWriter;            ///< empty: writeBundleWithStub
     // Test seams: where images.dat and images.sld are written (null: plain files), and how
     // the player, the library and the sounds are copied into the working folder (empty:

@@ -65,6 +65,7 @@ UnpackedBundle unpackBundle(std::span<const std::uint8_t> bundle, std::string_vi
                 result.folder->writeFile(member.header.name, member.data, isProgram);
             !problem.empty())
             return failure(problem);
+        result.members.push_back(member.header.name);
         if (isProgram)
             result.programName = member.header.name;
     }

@@ -16,6 +16,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace slidora::stub {
 
@@ -31,6 +32,7 @@ BundleArchive locateBundleArchive(std::span<const std::uint8_t> bundle);
 struct UnpackedBundle {
     std::optional<UnpackFolder> folder; ///< holds every member; removed when dropped unless kept
     std::string programName;            ///< the member to start, as stored
+    std::vector<std::string> members;   ///< every member's name, as stored, in archive order
     std::string message;                ///< why nothing was unpacked, when there is no folder
 };
 

@@ -69,23 +69,39 @@ std::string elfInterpreter(std::span<const std::uint8_t> file) {
     return {};
 }
 
-std::vector<std::string> missingInListing(std::string_view listing) {
-    std::vector<std::string> missing;
+std::vector<LoadedLibrary> librariesInListing(std::string_view listing) {
+    // Lines read "\tname => path (address)", "\tname => not found", or, for the loader and
+    // the virtual library, "\tpath (address)" without an arrow.
+    std::vector<LoadedLibrary> libraries;
     while (!listing.empty()) {
         const std::size_t end = listing.find('\n');
         std::string_view line = listing.substr(0, end);
         listing = end == std::string_view::npos ? std::string_view() : listing.substr(end + 1);
-        const std::size_t arrow = line.find(" => not found");
+        const std::size_t arrow = line.find(" => ");
         if (arrow == std::string_view::npos) continue;
-        line = line.substr(0, arrow);
-        while (!line.empty() && (line.front() == '\t' || line.front() == ' ')) line.remove_prefix(1);
-        if (!line.empty()) missing.emplace_back(line);
+        std::string_view name = line.substr(0, arrow);
+        while (!name.empty() && (name.front() == '\t' || name.front() == ' ')) name.remove_prefix(1);
+        std::string_view where = line.substr(arrow + 4);
+        if (where.starts_with("not found")) where = {};
+        else where = where.substr(0, where.find(" ("));
+        if (!name.empty()) libraries.push_back({std::string(name), std::string(where)});
     }
+    return libraries;
+}
+
+std::vector<std::string> missingInListing(std::string_view listing) {
+    std::vector<std::string> missing;
+    for (const LoadedLibrary& library : librariesInListing(listing))
+        if (library.path.empty()) missing.push_back(library.name);
     return missing;
 }
 
 std::vector<std::string> missingSharedLibraries(const std::string& program,
                                                 const std::string& interpreter) {
+    return missingInListing(loaderListing(program, interpreter));
+}
+
+std::string loaderListing(const std::string& program, const std::string& interpreter) {
     if (interpreter.empty() || ::access(interpreter.c_str(), X_OK) != 0) return {};
     int pipeEnds[2];
     if (::pipe2(pipeEnds, O_CLOEXEC) != 0) return {};
@@ -119,7 +135,7 @@ std::vector<std::string> missingSharedLibraries(const std::string& program,
     int status = 0;
     while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
-    return missingInListing(listing);
+    return listing;
 }
 
 std::string describeMissingLibrary(const std::string& soname) {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace slidora::stub {
@@ -16,8 +17,22 @@ namespace slidora::stub {
 /// bytes that are not a 64-bit little-endian ELF program.
 std::string elfInterpreter(std::span<const std::uint8_t> file);
 
-/// The libraries named "=> not found" in `loaderListing` (the loader's tracing output).
+/// One library of a program as the dynamic loader resolves it.
+struct LoadedLibrary {
+    std::string name; ///< as the program or another library names it (its soname)
+    std::string path; ///< where the loader found it; empty when it was not found
+};
+
+/// The libraries in `loaderListing` (the loader's tracing output), in its order; the loader
+/// itself and the kernel's virtual library are left out.
+std::vector<LoadedLibrary> librariesInListing(std::string_view loaderListing);
+
+/// The libraries named "=> not found" in `loaderListing`.
 std::vector<std::string> missingInListing(std::string_view loaderListing);
+
+/// Runs `interpreter program` in the loader's tracing mode and returns its listing; empty
+/// when the loader cannot be asked.
+std::string loaderListing(const std::string& program, const std::string& interpreter);
 
 /// Runs `interpreter program` in the loader's tracing mode and returns the libraries it cannot find. Empty when
 /// every library is found or when the loader cannot be asked (then starting will tell).

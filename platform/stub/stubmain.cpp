@@ -1,7 +1,8 @@
 // The self-extracting stub of a stand-alone show. It unpacks the LHA archive appended to its
 // own program file into a new private folder "~XXXXXXX.TMP" in the temporary folder ($TMPDIR,
 // else /tmp) and starts the member named like the bundle's file, with that folder as its
-// working folder and the bundle's arguments.
+// working folder and the bundle's arguments. A portable show's libraries get their own names
+// back and the player is started against them.
 //
 // The stub replaces itself with the player (exec) rather than waiting for it: the player
 // removes its unpacked folder itself when it ends, so the stub has nothing left to do, and this
@@ -10,6 +11,7 @@
 
 #include "platform/stub/bundleunpacker.h"
 #include "platform/stub/mappedfile.h"
+#include "platform/stub/portablerun.h"
 #include "platform/stub/sharedlibrarycheck.h"
 
 #include <unistd.h>
@@ -94,6 +96,11 @@ int main(int argc, char** argv) {
     if (::fchdir(unpacked.folder->descriptor()) != 0)
         return report(who, "cannot enter " + unpacked.folder->path().string() + ": " +
                                std::strerror(errno));
+    const PortableRun portable = restoreRuntimeNames(*unpacked.folder, unpacked.members);
+    if (!portable.message.empty())
+        return report(who, portable.message);
+    if (portable.portable)
+        useFolderRuntime(unpacked.folder->path().string());
     if (const std::string missing = missingLibrariesMessage(program); !missing.empty())
         return report(who, missing);
     ::execv(program.c_str(), arguments.data());

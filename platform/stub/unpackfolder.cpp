@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -15,6 +16,11 @@ namespace slidora::stub {
 namespace {
 
 constexpr int MaxNameAttempts = 100;
+
+bool isBareFileName(std::string_view name) {
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos &&
+           name.find('\0') == std::string_view::npos;
+}
 
 std::string systemError(int error) {
     return std::strerror(error);
@@ -123,8 +129,7 @@ UnpackFolderCreation UnpackFolder::create(const std::filesystem::path& parent) {
 std::string UnpackFolder::writeFile(std::string_view name, std::span<const std::uint8_t> contents,
                                     bool executable) {
     const std::string fileName(name);
-    if (fileName.empty() || fileName == "." || fileName == ".." ||
-        fileName.find('/') != std::string::npos || fileName.find('\0') != std::string::npos)
+    if (!isBareFileName(fileName))
         return "refused to write \"" + fileName + "\": not a bare file name";
     const mode_t mode = executable ? 0700 : 0600;
     UniqueFd fd(::openat(mFolder.get(), fileName.c_str(),
@@ -144,6 +149,19 @@ std::string UnpackFolder::writeFile(std::string_view name, std::span<const std::
     }
     if (!fd.close())
         return "cannot write " + (mPath / fileName).string() + ": " + systemError(errno);
+    return {};
+}
+
+std::string UnpackFolder::renameFile(std::string_view from, std::string_view to) {
+    const auto created = std::find(mCreated.begin(), mCreated.end(), from);
+    if (created == mCreated.end())
+        return "no file " + std::string(from) + " was unpacked";
+    if (!isBareFileName(to))
+        return "not a plain file name: " + std::string(to);
+    const std::string target(to);
+    if (::renameat2(mFolder.get(), created->c_str(), mFolder.get(), target.c_str(), RENAME_NOREPLACE) != 0)
+        return "cannot rename " + *created + " to " + target + ": " + systemError(errno);
+    *created = target;
     return {};
 }
 

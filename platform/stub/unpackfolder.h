@@ -39,6 +39,10 @@ public:
     std::string writeFile(std::string_view name, std::span<const std::uint8_t> contents,
                           bool executable);
 
+    /// Renames the file `from`, written here, to the bare name `to`, which must be unused.
+    /// Returns an empty string, or why it was not renamed.
+    std::string renameFile(std::string_view from, std::string_view to);
+
     const std::filesystem::path& path() const { return mPath; }
     /// The open folder (closed on exec).
     int descriptor() const { return mFolder.get(); }

@@ -1,10 +1,16 @@
 // Runs `slidora-cli export` on show documents, pictures and stand-in data files made at test
 // time.
 #include "cli/exportcommand.h"
+#include "editor/standalone/portableruntime.h"
 #include "model/showdocument.h"
+#include "platform/stub/bundleunpacker.h"
+#include "platform/stub/mappedfile.h"
+#include "platform/stub/portablerun.h"
+#include "platform/stub/sharedlibrarycheck.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -150,6 +156,51 @@ INSTANTIATE_TEST_SUITE_P(
         Failure{"EmptyShow", {}, true, false, "no slides"},
         Failure{"MissingShow", {}, false, true, "nowhere.sdx"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Unpacked as the stub unpacks it, a portable show's player and plug-in find every library
+// beyond the desktop's base inside the show's folder.
+TEST_F(CliExport, PortableShowCarriesEveryLibraryThePlayerNeedsBeyondTheDesktopBase) {
+    const QString doc = show("trip.sdx", {picture("a.png").toStdString()});
+    const QStringList data = {"--data-dir", QStringLiteral(SLIDORA_DATA_FOLDER)};
+    ASSERT_EQ(runCli(QStringList{"export", doc, path("plain.exe")} + data).exitCode, 0);
+    const ExportRun run = runCli(QStringList{"export", doc, path("trip.exe"), "--portable"} + data);
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    std::printf("bundle: %lld bytes, portable: %lld bytes\n",
+                static_cast<long long>(QFileInfo(path("plain.exe")).size()),
+                static_cast<long long>(QFileInfo(path("trip.exe")).size()));
+
+    QDir(mDir.path()).mkpath("tmp");
+    stub::MappedFileOpen bundle = stub::MappedFile::open(path("trip.exe").toStdString());
+    ASSERT_TRUE(bundle.file);
+    stub::UnpackedBundle unpacked =
+        stub::unpackBundle(bundle.file->bytes(), "trip.exe", path("tmp").toStdString());
+    ASSERT_TRUE(unpacked.folder) << unpacked.message;
+    const stub::PortableRun portable = stub::restoreRuntimeNames(*unpacked.folder, unpacked.members);
+    ASSERT_TRUE(portable.portable);
+    ASSERT_EQ(portable.message, "");
+    const std::filesystem::path folder = unpacked.folder->path();
+
+    const QByteArray oldPath = qgetenv("LD_LIBRARY_PATH");
+    qputenv("LD_LIBRARY_PATH", QByteArray::fromStdString(folder.string()));
+    const std::filesystem::path player = folder / unpacked.programName;
+    stub::MappedFileOpen playerFile = stub::MappedFile::open(player.string());
+    ASSERT_TRUE(playerFile.file);
+    const std::string loader = stub::elfInterpreter(playerFile.file->bytes());
+    int packed = 0;
+    for (const std::filesystem::path& binary : {player, folder / "IMW32D30.DLL", folder / "libqxcb.so"}) {
+        ASSERT_TRUE(std::filesystem::exists(binary)) << binary;
+        const auto libraries = stub::librariesInListing(stub::loaderListing(binary.string(), loader));
+        ASSERT_FALSE(libraries.empty()) << binary;
+        for (const stub::LoadedLibrary& library : libraries) {
+            if (isDesktopBaseLibrary(library.name)) continue;
+            ++packed;
+            EXPECT_EQ(std::filesystem::path(library.path).parent_path(), folder)
+                << library.name << " of " << binary.filename() << " from " << library.path;
+        }
+    }
+    qputenv("LD_LIBRARY_PATH", oldPath);
+    EXPECT_GT(packed, 5) << "Qt's libraries at least";
+}
 
 TEST(CliExportDataFiles, AreLookedForBesideTheToolThenBesideTheEditor) {
     const auto candidates = cli::dataFolderCandidates("/opt/build/cli");
