@@ -58,12 +58,14 @@ int Buffer::load(const PictureLocation& location, const DecodeRequest& sizeHint)
         mCompression.clear();
         mFileName = location.path;
     }
-    std::string error;
-    const std::shared_ptr<const MappedFile> file = MappedFile::open(location.path, error);
-    if (!file) {
+    stub::MappedFileOpen opened = stub::MappedFile::open(location.path);
+    if (!opened.file) {
         fail(generation, IM_STATUS_DEFINED | IM_STATUS_ERROR, IM_ERROR_CANNOT_READ);
         return IM_ERROR_CANNOT_READ;
     }
+    // Kept mapped while the buffer lives: decoding again at another size reads only the pages
+    // of this picture, and a large image data file is never read whole.
+    const auto file = std::make_shared<const stub::MappedFile>(std::move(*opened.file));
     std::span<const std::uint8_t> bytes = file->bytes();
     if (location.offset < 0 || static_cast<std::uint64_t>(location.offset) >= bytes.size()) {
         fail(generation, IM_STATUS_DEFINED | IM_STATUS_ERROR, IM_ERROR_BAD_OFFSET);

@@ -9,7 +9,7 @@
 
 #include "imaging/codecs/image.h"
 #include "imaging/codecs/imagedecoder.h"
-#include "platform/imaginglib/mappedfile.h"
+#include "platform/stub/mappedfile.h"
 #include "platform/imaginglib/viewpainter.h"
 
 #include <cstdint>
@@ -73,7 +73,7 @@ public:
 
 private:
     struct Source {
-        std::shared_ptr<const MappedFile> file;
+        std::shared_ptr<const stub::MappedFile> file;
         std::span<const std::uint8_t> bytes;
         std::string name;
     };

@@ -1,6 +1,7 @@
 #pragma once
 // A file mapped read-only into memory, unmapped when the object goes. The stub reads its own
-// program file this way: the archive inside can be large, and only the pages read are loaded.
+// program file this way, and the imaging library its image data: both can be large, and only
+// the pages read are loaded.
 
 #include <cstddef>
 #include <cstdint>

@@ -35,15 +35,6 @@ std::string ownProgramPath() {
     return ec ? std::string() : path.string();
 }
 
-/// Absolute, so that the folder can still be named after the stub has entered it.
-std::filesystem::path tempParent() {
-    const char* tmpdir = std::getenv("TMPDIR");
-    const std::filesystem::path parent = tmpdir != nullptr && *tmpdir != '\0' ? tmpdir : "/tmp";
-    std::error_code ec;
-    const std::filesystem::path absolute = std::filesystem::absolute(parent, ec);
-    return ec ? parent : absolute;
-}
-
 int report(const std::string& who, const std::string& message) {
     std::fprintf(stderr, "%s: %s\n", who.c_str(), message.c_str());
     return EXIT_FAILURE;
@@ -82,7 +73,7 @@ int main(int argc, char** argv) {
     MappedFileOpen image = MappedFile::open(OwnProgramFile);
     if (!image.file)
         return report(who, image.message);
-    UnpackedBundle unpacked = unpackBundle(image.file->bytes(), bundleName, tempParent());
+    UnpackedBundle unpacked = unpackBundle(image.file->bytes(), bundleName, temporaryFolder());
     if (!unpacked.folder)
         return report(who, "cannot unpack: " + unpacked.message);
 

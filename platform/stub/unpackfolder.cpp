@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <utility>
 
@@ -163,6 +164,14 @@ std::string UnpackFolder::renameFile(std::string_view from, std::string_view to)
         return "cannot rename " + *created + " to " + target + ": " + systemError(errno);
     *created = target;
     return {};
+}
+
+std::filesystem::path temporaryFolder() {
+    const char* tmpdir = std::getenv("TMPDIR");
+    const std::filesystem::path parent = tmpdir != nullptr && *tmpdir != '\0' ? tmpdir : "/tmp";
+    std::error_code ec;
+    const std::filesystem::path absolute = std::filesystem::absolute(parent, ec);
+    return ec ? parent : absolute;
 }
 
 bool isUnpackFolderName(std::string_view name) {

@@ -64,6 +64,10 @@ struct UnpackFolderCreation {
     std::string message;                ///< why no folder was made
 };
 
+/// Where the stub unpacks: $TMPDIR, else /tmp, made absolute (so that the folder can still be
+/// named after the stub has entered it).
+std::filesystem::path temporaryFolder();
+
 /// Whether `name` is a folder name this class makes: "~", seven hex digits, ".TMP".
 bool isUnpackFolderName(std::string_view name);
 

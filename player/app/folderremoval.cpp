@@ -1,14 +1,11 @@
 #include "player/app/folderremoval.h"
 
-#include "platform/stub/unpackfolder.h"
 
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <fstream>
 #include <vector>
 
@@ -51,14 +48,6 @@ bool startDetached(const std::vector<std::string>& arguments) {
 }
 
 } // namespace
-
-std::filesystem::path temporaryFolder() {
-    const char* tmpdir = std::getenv("TMPDIR");
-    const std::filesystem::path parent = tmpdir != nullptr && *tmpdir != '\0' ? tmpdir : "/tmp";
-    std::error_code error;
-    const std::filesystem::path absolute = std::filesystem::absolute(parent, error);
-    return error ? parent : absolute;
-}
 
 bool isUnpackedShowFolder(const std::filesystem::path& folder,
                           const std::filesystem::path& temporaryParent) {

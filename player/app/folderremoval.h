@@ -5,6 +5,8 @@
 // folder and then itself. The folder's path reaches the script as an argument, never inside
 // its text, so no character of the path can change what the script runs.
 
+#include "platform/stub/unpackfolder.h"
+
 #include <filesystem>
 #include <string>
 #include <sys/types.h>
@@ -13,14 +15,11 @@ namespace slidora::player {
 
 inline constexpr const char* RemovalScriptName = "remove.bat";
 
-/// The temporary folder the stub unpacks into: $TMPDIR, else /tmp, made absolute.
-std::filesystem::path temporaryFolder();
-
 /// True only for a folder the stub unpacked: named "~XXXXXXX.TMP" (seven upper-case hex
 /// digits), directly inside `temporaryParent`, a real folder (not a link) owned by this user.
 /// A folder of the user's whose path merely contains ".tmp" is not one.
 bool isUnpackedShowFolder(const std::filesystem::path& folder,
-                          const std::filesystem::path& temporaryParent = temporaryFolder());
+                          const std::filesystem::path& temporaryParent = stub::temporaryFolder());
 
 /// The script's text: three lines, as a POSIX shell runs them with the arguments
 /// (process id, folder): wait for the process to end and remove the folder; an empty line;
@@ -32,6 +31,6 @@ std::string removalScript();
 /// detached for process `pid`. Returns whether the removal was started; every failure is
 /// silent (the folder then stays, as it would where no removal command exists).
 bool scheduleFolderRemoval(const std::filesystem::path& folder, pid_t pid,
-                           const std::filesystem::path& temporaryParent = temporaryFolder());
+                           const std::filesystem::path& temporaryParent = stub::temporaryFolder());
 
 } // namespace slidora::player
