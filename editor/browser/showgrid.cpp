@@ -7,6 +7,7 @@
 #include "editor/shell/mainwindow.h"
 #include "editor/shell/waitwithmessages.h"
 #include "editor/show/countertext.h"
+#include "editor/show/showedits.h"
 #include "editor/show/slidetile.h"
 #include "platform/table/tiletable.h"
 
@@ -83,18 +84,17 @@ bool ShowGridEditor::insertListImage(int row, int p) {
     // gap is opened, so nothing runs between opening the gap and filling it.
     const QImage tile = mMain.listTile ? mMain.listTile(row) : drawTile({}, path, false);
     const QByteArray bytes = QFile::encodeName(path);
-    SlideShowList& show = mMain.Show;
-    if (!show.insert(p, newSlideRecord(std::string_view(bytes.constData(), bytes.size()),
-                                       mMain.AppSettings.slideDefaults())))
-        return false;
-    show.thumb(p) = tile;
-    return true;
+    return mMain.showEdits().insert(
+        p, newSlideRecord(std::string_view(bytes.constData(), bytes.size()),
+                          mMain.AppSettings.slideDefaults()),
+        tile);
 }
 
 void ShowGridEditor::addSelected(bool fromButton) {
     if (mMain.ImagePathList.isEmpty())
         return;
     BusyCursor busy;
+    ShowEdits::Step step(mMain.showEdits(), tr("Add Selected"));
     TileTable& grid = *mMain.showGrid;
     const int top = grid.topRow();
     mMain.addSelectedButton->setEnabled(false);
@@ -129,6 +129,7 @@ void ShowGridEditor::addAll(bool fromButton) {
     if (mMain.ImagePathList.isEmpty())
         return;
     BusyCursor busy;
+    ShowEdits::Step step(mMain.showEdits(), tr("Add All"));
     mMain.addAllButton->setEnabled(false);
     const int p = insertionPosition();
     for (int row = int(mMain.ImagePathList.size()) - 1; row >= 0; --row) {
@@ -151,6 +152,7 @@ void ShowGridEditor::addAll(bool fromButton) {
 
 bool ShowGridEditor::insertBlankSlide() {
     BusyCursor busy;
+    ShowEdits::Step step(mMain.showEdits(), tr("Insert Blank Slide"));
     TileTable& grid = *mMain.showGrid;
     const int top = grid.topRow();
     const int p = insertionPosition();
@@ -160,9 +162,8 @@ bool ShowGridEditor::insertBlankSlide() {
         busy.restore();
         showSlideLimitMessage();
     } else {
-        inserted = show.insert(p, newSlideRecord(BlankImage, mMain.AppSettings.slideDefaults()));
-        if (inserted)
-            show.thumb(p) = blankSlideTile();
+        inserted = mMain.showEdits().insert(
+            p, newSlideRecord(BlankImage, mMain.AppSettings.slideDefaults()), blankSlideTile());
     }
     updateRowCount();
     grid.setTopRow(top);
@@ -193,11 +194,12 @@ void ShowGridEditor::deleteActiveSlide() {
     const int top = grid.topRow();
     const int b = mMain.currentPosition();
     std::optional<BusyCursor> busy;
+    ShowEdits::Step step(mMain.showEdits(), tr("Delete"));
     if (show.SlideCount > 0) {
         if (b >= show.SlideCount)
             return;
         busy.emplace();
-        show.remove(b);
+        mMain.showEdits().remove(b);
     }
     grid.suspendPainting();
     updateRowCount();
@@ -340,7 +342,8 @@ void ShowGridEditor::moveDraggedSlide(int row, int column) {
         return;
     if (t > s && t >= show.SlideCount)
         return;
-    show.move(s, t);
+    ShowEdits::Step step(mMain.showEdits(), tr("Move"));
+    mMain.showEdits().move(s, t);
     mMain.showGrid->setActiveCell(row, column);
     mMain.showGrid->refresh();
     mMain.refreshTitle();

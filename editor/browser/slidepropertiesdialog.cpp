@@ -4,6 +4,7 @@
 #include "editor/shell/help.h"
 #include "editor/shell/mainwindow.h"
 #include "editor/show/audiomark.h"
+#include "editor/show/showedits.h"
 #include "editor/show/slidethumbs.h"
 #include "editor/show/slidetile.h"
 #include "platform/media/mediaplayer.h"
@@ -276,9 +277,11 @@ bool SlidePropertiesDialog::openForSlide(MainWindow& main, int position) {
     // Slides added while the dialog was open (a hand-off, say) come after this one; a show
     // that no longer holds the position gets nothing.
     if (confirmed && position < main.Show.SlideCount) {
-        writeFields(editedFields(), mLoaded, main.Show.slide(position));
-        main.Show.thumb(position) = mPreview;
-        main.Show.ShowModified = true;
+        // OK marks the show modified even when nothing changed, so it is always one step.
+        TSlideRecord edited = main.Show.slide(position);
+        writeFields(editedFields(), mLoaded, edited);
+        ShowEdits::Step step(main.showEdits(), tr("Image Properties"));
+        main.showEdits().replace(position, edited, mPreview);
         main.showGrid->refresh();
         main.refreshTitle();
     }

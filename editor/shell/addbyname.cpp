@@ -2,6 +2,7 @@
 
 #include "editor/shell/mainwindow.h"
 #include "editor/show/gridgeometry.h"
+#include "editor/show/showedits.h"
 #include "editor/show/showfilecommands.h"
 #include "editor/show/slidethumbs.h"
 #include "model/sliderecord.h"
@@ -80,6 +81,7 @@ bool addImageSlideByName(MainWindow& main, const QString& name) {
     const bool added = main.Show.SlideCount > k;
     // A picture that would not decode was taken out again: the show is as it was.
     if (!added) main.Show.ShowModified = wasModified;
+    else main.showEdits().noteInserted(k);
     return added;
 }
 
@@ -89,6 +91,7 @@ void processCommandLine(MainWindow& main, const QStringList& parameters) {
         main.showCommands()->LoadShowFile(parameters.first());
         return;
     }
+    ShowEdits::Step step(main.showEdits(), QObject::tr("Add Pictures"));
     main.Show.clear();
     for (int j = 1; j <= parameters.size() && j < MaxNamesConsidered; ++j) {
         const QString name = cutToRecordPath(parameters[j - 1]);
@@ -109,12 +112,14 @@ void processCommandLine(MainWindow& main, const QStringList& parameters) {
 void receiveHandOffName(MainWindow& main, const QString& received) {
     const QString name = trimSpacesAndControls(received);
     if (!qualifies(main, name)) return;
+    ShowEdits::Step step(main.showEdits(), QObject::tr("Add Handed-Over Picture"));
     addImageSlideByName(main, name);
     updateRowCount(main);
     main.refreshTitle();
 }
 
 void addDroppedFiles(MainWindow& main, const QStringList& names) {
+    ShowEdits::Step step(main.showEdits(), QObject::tr("Add Dropped Files"));
     for (int place = 0; place < names.size() && place < MaxNamesConsidered; ++place) {
         const QString name = cutToRecordPath(names[place]);
         if (qualifies(main, name)) addImageSlideByName(main, name);

@@ -19,7 +19,8 @@ bool namesShowDocument(const QString& name);
 QString cutToRecordPath(const QString& name);
 
 /// Appends the picture `name` as a new image slide and makes its tile. True when the slide
-/// stayed (a picture that cannot be decoded is taken away again). Sets no modified flag.
+/// stayed (a picture that cannot be decoded is taken away again). The slide that stays is
+/// kept by the open step of the show's edits, which makes it undoable.
 bool addImageSlideByName(MainWindow& main, const QString& name);
 
 /// The command-line step of start-up: one show document, or pictures 1..499.

@@ -7,6 +7,7 @@
 #include "editor/shell/help.h"
 #include "editor/shell/preferencesdialog.h"
 #include "editor/show/countertext.h"
+#include "editor/show/showedits.h"
 #include "editor/show/showfilecommands.h"
 #include "editor/show/slidethumbs.h"
 #include "editor/show/tilepainter.h"
@@ -35,6 +36,7 @@
 #include <QScreen>
 #include <QStyle>
 #include <QToolButton>
+#include <QUndoStack>
 
 #include <cstdio>
 
@@ -100,6 +102,8 @@ MainWindow::MainWindow(SettingsStore& store, QWidget* parent)
     setCentralWidget(client);
     createControls(client);
     createMenus();
+    mShowEdits = new ShowEdits(*this);
+    connectShowEdits();
     mDefaultDialogs = std::make_unique<QtShowFileDialogs>();
     mShowCommands = new ShowFileCommands(*this, *mDefaultDialogs);
     connectShowCommands();
@@ -201,6 +205,10 @@ void MainWindow::createMenus() {
     exitAction = item(file, "E&xit", "Exit this application");
 
     QMenu* edit = menuBar()->addMenu("&Edit");
+    undoAction = item(edit, "&Undo", "Undo the last change of the show", QKeySequence("Ctrl+Z"));
+    redoAction = item(edit, "&Redo", "Redo the change last undone", QKeySequence("Ctrl+Shift+Z"));
+    redoAction->setShortcuts({QKeySequence("Ctrl+Shift+Z"), QKeySequence("Ctrl+Y")});
+    edit->addSeparator();
     cutAction = item(edit, "Cu&t", "Delete selected item", QKeySequence("Ctrl+X"));
     copyAction = item(edit, "&Copy", "Copy selected item to clipboard", QKeySequence("Ctrl+C"));
     pasteAction = item(edit, "&Paste", "Paste contents of clipboard", QKeySequence("Ctrl+V"));
@@ -243,6 +251,30 @@ void MainWindow::connectShowCommands() {
     connect(saveShowAsAction, &QAction::triggered, mShowCommands, &ShowFileCommands::SaveShowFile);
     connect(saveAction, &QAction::triggered, mShowCommands, &ShowFileCommands::save);
     connect(mShowCommands, &ShowFileCommands::documentStateChanged, this, &MainWindow::refreshTitle);
+}
+
+void MainWindow::connectShowEdits() {
+    QUndoStack& stack = mShowEdits->stack();
+    connect(&stack, &QUndoStack::undoTextChanged, this, [this](const QString& text) {
+        undoAction->setText(text.isEmpty() ? "&Undo" : "&Undo " + text);
+    });
+    connect(&stack, &QUndoStack::redoTextChanged, this, [this](const QString& text) {
+        redoAction->setText(text.isEmpty() ? "&Redo" : "&Redo " + text);
+    });
+    connect(undoAction, &QAction::triggered, this, &MainWindow::undoEdit);
+    connect(redoAction, &QAction::triggered, this, &MainWindow::redoEdit);
+}
+
+void MainWindow::undoEdit() {
+    if (focusTarget() == FocusTarget::ShowPathBox) showPathEdit->undo();
+    else if (focusTarget() == FocusTarget::ImageFolderBox) imageFolderEdit->undo();
+    else mShowEdits->undo();
+}
+
+void MainWindow::redoEdit() {
+    if (focusTarget() == FocusTarget::ShowPathBox) showPathEdit->redo();
+    else if (focusTarget() == FocusTarget::ImageFolderBox) imageFolderEdit->redo();
+    else mShowEdits->redo();
 }
 
 void MainWindow::refreshTitle() {
@@ -293,6 +325,8 @@ MenuState MainWindow::menuState() const {
     const QMimeData* clip = QGuiApplication::clipboard()->mimeData();
     s.clipboardHasText = clip && clip->hasText();
     s.slideClipboardHasImage = !Show.SlideClipboard.isEmpty();
+    s.canUndo = mShowEdits->canUndo();
+    s.canRedo = mShowEdits->canRedo();
     return s;
 }
 
@@ -307,6 +341,8 @@ void MainWindow::updateFileMenu() {
 
 void MainWindow::updateEditMenu() {
     const MenuEnabling e = computeMenuEnabling(menuState());
+    undoAction->setEnabled(e.undo);
+    redoAction->setEnabled(e.redo);
     cutAction->setEnabled(e.cut);
     copyAction->setEnabled(e.copy);
     pasteAction->setEnabled(e.paste);
@@ -326,7 +362,7 @@ void MainWindow::updateViewMenu() {
 void MainWindow::reenableCommandItems() {
     // Shortcuts must still reach the commands after a menu closed; each command checks its
     // own conditions, as the enabled state may be out of date by then.
-    for (QAction* a : {cutAction, copyAction, pasteAction, deleteAction, selectAllAction, propertiesAction, viewImageAction})
+    for (QAction* a : {undoAction, redoAction, cutAction, copyAction, pasteAction, deleteAction, selectAllAction, propertiesAction, viewImageAction})
         a->setEnabled(true);
 }
 

@@ -31,6 +31,7 @@ struct ShowGridView;
 class ShowFileCommands;
 class ShowFileDialogs;
 class ConfirmDialog;
+class ShowEdits;
 
 using SlideShowList = ShowList<QImage>;
 
@@ -69,6 +70,7 @@ public:
     // Menu items.
     QAction *newShowAction, *openShowAction, *saveAction, *saveShowAsAction, *exportAction;
     QAction *printImageAction, *printShowAction, *printSetupAction, *exitAction;
+    QAction *undoAction, *redoAction; ///< "&Undo <step>", "&Redo <step>"
     QAction *cutAction, *copyAction, *pasteAction, *deleteAction, *clearAllAction;
     QAction *selectAllAction, *propertiesAction, *preferencesAction;
     QAction *viewImageAction, *viewShowAction;
@@ -86,6 +88,12 @@ public:
     /// read again. Set by the image browser; the show grid copies these tiles when it adds.
     std::function<const QImage&(int row)> listTile;
     int listedFileCount() const { return int(ImagePathList.size()); }
+
+    /// Every edit of the show goes through this layer, which keeps it undoable.
+    ShowEdits& showEdits() const { return *mShowEdits; }
+    /// Edit > Undo and Redo: a focused path box undoes its text, anything else the show.
+    void undoEdit();
+    void redoEdit();
 
     /// New, Open, Save and the show-path box.
     ShowFileCommands* showCommands() const { return mShowCommands; }
@@ -145,12 +153,14 @@ private:
     void reenableCommandItems();
 
     void connectShowCommands();
+    void connectShowEdits();
 
     SettingsStore& mStore;
     std::unique_ptr<ShowFileDialogs> mDefaultDialogs;
     std::unique_ptr<SlideThumbs> mThumbs;
     std::unique_ptr<QPrinter> mPrinter;
     ShowFileCommands* mShowCommands = nullptr;
+    ShowEdits* mShowEdits = nullptr;
     bool mListFolderOnActivation = true;
     bool mClosed = false;
 };

@@ -40,6 +40,11 @@ MenuEnabling computeMenuEnabling(const MenuState& s) {
     e.save = e.standalone = e.printShow = e.viewShow = s.slideCount > 0;
     e.printImage = e.viewImage = currentImageAvailable(s);
     enableEditItems(s, e);
+    // In a path box the keys undo the typing, so the show's steps stay out of the way there.
+    const bool inPathBox =
+        s.focus == FocusTarget::ShowPathBox || s.focus == FocusTarget::ImageFolderBox;
+    e.undo = s.canUndo && !inPathBox;
+    e.redo = s.canRedo && !inPathBox;
     e.preferences = true;
     return e;
 }

@@ -14,10 +14,13 @@ struct MenuState {
     bool boxTextEmpty = true;  ///< text of the focused path box
     bool clipboardHasText = false;
     bool slideClipboardHasImage = false;
+    bool canUndo = false; ///< the show's undo stack has a step to undo
+    bool canRedo = false;
 };
 
 struct MenuEnabling {
     bool save = false, standalone = false, printShow = false, printImage = false;
+    bool undo = false, redo = false;
     bool cut = false, copy = false, paste = false, clear = false, clearAll = false;
     bool selectAll = false, properties = false, preferences = true;
     bool viewImage = false, viewShow = false;

@@ -2,6 +2,7 @@
 
 #include "editor/shell/help.h"
 #include "editor/shell/mainwindow.h"
+#include "editor/show/showedits.h"
 #include "platform/table/numericfield.h"
 
 #include <QApplication>
@@ -97,7 +98,8 @@ void PreferencesDialog::applyTo(Settings& s, MainWindow& main) const {
     s.LoopSlideShow = loopShowCheck->isChecked();
     s.HideEditor = hideEditorCheck->isChecked();
     s.ShowSlideControls = showControlsCheck->isChecked();
-    main.Show.applyDefaults(s.slideDefaults());
+    ShowEdits::Step step(main.showEdits(), tr("Apply Preferences to Every Slide"));
+    main.showEdits().applyDefaults(s.slideDefaults());
     main.refreshTitle();
 }
 

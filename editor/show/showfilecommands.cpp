@@ -4,6 +4,7 @@
 #include "editor/shell/confirmdialog.h"
 #include "editor/shell/mainwindow.h"
 #include "editor/show/countertext.h"
+#include "editor/show/showedits.h"
 #include "editor/show/gridgeometry.h"
 #include "editor/show/showloader.h"
 #include "editor/show/showpaths.h"
@@ -87,6 +88,7 @@ void ShowFileCommands::New() {
     }
     show.clear();
     mDocumentPath.clear();
+    mMain.showEdits().startFresh();
     emit documentStateChanged();
     if (!show.ResetAfterClear) return;
     resetEmptyShow();
@@ -173,6 +175,7 @@ bool ShowFileCommands::writeDocument(const QString& name) {
     }
     show.StopRequested = true;
     show.ShowModified = false;
+    mMain.showEdits().markSaved();
     setDocumentPath(name);
     mMain.AppSettings.SlideFolder = folderPart(name);
     return true;
@@ -200,6 +203,8 @@ bool ShowFileCommands::LoadShowFile(const QString& path) {
     }
     SlideShowList& show = mMain.Show;
     show.replaceAll(read.records);
+    // Before the tiles are read: no step of the old show may be undone on this one.
+    mMain.showEdits().startFresh();
     const int count = show.SlideCount;
     setDocumentPath(path);
     setCounter(QString("Read 0 of %1...").arg(count));

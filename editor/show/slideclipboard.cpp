@@ -1,6 +1,7 @@
 #include "editor/show/slideclipboard.h"
 
 #include "editor/shell/mainwindow.h"
+#include "editor/show/showedits.h"
 #include "platform/table/tiletable.h"
 
 #include <QAction>
@@ -81,6 +82,7 @@ bool SlideClipboardCommands::copySlide() {
 }
 
 void SlideClipboardCommands::cutSlide() {
+    ShowEdits::Step step(mMain.showEdits(), tr("Cut"));
     if (!copySlide())
         return;
     mGrid.deleteActiveSlide();
@@ -99,13 +101,13 @@ void SlideClipboardCommands::pasteSlide() {
     }
     // The insert moves the active cell to the end when it lies beyond the last slide, so the
     // current position afterwards is where the blank slide went.
+    ShowEdits::Step step(mMain.showEdits(), tr("Paste"));
     if (!mGrid.insertBlankSlide())
         return;
     const int p = mMain.currentPosition();
     if (p < 0 || p >= show.SlideCount)
         return;
-    show.thumb(p) = show.SlideClipboard.thumb;
-    show.slide(p) = show.SlideClipboard.record;
+    mMain.showEdits().replace(p, show.SlideClipboard.record, show.SlideClipboard.thumb);
     mMain.showGrid->refresh();
 }
 

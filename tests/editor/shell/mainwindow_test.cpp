@@ -56,7 +56,8 @@ TEST(MainWindow, MenusHoldEveryItemInOrder) {
                            "Print &Image...", "Print Sli&dora...", "P&rint Setup...", "-",
                            "E&xit"}));
     EXPECT_EQ(menuItems(menus[1]->menu()),
-              QStringList({"Cu&t [Ctrl+X]", "&Copy [Ctrl+C]", "&Paste [Ctrl+V]", "Cle&ar [Del]",
+              QStringList({"&Undo [Ctrl+Z]", "&Redo [Ctrl+Shift+Z]", "-",
+                           "Cu&t [Ctrl+X]", "&Copy [Ctrl+C]", "&Paste [Ctrl+V]", "Cle&ar [Del]",
                            "Cl&ear All", "Select A&ll", "-", "Image Pr&operties...",
                            "Slidora P&references..."}));
     EXPECT_EQ(menuItems(menus[2]->menu()), QStringList({"&Image", "Sli&dora"}));
