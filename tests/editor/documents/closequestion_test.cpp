@@ -43,7 +43,9 @@ TEST_P(CloseAnswers, DecideWhetherTheWindowClosesAndTheWorkIsKept) {
         EXPECT_TRUE(show().ShowModified);
         EXPECT_TRUE(show().ResetAfterClear);
     }
-    if (*c.saveAs) EXPECT_EQ(QFileInfo::exists(path(c.saveAs)), c.closes) << c.saveAs;
+    if (*c.saveAs) {
+        EXPECT_EQ(QFileInfo::exists(path(c.saveAs)), c.closes) << c.saveAs;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
