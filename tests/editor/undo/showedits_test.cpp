@@ -447,4 +447,3 @@ TEST_F(UndoTest, DeletedTilesAreKeptOnceAndMovesKeepNoPixels) {
 
 } // namespace
 } // namespace slidora::test
-
