@@ -1,6 +1,7 @@
 #include "model/filesink.h"
 
 #include "recordfixtures.h"
+#include "tests/imaging/tempdir.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +14,7 @@ namespace slidora {
 namespace {
 
 using testing::readBytes;
-using testing::TempDir;
+using imaging::test::TempDir;
 using testing::writeBytes;
 
 const std::vector<std::uint8_t> OldContents(300, 'o');

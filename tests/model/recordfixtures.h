@@ -84,37 +84,4 @@ inline void writeBytes(const std::filesystem::path& path, std::span<const std::u
               static_cast<std::streamsize>(bytes.size()));
 }
 
-/// A fresh folder under the system's temporary folder, removed with its contents.
-class TempDir {
-public:
-    TempDir() {
-        std::mt19937_64 random(std::random_device{}());
-        mPath = std::filesystem::temp_directory_path() /
-                ("slidora-test-" + std::to_string(random()));
-        std::filesystem::create_directories(mPath);
-    }
-    ~TempDir() {
-        std::error_code ec;
-        std::filesystem::permissions(mPath, std::filesystem::perms::owner_all,
-                                     std::filesystem::perm_options::add, ec);
-        std::filesystem::remove_all(mPath, ec);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-
-    const std::filesystem::path& path() const { return mPath; }
-    std::filesystem::path operator/(const std::string& name) const { return mPath / name; }
-    /// Names of the files in the folder, sorted.
-    std::vector<std::string> fileNames() const {
-        std::vector<std::string> names;
-        for (const auto& e : std::filesystem::directory_iterator(mPath))
-            names.push_back(e.path().filename().string());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
-
-private:
-    std::filesystem::path mPath;
-};
-
 } // namespace slidora::testing

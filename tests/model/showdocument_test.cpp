@@ -1,6 +1,7 @@
 #include "model/showdocument.h"
 
 #include "recordfixtures.h"
+#include "tests/imaging/tempdir.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +12,7 @@ using testing::fileImage;
 using testing::patternedRecords;
 using testing::readBytes;
 using testing::sameBytes;
-using testing::TempDir;
+using imaging::test::TempDir;
 using testing::writeBytes;
 
 TEST(ShowDocument, ThreeSlidesAreSavedAs2495BytesAndReadBackByteForByte) {
