@@ -37,21 +37,29 @@ void showMessageBox(QMessageBox::Icon icon, const QString& text) {
 
 } // namespace
 
-/// The unpacked show as the playback machine reads it.
+/// The unpacked show as the playback machine reads it. The playback machine asks for a slide
+/// at every step, so each slide's sound is looked up in the folder once, when the show is set.
 class PlayerWindow::FolderShow : public PlaybackShow {
 public:
     explicit FolderShow(std::filesystem::path folder) : mFolder(std::move(folder)) {}
-    int slideCount() const override { return int(records.size()); }
+    int slideCount() const override { return int(mRecords.size()); }
     PlaybackSlide slide(int index) const override {
-        const TSlideRecord& record = records[std::size_t(index)];
-        const auto sound = player::slideSound(mFolder, record.AudioFile.view());
-        return {record.DelaySeconds, record.UseAudioTime != 0, sound.value_or(std::filesystem::path())};
+        const TSlideRecord& record = mRecords[std::size_t(index)];
+        return {record.DelaySeconds, record.UseAudioTime != 0, mSounds[std::size_t(index)]};
     }
 
-    std::vector<TSlideRecord> records;
+    const TSlideRecord& record(int index) const { return mRecords[std::size_t(index)]; }
+    void setRecords(std::vector<TSlideRecord> records) {
+        mRecords = std::move(records);
+        mSounds.clear();
+        for (const TSlideRecord& record : mRecords)
+            mSounds.push_back(player::slideSound(mFolder, record.AudioFile.view()).value_or(std::filesystem::path()));
+    }
 
 private:
     std::filesystem::path mFolder;
+    std::vector<TSlideRecord> mRecords;
+    std::vector<std::filesystem::path> mSounds; ///< empty for no usable sound
 };
 
 PlayerWindow::PlayerWindow(const ImagingLibraryImports& library, const std::filesystem::path& folder,
@@ -144,13 +152,13 @@ void PlayerWindow::readSlideList() {
     case SlideListStatus::ReadFailed:
         break; // a read error is not reported; the show stays empty
     }
-    mFolderShow->records = mSlideList.records;
+    mFolderShow->setRecords(mSlideList.records);
 }
 
 // ---- Showing a slide
 
 const TSlideRecord& PlayerWindow::slideRecord(int index) const {
-    return mFolderShow->records[std::size_t(index)];
+    return mFolderShow->record(index);
 }
 
 std::optional<std::int32_t> PlayerWindow::pictureOffset(int index) const {

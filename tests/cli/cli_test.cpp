@@ -1,6 +1,7 @@
 // Runs the built slidora-cli on show documents made at test time.
 #include "cli/commands.h"
 #include "cli/json.h"
+#include "clirun.h"
 #include "model/showdocument.h"
 
 #include <QJsonArray>
@@ -16,24 +17,8 @@
 namespace slidora {
 namespace {
 
-struct CliRun {
-    int exitCode = -1;
-    QByteArray out;
-    QByteArray err;
-};
-
-CliRun runCli(const QStringList& args,
-             const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment()) {
-    QProcess process;
-    process.setProcessEnvironment(environment);
-    process.start(QStringLiteral(SLIDORA_CLI_PATH), args);
-    CliRun run;
-    if (!process.waitForFinished(60000)) return run;
-    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.out = process.readAllStandardOutput();
-    run.err = process.readAllStandardError();
-    return run;
-}
+using test::CliRun;
+using test::runCli;
 
 QJsonObject parseJson(const QByteArray& bytes) {
     QJsonParseError error{};

@@ -1,6 +1,7 @@
 // Runs `slidora-cli export` on show documents, pictures and stand-in data files made at test
 // time.
 #include "cli/exportcommand.h"
+#include "clirun.h"
 #include "editor/standalone/portableruntime.h"
 #include "model/showdocument.h"
 #include "platform/stub/bundleunpacker.h"
@@ -20,22 +21,8 @@
 namespace slidora {
 namespace {
 
-struct ExportRun {
-    int exitCode = -1;
-    QByteArray out;
-    QByteArray err;
-};
-
-ExportRun runCli(const QStringList& args) {
-    QProcess process;
-    process.start(QStringLiteral(SLIDORA_CLI_PATH), args);
-    ExportRun run;
-    if (!process.waitForFinished(120000)) return run;
-    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.out = process.readAllStandardOutput();
-    run.err = process.readAllStandardError();
-    return run;
-}
+using test::runCli;
+using ExportRun = test::CliRun;
 
 class CliExport : public ::testing::Test {
 protected:

@@ -1,4 +1,5 @@
 // `slidora-cli print`: the built program on show documents and pictures made at test time.
+#include "clirun.h"
 #include "model/showdocument.h"
 
 #include <QFile>
@@ -11,23 +12,10 @@
 namespace slidora {
 namespace {
 
-struct PrintRun {
-    int exitCode = -1;
-    QByteArray out;
-    QByteArray err;
-};
+using test::CliRun;
 
-PrintRun runPrint(const QStringList& args) {
-    QProcess process;
-    process.start(QStringLiteral(SLIDORA_CLI_PATH), QStringList{"print"} + args);
-    PrintRun run;
-    if (!process.waitForFinished(120000))
-        return run;
-    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.out = process.readAllStandardOutput();
-    run.err = process.readAllStandardError();
-    return run;
-}
+CliRun runPrint(const QStringList& args) { return test::runCli(QStringList{"print"} + args); }
+
 
 int pdfPageCount(const QString& path) {
     QFile file(path);
@@ -71,7 +59,7 @@ protected:
 };
 
 TEST_F(CliPrint, WritesEveryPageOfTheShowIntoOnePdf) {
-    const PrintRun run = runPrint({show(16), pdf, "--layout", "1", "--frame-numbers", "--header",
+    const CliRun run = runPrint({show(16), pdf, "--layout", "1", "--frame-numbers", "--header",
                                    "--footer", "Holiday", "--paper", "a4", "--dpi", "300"});
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
     EXPECT_EQ(run.out, "2 page(s), 16 picture(s)\n");
@@ -79,13 +67,13 @@ TEST_F(CliPrint, WritesEveryPageOfTheShowIntoOnePdf) {
 }
 
 TEST_F(CliPrint, JournalLayoutsWithComments) {
-    const PrintRun run = runPrint({show(3), pdf, "--layout", "5", "--comments", "--dpi", "150"});
+    const CliRun run = runPrint({show(3), pdf, "--layout", "5", "--comments", "--dpi", "150"});
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
     EXPECT_EQ(pdfPageCount(pdf), 2);
 }
 
 TEST_F(CliPrint, AMissingPictureLeavesItsCellEmptyAndIsSaid) {
-    const PrintRun run = runPrint({show(3, "1"), pdf, "--layout", "2", "--dpi", "150"});
+    const CliRun run = runPrint({show(3, "1"), pdf, "--layout", "2", "--dpi", "150"});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.out, "1 page(s), 2 picture(s)\n");
     EXPECT_TRUE(run.err.contains("missing.png")) << run.err.toStdString();
@@ -105,7 +93,7 @@ class CliPrintRefuses : public CliPrint, public ::testing::WithParamInterface<Ba
 
 TEST_P(CliPrintRefuses, WithAClearErrorAndNoFile) {
     const BadCase& c = GetParam();
-    const PrintRun run = runPrint(QStringList{show(1), pdf} + c.args);
+    const CliRun run = runPrint(QStringList{show(1), pdf} + c.args);
     EXPECT_EQ(run.exitCode, 2);
     EXPECT_TRUE(run.err.contains(c.message)) << run.err.toStdString();
     EXPECT_TRUE(run.out.isEmpty());
@@ -129,7 +117,7 @@ TEST_F(CliPrint, RefusesWhatItCannotReadOrWrite) {
     ASSERT_TRUE(notShow.open(QIODevice::WriteOnly));
     notShow.write("these are not slides");
     notShow.close();
-    PrintRun run = runPrint({notShow.fileName(), pdf});
+    CliRun run = runPrint({notShow.fileName(), pdf});
     EXPECT_EQ(run.exitCode, 2);
     EXPECT_TRUE(run.err.contains("cannot read")) << run.err.toStdString();
 
