@@ -14,7 +14,9 @@ constexpr std::string_view ProgramName = "slidora-cli";
 
 constexpr std::array Commands{
     Command{"info", "SHOW.sdx", "print the slides of a show document as JSON", &infoCommand},
-    Command{"thumb", "IMAGE OUT.png", "write the 80 x 70 slide tile of an image as PNG",
+    Command{"thumb", "IMAGE OUT.png | --size N SHOW.sdx OUT.png",
+            "write the 80 x 70 slide tile of an image as PNG; with --size, the picture of a "
+            "show's first slide fitted to N x N (for file managers)",
             &thumbCommand},
     Command{"export", "SHOW.sdx TARGET [--quality 1..20] [--data-dir DIR] [--portable]",
             "build the stand-alone show of a show document; --portable packs the player's "

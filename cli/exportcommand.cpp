@@ -86,7 +86,7 @@ fs::path programFolder() {
     return fs::path(QFile::encodeName(QCoreApplication::applicationDirPath()).toStdString());
 }
 
-std::optional<fs::path> findDataFolder(const ExportArguments& args, std::string& looked) {
+std::optional<fs::path> dataFolderFor(const ExportArguments& args, std::string& looked) {
     const std::vector<fs::path> candidates =
         args.dataFolder ? std::vector<fs::path>{*args.dataFolder}
                         : dataFolderCandidates(programFolder());
@@ -104,10 +104,6 @@ std::string withoutTrailingSpaces(std::string text) {
 
 } // namespace
 
-std::vector<fs::path> dataFolderCandidates(const fs::path& programFolder) {
-    return {programFolder, (programFolder / ".." / "editor").lexically_normal()};
-}
-
 int exportCommand(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
     const ExportArguments parsed = parseArguments(args);
     if (!parsed.error.empty()) {
@@ -122,7 +118,7 @@ int exportCommand(std::span<const std::string> args, std::ostream& out, std::ost
     if (read.records.empty()) return fail(err, parsed.show.string() + ": the show has no slides");
 
     std::string looked;
-    const std::optional<fs::path> dataFolder = findDataFolder(parsed, looked);
+    const std::optional<fs::path> dataFolder = dataFolderFor(parsed, looked);
     if (!dataFolder)
         return fail(err, "slidora1.dat, slidora2.dat and slidora3.dat were not found (looked in " +
                              looked + ")");

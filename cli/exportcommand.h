@@ -3,11 +3,9 @@
 // stand-alone bundle of a show document without windows, through the same build as the
 // editor's command.
 
-#include <filesystem>
 #include <ostream>
 #include <span>
 #include <string>
-#include <vector>
 
 namespace slidora::cli {
 
@@ -16,9 +14,5 @@ namespace slidora::cli {
 /// `err`); 2 on a usage error, an unreadable or damaged show, missing data files or a failed
 /// build (nothing is left at TARGET then, and an existing file there is kept).
 int exportCommand(std::span<const std::string> args, std::ostream& out, std::ostream& err);
-
-/// Where the data files slidora1.dat, slidora2.dat and slidora3.dat are looked for, in
-/// order: beside this program, then beside the editor in a build tree (../editor).
-std::vector<std::filesystem::path> dataFolderCandidates(const std::filesystem::path& programFolder);
 
 } // namespace slidora::cli

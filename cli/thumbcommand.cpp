@@ -1,14 +1,22 @@
 #include "cli/thumbcommand.h"
 
 #include "cli/commands.h"
+#include "editor/show/recordtext.h"
+#include "editor/show/showpaths.h"
 #include "editor/show/slidethumbs.h"
+#include "imaging/codecs/imagedecoder.h"
+#include "imaging/codecs/scale.h"
 #include "imaging/photo.h"
+#include "model/showdocument.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+#include <charconv>
 #include <memory>
+#include <optional>
 
 namespace slidora::cli {
 
@@ -39,9 +47,67 @@ int makeThumb(const std::string& image, const std::string& target, std::ostream&
     return ExitOk;
 }
 
+// A file manager asks for 128 to 1024 pixels; anything past this is a mistake, not a size.
+constexpr int MaxThumbnailSize = 4096;
+
+std::optional<int> thumbnailSize(const std::string& text) {
+    int size = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), size);
+    if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    if (size < 1 || size > MaxThumbnailSize) return std::nullopt;
+    return size;
+}
+
+/// `picture` shrunk to fit size × size with its proportions kept; a smaller one as it is.
+imaging::Image fitted(const imaging::Image& picture, int size) {
+    if (picture.width <= size && picture.height <= size) return picture;
+    const double scale = std::min(double(size) / picture.width, double(size) / picture.height);
+    return imaging::scaleArea(picture, std::max(1, int(picture.width * scale + 0.5)),
+                              std::max(1, int(picture.height * scale + 0.5)));
+}
+
+bool writePng(const imaging::Image& image, const std::string& target) {
+    const QImage wrapped(reinterpret_cast<const uchar*>(image.pixels.data()), image.width,
+                         image.height, image.width * 4, QImage::Format_ARGB32);
+    return wrapped.save(QFile::decodeName(target.c_str()), "PNG");
+}
+
+/// The first slide whose picture can be read, decoded to cover size × size. Pictures are
+/// found where the editor finds them: the stored path, else beside the document.
+std::optional<imaging::Image> firstSlidePicture(const ShowDocumentRead& show,
+                                                const QString& documentFolder, int size) {
+    for (const TSlideRecord& slide : show.records) {
+        if (slide.isBlank()) continue;
+        const QString file = findShowFile(documentFolder, recordPath(slide.ImageFile.view()));
+        if (file.isEmpty()) continue;
+        const imaging::DecodedPicture decoded =
+            imaging::decodeImageFile(QFile::encodeName(file).toStdString(), {size, size});
+        if (decoded.ok()) return fitted(decoded.result.image, size);
+    }
+    return std::nullopt;
+}
+
+int makeShowThumbnail(std::span<const std::string> args, std::ostream& err) {
+    if (args.size() != 4) return fail(err, "expected --size N SHOW.sdx OUT.png");
+    const std::optional<int> size = thumbnailSize(args[1]);
+    if (!size)
+        return fail(err, "the size must be a whole number from 1 to " +
+                             std::to_string(MaxThumbnailSize) + ", not '" + args[1] + "'");
+    const std::string& showPath = args[2];
+    const ShowDocumentRead show = readShowDocument(showPath);
+    if (!show.hasShow()) return fail(err, showPath + ": " + show.message);
+    const QString documentFolder =
+        QFileInfo(QFile::decodeName(showPath.c_str())).absolutePath() + '/';
+    const std::optional<imaging::Image> picture = firstSlidePicture(show, documentFolder, *size);
+    if (!picture) return fail(err, showPath + ": no slide has a picture that can be read");
+    if (!writePng(*picture, args[3])) return fail(err, "cannot write " + args[3]);
+    return ExitOk;
+}
+
 } // namespace
 
 int thumbCommand(std::span<const std::string> args, std::ostream&, std::ostream& err) {
+    if (!args.empty() && args[0] == "--size") return makeShowThumbnail(args, err);
     if (args.size() != 2) return fail(err, "expected IMAGE OUT.png");
     if (QCoreApplication::instance()) {
         if (!qobject_cast<QApplication*>(QCoreApplication::instance()))

@@ -25,7 +25,8 @@ QString helpPageForTopic(int topic) {
 
 QString helpFolder() {
     const QString appDir = QCoreApplication::applicationDirPath();
-    for (const QString& candidate : {appDir + "/help", appDir + "/../share/slidora/help"}) {
+    // Beside the program in a build tree; in share/slidora/help when installed.
+    for (const QString& candidate : {appDir + "/help", appDir + "/" SLIDORA_HELP_FROM_PROGRAM}) {
         if (QFileInfo::exists(candidate + "/index.html")) return QDir::cleanPath(candidate);
     }
     return {};

@@ -6,7 +6,6 @@
 #include "platform/table/tiletable.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QThread>
 
 #include <deque>
@@ -22,12 +21,6 @@ template <std::size_t N> bool storePath(PString<N>& field, const QString& path) 
     if (bytes.size() > qsizetype(N)) return false;
     field.assign(std::string_view(bytes.constData(), bytes.size()));
     return true;
-}
-
-/// The file of the same name in `folder`, when it exists.
-QString besideDocument(const QString& folder, const QString& storedPath) {
-    const QString candidate = folder + fileNamePart(storedPath);
-    return QFileInfo(candidate).isFile() ? candidate : QString();
 }
 
 /// Decodes the pictures of a show on worker threads, a few slides ahead of the one whose
@@ -74,8 +67,8 @@ QString ShowLoader::repairImagePath(int position) {
     TSlideRecord& slide = mMain.Show.slide(position);
     if (slide.isBlank()) return {};
     const QString stored = recordPath(slide.ImageFile.view());
-    if (QFileInfo(stored).isFile()) return stored;
-    const QString found = besideDocument(mFolder, stored);
+    const QString found = findShowFile(mFolder, stored);
+    if (found == stored) return stored;
     if (found.isEmpty() || !storePath(slide.ImageFile, found)) {
         slide.ImageFile.assign(BlankImage);
         return {};
@@ -86,9 +79,9 @@ QString ShowLoader::repairImagePath(int position) {
 void ShowLoader::repairAudioPath(int position) {
     TSlideRecord& slide = mMain.Show.slide(position);
     const QString stored = recordPath(slide.AudioFile.view()).trimmed();
-    if (stored.isEmpty() || QFileInfo(stored).isFile()) return;
-    const QString found = besideDocument(mFolder, stored);
-    if (!found.isEmpty()) storePath(slide.AudioFile, found);
+    if (stored.isEmpty()) return;
+    const QString found = findShowFile(mFolder, stored);
+    if (!found.isEmpty() && found != stored) storePath(slide.AudioFile, found);
 }
 
 void ShowLoader::run(const std::function<void(int done)>& progress) {

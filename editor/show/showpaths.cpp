@@ -1,5 +1,7 @@
 #include "editor/show/showpaths.h"
 
+#include <QFileInfo>
+
 namespace slidora {
 
 namespace {
@@ -20,6 +22,12 @@ QString FileExtensionOf(const QString& name) {
 
 QString withShowExtension(const QString& name) {
     return FileExtensionOf(name).isEmpty() ? name + ".sdx" : name;
+}
+
+QString findShowFile(const QString& documentFolder, const QString& storedPath) {
+    if (QFileInfo(storedPath).isFile()) return storedPath;
+    const QString beside = documentFolder + fileNamePart(storedPath);
+    return QFileInfo(beside).isFile() ? beside : QString();
 }
 
 } // namespace slidora

@@ -18,6 +18,11 @@ QString FileExtensionOf(const QString& name);
 /// `name` with ".sdx" appended when it has no extension; any other extension stays.
 QString withShowExtension(const QString& name);
 
+/// The file a show document names with `storedPath`: that path when it is a file, else the
+/// file of the same name in `documentFolder` (a show moved with its pictures, or made on
+/// another machine); empty when neither exists. `documentFolder` ends with a separator.
+QString findShowFile(const QString& documentFolder, const QString& storedPath);
+
 /// Shortens `text` in the middle until it fits `maxWidth` as measured by `widthOf`: while the
 /// text followed by "..." is too wide, the character at position length div 2 (1-based) goes;
 /// then "..." is put in its place. Text that fits is returned unchanged.

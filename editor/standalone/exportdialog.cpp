@@ -146,7 +146,10 @@ void ExportDialog::setSummary(const QString& target, const BuildSummary& summary
 }
 
 QString ExportDialog::dataFolder() const {
-    return mDataFolder.isEmpty() ? QCoreApplication::applicationDirPath() : mDataFolder;
+    if (!mDataFolder.isEmpty()) return mDataFolder;
+    const QString program = QCoreApplication::applicationDirPath();
+    const auto found = findDataFolder(QFile::encodeName(program).toStdString());
+    return found ? QFile::decodeName(found->c_str()) : program;
 }
 
 PicQuality ExportDialog::quality() const {

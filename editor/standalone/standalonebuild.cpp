@@ -405,6 +405,17 @@ bool hasStandaloneDataFiles(const fs::path& folder) {
     return true;
 }
 
+std::vector<fs::path> dataFolderCandidates(const fs::path& programFolder) {
+    return {programFolder, (programFolder / SLIDORA_DATA_FROM_PROGRAM).lexically_normal(),
+            (programFolder / ".." / "editor").lexically_normal()};
+}
+
+std::optional<fs::path> findDataFolder(const fs::path& programFolder) {
+    for (const fs::path& folder : dataFolderCandidates(programFolder))
+        if (hasStandaloneDataFiles(folder)) return folder;
+    return std::nullopt;
+}
+
 bool isBlankImage(std::string_view imageFile) {
     return upperAscii(trimmed(imageFile)) == BlankImage;
 }

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -37,6 +38,12 @@ inline constexpr std::string_view BuildCreatedText = "Stand-alone Slidora create
 
 /// True when the three data files lie in `folder`.
 bool hasStandaloneDataFiles(const std::filesystem::path& folder);
+/// Where the data files are looked for, in order, from the folder of the running program:
+/// beside it (the editor in a build tree), the installed data folder (../lib/slidora), and
+/// beside the editor of a build tree (../editor, for slidora-cli).
+std::vector<std::filesystem::path> dataFolderCandidates(const std::filesystem::path& programFolder);
+/// The first candidate that holds all three data files.
+std::optional<std::filesystem::path> findDataFolder(const std::filesystem::path& programFolder);
 
 /// A slide whose image is the word "BLANK" (any letter case, spaces trimmed).
 bool isBlankImage(std::string_view imageFile);

@@ -3,6 +3,7 @@
 #include "cli/exportcommand.h"
 #include "clirun.h"
 #include "editor/standalone/portableruntime.h"
+#include "editor/standalone/standalonebuild.h"
 #include "model/showdocument.h"
 #include "platform/stub/bundleunpacker.h"
 #include "platform/stub/mappedfile.h"
@@ -17,6 +18,9 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <fstream>
+#include <optional>
 
 namespace slidora {
 namespace {
@@ -189,11 +193,37 @@ TEST_F(CliExport, PortableShowCarriesEveryLibraryThePlayerNeedsBeyondTheDesktopB
     EXPECT_GT(packed, 5) << "Qt's libraries at least";
 }
 
-TEST(CliExportDataFiles, AreLookedForBesideTheToolThenBesideTheEditor) {
-    const auto candidates = cli::dataFolderCandidates("/opt/build/cli");
-    ASSERT_EQ(candidates.size(), 2u);
-    EXPECT_EQ(candidates[0], "/opt/build/cli");
-    EXPECT_EQ(candidates[1], "/opt/build/editor");
+// The three data files are found beside the program, in an installed prefix's lib/slidora,
+// or beside the editor of a build tree, whichever holds all three first.
+TEST(CliExportDataFiles, AreFoundInTheBuildTreeAndUnderAnyInstallPrefix) {
+    QTemporaryDir dir;
+    const std::filesystem::path root = QFile::encodeName(dir.path()).toStdString();
+    const auto layOut = [&root](const std::string& folder, int files = 3) {
+        std::filesystem::create_directories(root / folder);
+        for (const char* name : {"slidora1.dat", "slidora2.dat", "slidora3.dat"})
+            if (files-- > 0) std::ofstream(root / folder / name) << "data";
+    };
+    layOut("usr/lib/slidora");
+    layOut("home/me/.local/lib/slidora");
+    layOut("build/editor");
+    layOut("partial/lib/slidora", 2);
+    layOut("partial/bin", 0);
+    struct Case {
+        std::string program;
+        std::optional<std::string> found;
+    };
+    for (const Case& c : {Case{"usr/bin", "usr/lib/slidora"},
+                          Case{"home/me/.local/bin", "home/me/.local/lib/slidora"},
+                          Case{"build/editor", "build/editor"},
+                          Case{"build/cli", "build/editor"},
+                          Case{"partial/bin", std::nullopt}}) {
+        std::filesystem::create_directories(root / c.program);
+        const auto found = findDataFolder(root / c.program);
+        ASSERT_EQ(found.has_value(), c.found.has_value()) << c.program;
+        if (found) {
+            EXPECT_EQ(*found, root / *c.found) << c.program;
+        }
+    }
 }
 
 } // namespace
