@@ -1,5 +1,6 @@
 #include "editor/editorapp.h"
 
+#include "desktop/applicationicon.h"
 #include "editor/shell/addbyname.h"
 #include "editor/shell/editorwindows.h"
 #include "editor/shell/mainwindow.h"
@@ -18,6 +19,9 @@ int runEditor(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setOrganizationName("TolvaneImaging");
     QApplication::setApplicationName("Slidora");
+    QApplication::setWindowIcon(applicationIcon());
+    // The desktop entry's name: lets docks match the windows (Wayland app id) to the menu entry.
+    QGuiApplication::setDesktopFileName("com.tolvane.Slidora");
     QApplication::setQuitOnLastWindowClosed(false);
 
     // Names are made absolute against the folder the editor was started in: the running

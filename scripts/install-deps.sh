@@ -20,6 +20,10 @@ packages=(
     xdg-utils
     # printing: Arial's metrics (Liberation Sans) for labels and comments; PDF pages to PNG
     fonts-liberation2 poppler-utils
+    # desktop integration: validating the menu entry, file type and metainfo; rendering the icons
+    desktop-file-utils appstream shared-mime-info libfile-mimeinfo-perl librsvg2-bin file
+    # packaging: the Debian package (dpkg-shlibdeps)
+    dpkg-dev fakeroot
 )
 
 sudo_if_needed() {

@@ -1,11 +1,12 @@
 #include "editor/shell/aboutdialog.h"
 
+#include "desktop/applicationicon.h"
+
 #include <QDesktopServices>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QPushButton>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -13,29 +14,6 @@
 namespace slidora {
 
 namespace {
-
-QPixmap drawSlides(int size) {
-    QPixmap pixmap(size, size);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    const qreal s = size / 32.0;
-    const QColor fills[] = {QColor(90, 120, 170), QColor(230, 170, 60), QColor(250, 250, 250)};
-    for (int i = 0; i < 3; ++i) {
-        const QRectF frame(QPointF((2 + 5 * i) * s, (12 - 5 * i) * s), QSizeF(20 * s, 16 * s));
-        p.setPen(QPen(Qt::black, s));
-        p.setBrush(fills[i]);
-        p.drawRect(frame);
-    }
-    // A small landscape on the front slide.
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(60, 150, 70));
-    p.drawPolygon(QPolygonF({QPointF(13 * s, 18 * s), QPointF(18 * s, 10 * s),
-                             QPointF(23 * s, 15 * s), QPointF(31 * s, 18 * s)}));
-    p.setBrush(QColor(240, 200, 40));
-    p.drawEllipse(QPointF(27 * s, 6 * s), 2 * s, 2 * s);
-    return pixmap;
-}
 
 QLabel* greyLabel(const QString& text, QWidget* parent) {
     auto* label = new QLabel(text, parent);
@@ -46,12 +24,7 @@ QLabel* greyLabel(const QString& text, QWidget* parent) {
 } // namespace
 
 QIcon programIcon() {
-    static const QIcon icon = [] {
-        QIcon i;
-        for (int size : {16, 32, 48, 64}) i.addPixmap(drawSlides(size));
-        return i;
-    }();
-    return icon;
+    return applicationIcon();
 }
 
 QString AboutDialog::rightsNotice() {

@@ -23,7 +23,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 };
 
-/// The program's icon, drawn once: a stack of framed slides.
+/// The program's icon (the application icon of desktop/, embedded in the program).
 QIcon programIcon();
 
 } // namespace slidora

@@ -2,6 +2,7 @@
 // Started by the bundle's stub in the folder it unpacked; without a slide list and image data
 // beside it, it ends at once, silently, with exit code 0.
 
+#include "desktop/applicationicon.h"
 #include "player/app/folderremoval.h"
 #include "player/app/playerwindow.h"
 #include "player/app/showfolder.h"
@@ -75,6 +76,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName("slidora2");
     QApplication::setApplicationDisplayName("Tolvane Slidora");
+    QApplication::setWindowIcon(applicationIcon());
 
     const auto libraryFile = player::findInFolder(folder, IM_LIBRARY_FILE_NAME);
     ImagingLibraryBinding binding = ImagingLibraryImports::bindFile(

@@ -10,6 +10,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -37,7 +38,9 @@ ProgramRun run(const QString& program, const QStringList& args, const QString& w
     environment.insert("PATH", Root + "/usr/bin:" + environment.value("PATH"));
     process.setProcessEnvironment(environment);
     if (!workingFolder.isEmpty()) process.setWorkingDirectory(workingFolder);
-    process.start(program, args);
+    // A bare name is looked up on the PATH the program gets, as a shell would.
+    process.start(QStandardPaths::findExecutable(program, environment.value("PATH").split(':')),
+                  args);
     ProgramRun result;
     if (!process.waitForFinished(120000)) return result;
     result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
