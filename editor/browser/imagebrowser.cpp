@@ -9,6 +9,7 @@
 #include "editor/shell/waitwithmessages.h"
 #include "editor/show/countertext.h"
 #include "editor/show/slidethumbs.h"
+#include "editor/show/slidetile.h"
 #include "editor/viewer/previewwindow.h"
 #include "imaging/photo.h"
 #include "platform/table/tiletable.h"
@@ -176,6 +177,7 @@ bool ImageBrowser::readFolder(const QString& text) {
     mMain.fileCountLabel->repaint();
     mMain.tilePhoto->setPICThumbnail(1);
     mMain.thumbs().ScreenBitsPerPixel = mMain.thumbs().readScreenDepth(&mMain);
+    mMain.thumbs().TileDevicePixelRatio = mMain.thumbs().readDevicePixelRatio(&mMain);
     for (const QString& name : names) mMain.ImagePathList << joinFolderAndName(folder, name);
     mCurrentFolder = folder;
     // The folder last read is what the settings keep at exit.
@@ -243,7 +245,13 @@ void ImageBrowser::imageFolderFocusOut() { CommitImageFolder(); }
 
 const QImage* ImageBrowser::listTileFor(int row, int column) {
     if (column != 0 || row < 0 || row >= mMain.ImagePathList.size()) return nullptr;
-    if (!mTileMade[row]) MakeListTile(row);
+    // A tile made for another pixel density (the window moved to another screen, or the
+    // screen's scale changed) is made again, so the list never shows a blown-up tile.
+    const qreal dpr = tileDevicePixelRatio(mMain.thumbs().readDevicePixelRatio(&mMain));
+    if (!mTileMade[row] || mTiles[row].devicePixelRatio() != dpr) {
+        mMain.thumbs().TileDevicePixelRatio = dpr;
+        MakeListTile(row);
+    }
     mTileMade[row] = true;
     return &mTiles[row];
 }

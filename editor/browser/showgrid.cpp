@@ -8,6 +8,7 @@
 #include "editor/shell/waitwithmessages.h"
 #include "editor/show/countertext.h"
 #include "editor/show/showedits.h"
+#include "editor/show/slidethumbs.h"
 #include "editor/show/slidetile.h"
 #include "platform/table/tiletable.h"
 
@@ -20,17 +21,16 @@
 #include <QPainter>
 #include <QPushButton>
 
+#include <algorithm>
 #include <optional>
 
 namespace slidora {
 
 namespace {
 
-constexpr int VisibleGridRows = 4;
-
-/// The tile of a new blank slide: white, with "blank" written at (20, 50).
-QImage blankSlideTile() {
-    QImage tile = blankScratch();
+/// The tile of a new blank slide: white, with "blank" written at (20, 50), at `dpr`.
+QImage blankSlideTile(qreal dpr) {
+    QImage tile = blankScratch(dpr);
     QPainter painter(&tile);
     painter.setFont(tileFont());
     painter.setPen(Qt::black);
@@ -144,8 +144,8 @@ void ShowGridEditor::addAll(bool fromButton) {
         mMain.imageList->setFocus();
     TileTable& grid = *mMain.showGrid;
     updateRowCount();
-    const int rows = grid.rowCount();
-    grid.setTopRow(rows <= VisibleGridRows ? 0 : rows - VisibleGridRows);
+    // The last rows in view, however many the grid's height shows.
+    grid.setTopRow(std::max(0, grid.rowCount() - grid.visibleRowCount()));
     grid.refresh();
     updateCounterAndButtons();
 }
@@ -163,7 +163,8 @@ bool ShowGridEditor::insertBlankSlide() {
         showSlideLimitMessage();
     } else {
         inserted = mMain.showEdits().insert(
-            p, newSlideRecord(BlankImage, mMain.AppSettings.slideDefaults()), blankSlideTile());
+            p, newSlideRecord(BlankImage, mMain.AppSettings.slideDefaults()),
+            blankSlideTile(mMain.thumbs().readDevicePixelRatio(&mMain)));
     }
     updateRowCount();
     grid.setTopRow(top);

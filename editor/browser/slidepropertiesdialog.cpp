@@ -319,7 +319,8 @@ void SlidePropertiesDialog::setAudioFile(const QString& path) {
 
 void SlidePropertiesDialog::setPreview(QImage tile) {
     mPreview = std::move(tile);
-    previewLabel->setPixmap(QPixmap::fromImage(mPreview.copy(0, 0, PreviewWidth, PreviewHeight)));
+    previewLabel->setPixmap(
+        QPixmap::fromImage(tilePart(mPreview, QSize(PreviewWidth, PreviewHeight))));
 }
 
 void SlidePropertiesDialog::applyCaptionFont() {

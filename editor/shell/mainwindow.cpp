@@ -38,6 +38,7 @@
 #include <QToolButton>
 #include <QUndoStack>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace slidora {
@@ -77,15 +78,36 @@ QAction* item(QMenu* menu, const QString& caption, const QString& hint = {},
     return a;
 }
 
-QFrame* loweredPanel(QWidget* parent, QRect geometry) {
+QFrame* loweredPanel(QWidget* parent) {
     auto* panel = new QFrame(parent);
     panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     panel->setLineWidth(2);
-    panel->setGeometry(geometry);
     return panel;
 }
 
 const QString ProgramTitle = QStringLiteral("Tolvane Slidora");
+
+/// The main window's client: it lays the controls out again whenever its size changes.
+class ClientArea : public QWidget {
+public:
+    using QWidget::QWidget;
+    /// Set once the controls exist.
+    std::function<void(QSize)> layOut;
+    /// The window opens at its smallest size.
+    QSize sizeHint() const override { return minimumSize(); }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QWidget::resizeEvent(event);
+        if (layOut) layOut(size());
+    }
+};
+
+QList<QRect> availableScreenAreas() {
+    QList<QRect> areas;
+    for (const QScreen* screen : QGuiApplication::screens()) areas << screen->availableGeometry();
+    return areas;
+}
 
 } // namespace
 
@@ -95,12 +117,15 @@ MainWindow::MainWindow(SettingsStore& store, QWidget* parent)
     setWindowTitle(ProgramTitle);
     setWindowIcon(programIcon());
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
-                   Qt::MSWindowsFixedSizeDialogHint);
-    auto* client = new QWidget(this);
-    client->setFixedSize(ClientWidth, ClientHeight);
+                   Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint |
+                   Qt::WindowCloseButtonHint);
+    auto* client = new ClientArea(this);
+    client->setMinimumSize(ClientWidth, ClientHeight);
+    client->resize(ClientWidth, ClientHeight);
     setCentralWidget(client);
     createControls(client);
+    client->layOut = [this](QSize size) { layOutControls(size); };
+    layOutControls(client->minimumSize());
     createMenus();
     mShowEdits = new ShowEdits(*this);
     connectShowEdits();
@@ -110,9 +135,34 @@ MainWindow::MainWindow(SettingsStore& store, QWidget* parent)
     setAcceptDrops(true);
     initialiseShowAndSettings();
     adjustSize();
-    setFixedSize(sizeHint());
+    // Today's layout is the smallest size; the window grows from there.
+    setMinimumSize(sizeHint());
+    restorePlacement();
+}
+
+QRect MainWindow::firstStartGeometry() const {
+    QRect geometry(QPoint(0, 0), minimumSize());
     if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+        geometry.moveTopLeft(screen->availableGeometry().center() - geometry.center());
+    return geometry;
+}
+
+void MainWindow::restorePlacement() {
+    std::optional<WindowPlacement> stored = readWindowPlacement(mStore);
+    if (stored) stored = fitWindowPlacement(*stored, availableScreenAreas(), minimumSize());
+    // A placement that no longer suits the screens opens the window as on a first start.
+    setGeometry(stored ? stored->normal : firstStartGeometry());
+    if (stored && stored->maximized) setWindowState(windowState() | Qt::WindowMaximized);
+    // Place the client for this size now, not only when the window is first shown.
+    layout()->invalidate();
+    layout()->activate();
+}
+
+std::optional<WindowPlacement> MainWindow::placementForWriting() const {
+    const bool maximized = isMaximized();
+    const WindowPlacement now{maximized ? normalGeometry() : geometry(), maximized};
+    if (now == WindowPlacement{firstStartGeometry(), false}) return std::nullopt;
+    return now;
 }
 
 MainWindow::~MainWindow() {
@@ -127,32 +177,25 @@ void MainWindow::createControls(QWidget* client) {
     showPathEdit = new QLineEdit(client);
     showPathEdit->setObjectName("showPathEdit");
     showPathEdit->setMaxLength(255);
-    showPathEdit->setGeometry(72, 8, 322, 22);
     label("S&lidora:", showPathEdit, client, {8, 11, 62, 18});
     openShowButton = iconButton(QStyle::SP_DialogOpenButton, "Open Slide Show file", client);
-    openShowButton->setGeometry(398, 8, 26, 22);
 
     imageFolderEdit = new QLineEdit(client);
     imageFolderEdit->setObjectName("imageFolderEdit");
     imageFolderEdit->setMaxLength(255);
-    imageFolderEdit->setGeometry(72, 36, 322, 22);
     label("&Images:", imageFolderEdit, client, {8, 39, 62, 18});
     chooseFolderButton = iconButton(QStyle::SP_DirOpenIcon, "Select Photos folder", client);
-    chooseFolderButton->setGeometry(398, 36, 26, 22);
 
     playButton = new QPushButton("&Play Slidora", client);
     playButton->setToolTip("Play the current Slidora");
     playButton->setIcon(style()->standardIcon(QStyle::SP_MediaPlay));
-    playButton->setGeometry(440, 8, 140, 50);
 
-    imageListPanel = loweredPanel(client, {6, 84, ListCellWidth + 26, 4 * ListCellHeight + 8});
+    imageListPanel = loweredPanel(client);
     imageList = new TileTable(1, ListCellWidth, ListCellHeight, imageListPanel);
     imageList->setObjectName("imageList");
     imageList->setRowSelectionEnabled(true);
-    imageList->setGeometry(2, 2, ListCellWidth + 22, 4 * ListCellHeight + 4);
     label("&Select Images", imageList, client, {8, 66, 100, 18});
     fileCountLabel = new QLabel(fileCounterText(0), client);
-    fileCountLabel->setGeometry(8, 384, 130, 18);
 
     addSelectedButton = new QPushButton(">", client);
     addSelectedButton->setToolTip("Add selected photo");
@@ -166,12 +209,10 @@ void MainWindow::createControls(QWidget* client) {
     addSelectedButton->setGeometry(112, 190, 32, 28);
     addAllButton->setGeometry(112, 226, 32, 28);
 
-    const int gridWidth = GridColumns * GridCellWidth + 22;
-    showGridPanel = loweredPanel(client, {150, 84, gridWidth + 4, 4 * GridCellHeight + 8});
+    showGridPanel = loweredPanel(client);
     showGrid = new TileTable(GridColumns, GridCellWidth, GridCellHeight, showGridPanel);
     showGrid->setObjectName("showGrid");
     showGrid->setRowCount(4); // the empty rows it shows until the first edit
-    showGrid->setGeometry(2, 2, gridWidth, 4 * GridCellHeight + 4);
     showGrid->setCellData([this](int row, int column) -> const QImage* {
         const QImage& tile = Show.thumb(row * GridColumns + column);
         return tile.isNull() ? nullptr : &tile;
@@ -180,12 +221,36 @@ void MainWindow::createControls(QWidget* client) {
     imageList->setCellPainter(paintBitmapCellOnWhite);
     label("Slidor&a", showGrid, client, {150, 66, 100, 18});
     slideCountLabel = new QLabel(slideCounterText(0), client);
-    slideCountLabel->setGeometry(150, 384, 200, 18);
 
     tilePhoto = new Photo(client);
     tilePhoto->setObjectName("tilePhoto");
     tilePhoto->hide();
     mThumbs = std::make_unique<SlideThumbs>(*tilePhoto);
+}
+
+void MainWindow::layOutControls(QSize client) {
+    // At the smallest size every control sits where the fixed layout put it. Growing, the
+    // path boxes stretch to the right and the buttons beside them keep to the right edge;
+    // the image list and the show grid stretch downwards (the grid keeps its five columns
+    // and shows more rows) with their counters below them. The rest stays at the top left.
+    const int dx = std::max(0, client.width() - ClientWidth);
+    const int dy = std::max(0, client.height() - ClientHeight);
+    showPathEdit->setGeometry(72, 8, 322 + dx, 22);
+    imageFolderEdit->setGeometry(72, 36, 322 + dx, 22);
+    openShowButton->setGeometry(398 + dx, 8, 26, 22);
+    chooseFolderButton->setGeometry(398 + dx, 36, 26, 22);
+    playButton->setGeometry(440 + dx, 8, 140, 50);
+
+    const int listHeight = 4 * ListCellHeight + dy;
+    imageListPanel->setGeometry(6, 84, ListCellWidth + 26, listHeight + 8);
+    imageList->setGeometry(2, 2, ListCellWidth + 22, listHeight + 4);
+    fileCountLabel->setGeometry(8, 384 + dy, 130, 18);
+
+    const int gridWidth = GridColumns * GridCellWidth + 22;
+    const int gridHeight = 4 * GridCellHeight + dy;
+    showGridPanel->setGeometry(150, 84, gridWidth + 4, gridHeight + 8);
+    showGrid->setGeometry(2, 2, gridWidth, gridHeight + 4);
+    slideCountLabel->setGeometry(150, 384 + dy, 200, 18);
 }
 
 ShowGridView MainWindow::gridView() { return {Show, *showGrid, *slideCountLabel, this}; }
@@ -444,6 +509,7 @@ void MainWindow::finishClose() {
     mClosed = true;
     imageList->suspendPainting();
     showGrid->suspendPainting();
+    writeWindowPlacement(mStore, placementForWriting());
     const SettingsSyncResult written = writeSettings(mStore, settingsForWriting());
     if (!written.ok) {
         // The next start would silently come back with old folders and choices.

@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QAction;
 class QLabel;
@@ -120,6 +121,13 @@ public:
     /// The eight settings as they will be written (ImageFolder from the image list).
     Settings settingsForWriting() const;
 
+    /// The window's size and place as they will be written at close; nothing for a window
+    /// at its first-start place and size.
+    std::optional<WindowPlacement> placementForWriting() const;
+    /// Where a first start opens the window: at its smallest size, centred on the primary
+    /// screen's available area.
+    QRect firstStartGeometry() const;
+
     /// Files dropped on the main window and on the show grid, in drop order.
     void filesDroppedOnWindow(const QStringList& names);
     void filesDroppedOnGrid(const QStringList& names);
@@ -146,6 +154,8 @@ private:
     void initialiseShowAndSettings();
     void firstActivation();
     void createControls(QWidget* client);
+    void layOutControls(QSize client);
+    void restorePlacement();
     void createMenus();
     void updateFileMenu();
     void updateEditMenu();

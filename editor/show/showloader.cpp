@@ -94,7 +94,8 @@ void ShowLoader::run(const std::function<void(int done)>& progress) {
     // Paths are settled first (nothing visible changes), so decoding can start at once.
     std::vector<QString> pictures;
     for (int i = 0; i < count; ++i) pictures.push_back(repairImagePath(i));
-    DecodeAhead decoder(std::move(pictures), SlideThumbs::thumbnailRequest());
+    DecodeAhead decoder(std::move(pictures),
+                        SlideThumbs::thumbnailRequest(thumbs.readDevicePixelRatio(&mMain)));
     for (int i = 0; i < count; ++i) {
         std::optional<imaging::DecodedPicture> picture = decoder.take(std::size_t(i));
         repairAudioPath(i);

@@ -13,6 +13,8 @@
 #include <QScreen>
 #include <QWidget>
 
+#include <cmath>
+
 namespace slidora {
 
 namespace {
@@ -66,6 +68,16 @@ int defaultScreenDepth(const QWidget* window) {
     return screen ? screen->depth() : 32;
 }
 
+qreal defaultDevicePixelRatio(const QWidget* window) {
+    if (window) return window->devicePixelRatioF();
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->devicePixelRatio() : 1.0;
+}
+
+QSize scaledUp(QSize size, qreal dpr) {
+    return {int(std::ceil(size.width() * dpr)), int(std::ceil(size.height() * dpr))};
+}
+
 bool isBlankName(const QString& imageFile) {
     return imageFile.toUpper() == QLatin1String(BlankImage.data(), BlankImage.size());
 }
@@ -96,7 +108,9 @@ std::optional<QImage> pictureFromPackedDib(std::span<const std::uint8_t> block) 
     return toQImage(decoded.image);
 }
 
-SlideThumbs::SlideThumbs(Photo& photo) : readScreenDepth(defaultScreenDepth), mPhoto(photo) {
+SlideThumbs::SlideThumbs(Photo& photo)
+    : readScreenDepth(defaultScreenDepth), readDevicePixelRatio(defaultDevicePixelRatio),
+      mPhoto(photo) {
     watchProgress(photo);
 }
 
@@ -118,23 +132,44 @@ bool SlideThumbs::GrabPhotoBitmap() {
     return true;
 }
 
+void SlideThumbs::resizeForTile() {
+    const qreal dpr = tileDevicePixelRatio(TileDevicePixelRatio);
+    if (dpr == 1.0) {
+        if (const auto first = firstThumbnailResize(std::int16_t(mPhoto.IWidth()),
+                                                    std::int16_t(mPhoto.IHeight())))
+            mPhoto.ResizeImage(first->width, first->height);
+        if (const auto second = secondThumbnailResize(std::int16_t(mPhoto.IWidth()),
+                                                      std::int16_t(mPhoto.IHeight())))
+            mPhoto.ResizeImage(second->width, second->height);
+        return;
+    }
+    // The same rule gives the picture's size on the tile; it is then shrunk from the source
+    // in one step to that size × dpr, so a high-density tile gets real detail.
+    const std::vector<ResizeTarget> steps =
+        thumbnailResizeSteps(std::int16_t(mPhoto.IWidth()), std::int16_t(mPhoto.IHeight()));
+    const QSize onTile = steps.empty() ? QSize(mPhoto.IWidth(), mPhoto.IHeight())
+                                       : QSize(steps.back().width, steps.back().height);
+    const QSize pixels(qRound(onTile.width() * dpr), qRound(onTile.height() * dpr));
+    if (!pixels.isEmpty()) mPhoto.ResizeImage(pixels.width(), pixels.height());
+}
+
 void SlideThumbs::grabScaledPicture() {
-    if (const auto first = firstThumbnailResize(std::int16_t(mPhoto.IWidth()),
-                                                std::int16_t(mPhoto.IHeight())))
-        mPhoto.ResizeImage(first->width, first->height);
-    if (const auto second = secondThumbnailResize(std::int16_t(mPhoto.IWidth()),
-                                                  std::int16_t(mPhoto.IHeight())))
-        mPhoto.ResizeImage(second->width, second->height);
+    resizeForTile();
     if (ScreenBitsPerPixel < 16) mPhoto.ReduceColors(8, 7, 3);
     for (int attempt = 0; attempt < GrabAttempts; ++attempt)
         if (GrabPhotoBitmap()) return;
     // Never draw the previous slide's picture on this one: show no picture instead.
-    ScratchBitmap = blankScratch();
+    ScratchBitmap = blankScratch(TileDevicePixelRatio);
 }
 
 bool SlideThumbs::loadScaledPicture(const QString& path, QString& error,
                                     std::optional<imaging::DecodedPicture> predecoded) {
     mPhoto.setPICThumbnail(1);
+    const qreal dpr = tileDevicePixelRatio(TileDevicePixelRatio);
+    // At a ratio above 1 the reduced decode must cover the larger picture.
+    mPhoto.setThumbnailBox(dpr == 1.0 ? QSize() : scaledUp(QSize(Photo::ThumbnailCoverWidth,
+                                                                   Photo::ThumbnailCoverHeight),
+                                                             dpr));
     mPhoto.setProgressEnabled(true);
     PhotoBusy = false;
     if (predecoded) mPhoto.setDecodedFile(path, std::move(*predecoded));
@@ -151,33 +186,37 @@ bool SlideThumbs::loadScaledPicture(const QString& path, QString& error,
     return true;
 }
 
-imaging::DecodeRequest SlideThumbs::thumbnailRequest() {
-    return {Photo::ThumbnailCoverWidth, Photo::ThumbnailCoverHeight};
+imaging::DecodeRequest SlideThumbs::thumbnailRequest(qreal dpr) {
+    const QSize box = scaledUp(QSize(Photo::ThumbnailCoverWidth, Photo::ThumbnailCoverHeight),
+                               tileDevicePixelRatio(dpr));
+    return {box.width(), box.height()};
 }
 
 TileResult SlideThumbs::tileForFile(const QString& imageFile, const QString& audioFile,
                                     std::optional<imaging::DecodedPicture> predecoded) {
     const bool audioMark = !audioFile.trimmed().isEmpty();
+    const qreal dpr = tileDevicePixelRatio(TileDevicePixelRatio);
     TileResult result;
     if (isBlankName(imageFile)) {
-        ScratchBitmap = blankScratch();
+        ScratchBitmap = blankScratch(dpr);
         result.outcome = TileOutcome::Blank;
     } else if (!QFileInfo(imageFile).isFile()) {
         result.outcome = TileOutcome::MissingFile;
         result.error = "no such file: " + imageFile;
-        result.tile = drawTile({}, imageFile, audioMark);
+        result.tile = drawTile({}, imageFile, audioMark, dpr);
         return result;
     } else if (!loadScaledPicture(imageFile, result.error, std::move(predecoded))) {
         result.outcome = TileOutcome::DecodeError;
-        result.tile = drawTile({}, imageFile, audioMark);
+        result.tile = drawTile({}, imageFile, audioMark, dpr);
         return result;
     }
-    result.tile = drawTile(ScratchBitmap, imageFile, audioMark);
+    result.tile = drawTile(ScratchBitmap, imageFile, audioMark, dpr);
     return result;
 }
 
 void SlideThumbs::MakeSlideThumb(ShowGridView view, int position) {
     ScreenBitsPerPixel = readScreenDepth(view.window);
+    TileDevicePixelRatio = readDevicePixelRatio(view.window);
     const bool lowColour = ScreenBitsPerPixel < 16;
     if (lowColour) view.grid.suspendPainting();
     TSlideRecord& slide = view.show.slide(position);
@@ -204,6 +243,7 @@ TileOutcome SlideThumbs::drawSlideThumb(ShowList<QImage>& show, int position,
                                         const QWidget* window,
                                         std::optional<imaging::DecodedPicture> predecoded) {
     ScreenBitsPerPixel = readScreenDepth(window);
+    TileDevicePixelRatio = readDevicePixelRatio(window);
     const TSlideRecord& slide = show.slide(position);
     // An opened show marks only sounds that exist (a slide's may be on another machine).
     QString audio = trimmedText(slide.AudioFile.view());

@@ -75,6 +75,12 @@ public:
     int ScreenBitsPerPixel = 32;
     /// How the depth is read; replaceable so tests can ask for a low-colour screen.
     std::function<int(const QWidget*)> readScreenDepth;
+    /// The device pixel ratio tiles are made at (see slidetile.h). MakeSlideThumb and
+    /// drawSlideThumb read it from their window each time; the command-line tool keeps 1.
+    qreal TileDevicePixelRatio = 1.0;
+    /// How the ratio is read: the window's, else the primary screen's; replaceable so tests
+    /// can ask for a high-density screen.
+    std::function<qreal(const QWidget*)> readDevicePixelRatio;
 
     /// Lets another photo control's progress drive PhotoBusy too.
     void watchProgress(Photo& photo);
@@ -84,14 +90,16 @@ public:
 
     /// The tile of a file, as the editor makes it for a slide with `audioFile`. A missing
     /// file gives the blank tile; a file that cannot be decoded gives a tile without a
-    /// picture. Uses the current ScreenBitsPerPixel.
+    /// picture. Uses the current ScreenBitsPerPixel and TileDevicePixelRatio.
     /// `predecoded`, when given, is the file decoded beforehand with thumbnailRequest()
     /// (on a worker thread, say); the file is then not decoded again.
     TileResult tileForFile(const QString& imageFile, const QString& audioFile,
                            std::optional<imaging::DecodedPicture> predecoded = std::nullopt);
 
-    /// The decode request of a tile's load, for decoding ahead on other threads.
-    static imaging::DecodeRequest thumbnailRequest();
+    /// The decode request of a tile's load at `dpr`, for decoding ahead on other threads. (A
+    /// picture decoded for a lower ratio still makes a sharp tile: the photo control decodes
+    /// it again in full when the tile needs more pixels.)
+    static imaging::DecodeRequest thumbnailRequest(qreal dpr = 1.0);
 
     /// Makes the tile of the slide at `position` (normally the one just appended): a missing
     /// file turns the slide blank; a file that cannot be decoded removes the slide again
@@ -111,6 +119,7 @@ private:
     bool loadScaledPicture(const QString& path, QString& error,
                            std::optional<imaging::DecodedPicture> predecoded);
     void grabScaledPicture();
+    void resizeForTile();
 
     Photo& mPhoto;
     std::vector<QMetaObject::Connection> mWatches;

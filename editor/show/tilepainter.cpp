@@ -1,5 +1,7 @@
 #include "editor/show/tilepainter.h"
 
+#include "editor/show/slidetile.h"
+
 #include <QPainter>
 
 #include <algorithm>
@@ -15,9 +17,12 @@ void paintBitmapCell(QPainter& painter, const QRect& cell, const QImage* tile,
                      const QColor& background) {
     painter.fillRect(cell, background);
     if (!tile || tile->isNull()) return;
-    const QSize size = cellDrawSize(cell, tile->size());
+    // Cells are laid out in device-independent pixels; a tile made for a high-density
+    // screen keeps its ratio, so it is drawn pixel for pixel there.
+    const QSize size = cellDrawSize(cell, tile->deviceIndependentSize().toSize());
     if (size.isEmpty()) return;
-    QImage part = tile->copy(QRect(QPoint(0, 0), size)).convertToFormat(QImage::Format_RGB32);
+    QImage part = tilePart(*tile, size).convertToFormat(QImage::Format_RGB32);
+    part.setDevicePixelRatio(tile->devicePixelRatio());
     const QRgb ground = background.rgb() | 0xFF000000u;
     for (int y = 0; y < part.height(); ++y) {
         auto* row = reinterpret_cast<QRgb*>(part.scanLine(y));

@@ -18,7 +18,7 @@ constexpr int CellMargin = 4;
 constexpr QRgb TileKeyColour = 0xFFFEFE00;
 
 /// The size of the tile part drawn into `cell`: the tile's size cut to the cell less twice
-/// the margin (never negative).
+/// the margin (never negative). Both in device-independent pixels.
 QSize cellDrawSize(const QRect& cell, QSize tile);
 
 /// Paints `cell` with `background`, then `tile` as described above (nothing more for a
