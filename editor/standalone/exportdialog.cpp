@@ -62,10 +62,11 @@ void ExportDialog::createSummary() {
     audioFilesValue = label({}, this, {100, 76, 80, 18});
     for (QLabel* value : {fileNameValue, totalImagesValue, imageFilesValue, audioFilesValue})
         value->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    portableCheck = new QCheckBox("&Portable: include the player's libraries", this);
-    portableCheck->setToolTip("For desktops without Qt 6 and the picture libraries; "
-                              "the show becomes much larger");
-    portableCheck->setGeometry(190, 54, 340, 20);
+    // The explanation goes in the tip: the dialog is only as wide as its quality panel.
+    portableCheck = new QCheckBox("&Portable show", this);
+    portableCheck->setToolTip("Includes the player's libraries, for desktops without Qt 6 and "
+                              "the picture libraries; the show becomes much larger");
+    portableCheck->setGeometry(190, 54, 150, 20);
 }
 
 void ExportDialog::createQualityPanel() {

@@ -3,6 +3,7 @@
 #include "editor/standalone/standalonebuild.h"
 #include "platform/table/numericfield.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
@@ -107,6 +108,16 @@ TEST(ExportDialog, MoreAndLessWidenAndNarrowThePanel) {
     EXPECT_EQ(ExportDialog::panelWidth(true, false), 531);
     EXPECT_EQ(ExportDialog::panelWidth(false, true), 434);
     EXPECT_EQ(ExportDialog::panelWidth(true, true), 654);
+}
+
+// The narrow window is as wide as its quality panel: the check box's text must not run past
+// its right edge.
+TEST(ExportDialog, PortableCheckBoxFitsTheNarrowWindow) {
+    ExportDialog d;
+    ASSERT_FALSE(d.isExpanded());
+    const QCheckBox* check = d.portableCheck;
+    EXPECT_GE(check->width(), check->sizeHint().width());
+    EXPECT_LE(check->geometry().right(), d.width() - 1);
 }
 
 TEST(ExportDialog, SummaryShowsTheTargetInLowerCase) {
