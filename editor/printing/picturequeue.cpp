@@ -2,21 +2,32 @@
 
 #include <algorithm>
 #include <exception>
-#include <system_error>
 #include <thread>
 
 namespace slidora {
 
-PictureQueue::PictureQueue(int count, Prepare prepare, int lookAhead)
-    : mCount(std::max(0, count)), mPrepare(std::move(prepare)), mLookAhead(std::max(1, lookAhead)) {
-    fill();
+namespace {
+
+/// A decoder's exception must not cross the thread boundary as a crash: it becomes the
+/// picture's error.
+OrderedLookAhead<PreparedPicture>::Prepare catchingErrors(PictureQueue::Prepare prepare) {
+    return [prepare = std::move(prepare)](std::size_t index) -> PreparedPicture {
+        try {
+            return prepare(int(index));
+        } catch (const std::exception& e) {
+            return {false, 0, 0, {}, QString::fromLocal8Bit(e.what())};
+        } catch (...) {
+            return {false, 0, 0, {}, QStringLiteral("the picture could not be read")};
+        }
+    };
 }
 
-PictureQueue::~PictureQueue() {
-    for (auto& pending : mPending)
-        if (pending.valid())
-            pending.wait();
-}
+} // namespace
+
+PictureQueue::PictureQueue(int count, Prepare prepare, int lookAhead)
+    // As many decodes run at once as may be ahead: the caller's look-ahead is the thread count.
+    : mPool(std::size_t(std::max(0, count)), catchingErrors(std::move(prepare)),
+            std::max(1, lookAhead), std::max(1, lookAhead)) {}
 
 int PictureQueue::defaultLookAhead() {
     // One decode per core, plus one ready so the drawing thread never waits between cells.
@@ -24,36 +35,8 @@ int PictureQueue::defaultLookAhead() {
     return int(cores) + 1;
 }
 
-void PictureQueue::fill() {
-    while (mNextToStart < mCount && int(mPending.size()) < mLookAhead) {
-        const int index = mNextToStart++;
-        const Prepare& prepare = mPrepare;
-        auto task = [&prepare, index]() -> PreparedPicture {
-            // A decoder's exception must not cross the thread boundary as a crash.
-            try {
-                return prepare(index);
-            } catch (const std::exception& e) {
-                return {false, 0, 0, {}, QString::fromLocal8Bit(e.what())};
-            } catch (...) {
-                return {false, 0, 0, {}, QStringLiteral("the picture could not be read")};
-            }
-        };
-        try {
-            mPending.push_back(std::async(std::launch::async, task));
-        } catch (const std::system_error&) {
-            // No thread to spare: decode on this thread when the picture is taken.
-            mPending.push_back(std::async(std::launch::deferred, task));
-        }
-    }
-}
-
 PreparedPicture PictureQueue::takeNext() {
-    if (mPending.empty())
-        return {};
-    PreparedPicture picture = mPending.front().get();
-    mPending.pop_front();
-    fill();
-    return picture;
+    return mPool.takeNext().value_or(PreparedPicture{});
 }
 
 } // namespace slidora

@@ -1,18 +1,18 @@
 #pragma once
 // Decodes the pictures of a print run ahead of the page being drawn, on worker threads, and
 // hands them out strictly in print order. At most `lookAhead` pictures are decoded or waiting
-// at any time, so memory stays flat however long the show is.
+// at any time, so memory stays flat however long the show is (see OrderedLookAhead).
 //
 // Threads: construct, take() and destroy on one thread (the one drawing the pages); the
 // prepare function runs on worker threads and must touch no shared state. The destructor
-// waits for the decodes still running.
+// waits for the decodes still running and starts no other.
+
+#include "imaging/orderedlookahead.h"
 
 #include <QImage>
 #include <QString>
 
-#include <deque>
 #include <functional>
-#include <future>
 
 namespace slidora {
 
@@ -30,10 +30,8 @@ public:
     using Prepare = std::function<PreparedPicture(int index)>;
 
     /// Prepares indices 0 … count − 1 in order with `prepare`.
+    /// A prepare function that throws gives a picture that is not `ok`, with the reason.
     PictureQueue(int count, Prepare prepare, int lookAhead);
-    ~PictureQueue();
-    PictureQueue(const PictureQueue&) = delete;
-    PictureQueue& operator=(const PictureQueue&) = delete;
 
     /// The next picture in order (waits for its decode). Past the end: an empty result.
     PreparedPicture takeNext();
@@ -42,13 +40,7 @@ public:
     static int defaultLookAhead();
 
 private:
-    void fill();
-
-    int mCount;
-    Prepare mPrepare;
-    int mLookAhead;
-    int mNextToStart = 0;
-    std::deque<std::future<PreparedPicture>> mPending;
+    OrderedLookAhead<PreparedPicture> mPool;
 };
 
 } // namespace slidora

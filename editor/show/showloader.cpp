@@ -3,13 +3,14 @@
 #include "editor/shell/mainwindow.h"
 #include "editor/show/showpaths.h"
 #include "editor/show/slidethumbs.h"
+#include "imaging/orderedlookahead.h"
 #include "platform/table/tiletable.h"
 
 #include <QFile>
 #include <QThread>
 
-#include <deque>
-#include <future>
+#include <algorithm>
+#include <optional>
 
 namespace slidora {
 
@@ -22,41 +23,6 @@ template <std::size_t N> bool storePath(PString<N>& field, const QString& path) 
     field.assign(std::string_view(bytes.constData(), bytes.size()));
     return true;
 }
-
-/// Decodes the pictures of a show on worker threads, a few slides ahead of the one whose
-/// tile is being drawn, so the user-interface thread draws while the others decode. The
-/// codec layer shares no state, so the workers need no locking; results are taken in order.
-class DecodeAhead {
-public:
-    DecodeAhead(std::vector<QString> paths, imaging::DecodeRequest request)
-        : mPaths(std::move(paths)), mRequest(request),
-          mAhead(std::max(2, 2 * QThread::idealThreadCount())) {}
-
-    /// The picture of slide i (slides are taken in order, 0, 1, 2 ...); nullopt for a slide
-    /// without a picture file.
-    std::optional<imaging::DecodedPicture> take(std::size_t i) {
-        while (mNext < mPaths.size() && mNext < i + mAhead) submit(mNext++);
-        std::optional<imaging::DecodedPicture> result;
-        if (!mPending.empty() && mPending.front().first == i) {
-            result = mPending.front().second.get();
-            mPending.pop_front();
-        }
-        return result;
-    }
-
-private:
-    void submit(std::size_t i) {
-        if (mPaths[i].isEmpty()) return;
-        mPending.emplace_back(i, std::async(std::launch::async, &Photo::decodeForLoad,
-                                            mPaths[i], mRequest));
-    }
-
-    std::vector<QString> mPaths;
-    imaging::DecodeRequest mRequest;
-    std::size_t mAhead;
-    std::size_t mNext = 0;
-    std::deque<std::pair<std::size_t, std::future<imaging::DecodedPicture>>> mPending;
-};
 
 } // namespace
 
@@ -94,10 +60,21 @@ void ShowLoader::run(const std::function<void(int done)>& progress) {
     // Paths are settled first (nothing visible changes), so decoding can start at once.
     std::vector<QString> pictures;
     for (int i = 0; i < count; ++i) pictures.push_back(repairImagePath(i));
-    DecodeAhead decoder(std::move(pictures),
-                        SlideThumbs::thumbnailRequest(thumbs.readDevicePixelRatio(&mMain)));
+    // The pictures are decoded on worker threads a few slides ahead of the tile being drawn,
+    // so this thread draws while the others decode.
+    const imaging::DecodeRequest request =
+        SlideThumbs::thumbnailRequest(thumbs.readDevicePixelRatio(&mMain));
+    const int workers = std::max(1, QThread::idealThreadCount());
+    OrderedLookAhead<std::optional<imaging::DecodedPicture>> decoder(
+        pictures.size(),
+        [&pictures, request](std::size_t i) -> std::optional<imaging::DecodedPicture> {
+            if (pictures[i].isEmpty()) return std::nullopt;
+            return Photo::decodeForLoad(pictures[i], request);
+        },
+        workers, 2 * workers);
     for (int i = 0; i < count; ++i) {
-        std::optional<imaging::DecodedPicture> picture = decoder.take(std::size_t(i));
+        std::optional<imaging::DecodedPicture> picture =
+            decoder.take(std::size_t(i)).value_or(std::nullopt);
         repairAudioPath(i);
         thumbs.drawSlideThumb(mMain.Show, i, &mMain, std::move(picture));
         progress(i + 1);

@@ -7,6 +7,7 @@
 #include <exception>
 #include <filesystem>
 #include <system_error>
+#include <thread>
 
 namespace slidora {
 
@@ -38,62 +39,20 @@ PicConversion convertToPic(const std::string& path, const PicQuality& quality) {
 PicConversionQueue::PicConversionQueue(std::vector<std::string> paths, PicQuality quality,
                                        int workers, int window)
     : mPaths(std::move(paths)), mQuality(quality),
-      mWindow(static_cast<std::size_t>(std::max({1, workers, window}))),
-      mResults(mPaths.size()) {
-    const int threads = std::clamp<int>(workers, 1, std::max<int>(1, int(mPaths.size())));
-    if (mPaths.empty()) return;
-    mThreads.reserve(static_cast<std::size_t>(threads));
-    for (int i = 0; i < threads; ++i) mThreads.emplace_back([this] { work(); });
-}
-
-PicConversionQueue::~PicConversionQueue() {
-    {
-        std::lock_guard lock(mMutex);
-        mStopping = true;
-    }
-    mWorkAllowed.notify_all();
-    for (std::thread& t : mThreads) t.join();
-}
+      mPool(
+          mPaths.size(),
+          [this](std::size_t index) { return convertToPic(mPaths[index], mQuality); },
+          workers, window) {}
 
 int PicConversionQueue::defaultWorkers() {
     return std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
 }
 
-void PicConversionQueue::work() {
-    for (;;) {
-        std::size_t index = 0;
-        {
-            std::unique_lock lock(mMutex);
-            mWorkAllowed.wait(lock, [this] {
-                return mStopping || mNextToStart >= mPaths.size() ||
-                       mNextToStart < mNextToTake + mWindow;
-            });
-            if (mStopping || mNextToStart >= mPaths.size()) return;
-            index = mNextToStart++;
-        }
-        PicConversion result = convertToPic(mPaths[index], mQuality);
-        {
-            std::lock_guard lock(mMutex);
-            mResults[index] = std::move(result);
-        }
-        mResultReady.notify_all();
-    }
-}
-
 PicConversion PicConversionQueue::take(std::size_t index) {
-    std::unique_lock lock(mMutex);
-    if (index >= mResults.size()) return {{}, "no such picture"};
-    if (index > mNextToTake) { // pictures skipped by the caller must not hold the window shut
-        mNextToTake = index;
-        mWorkAllowed.notify_all();
-    }
-    mResultReady.wait(lock, [&] { return mResults[index].has_value(); });
-    PicConversion result = std::move(*mResults[index]);
-    mResults[index].reset();
-    mNextToTake = std::max(mNextToTake, index + 1);
-    lock.unlock();
-    mWorkAllowed.notify_all();
-    return result;
+    // convertToPic never throws, so neither does the pool's take.
+    std::optional<PicConversion> result = mPool.take(index);
+    if (!result) return {{}, "no such picture"};
+    return std::move(*result);
 }
 
 } // namespace slidora

@@ -2,20 +2,17 @@
 // Converts pictures to PIC on worker threads while the caller takes the results strictly in
 // order. At most `window` results (done or in progress) lie ahead of the one the caller takes
 // next, so memory stays bounded however long the show is: the workers hold one decoded
-// picture each and the finished PIC streams wait in the window.
+// picture each and the finished PIC streams wait in the window (see OrderedLookAhead).
 //
 // The caller's thread owns the queue; take() must be called for 0, 1, 2, ... in turn.
 // Destroying the queue stops the workers after their current picture and joins them.
 
 #include "editor/standalone/exportquality.h"
+#include "imaging/orderedlookahead.h"
 
-#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
-#include <mutex>
-#include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace slidora {
@@ -34,31 +31,19 @@ public:
     /// Starts `workers` threads (at least 1) over `paths`; `window` is at least `workers`.
     PicConversionQueue(std::vector<std::string> paths, PicQuality quality, int workers,
                        int window);
-    ~PicConversionQueue();
-    PicConversionQueue(const PicConversionQueue&) = delete;
-    PicConversionQueue& operator=(const PicConversionQueue&) = delete;
 
     std::size_t size() const { return mPaths.size(); }
-    /// Waits for picture `index` (the next in order) and hands over its result.
+    /// Waits for picture `index` (the next in order) and hands over its result. Pictures
+    /// skipped are given up; one already taken, or past the end, is an error.
     PicConversion take(std::size_t index);
 
     /// The number of threads a build uses by default: one per processor.
     static int defaultWorkers();
 
 private:
-    void work();
-
     const std::vector<std::string> mPaths;
     const PicQuality mQuality;
-    const std::size_t mWindow;
-    std::mutex mMutex;
-    std::condition_variable mWorkAllowed; ///< the window moved, or stop
-    std::condition_variable mResultReady;
-    std::vector<std::optional<PicConversion>> mResults;
-    std::size_t mNextToStart = 0;
-    std::size_t mNextToTake = 0;
-    bool mStopping = false;
-    std::vector<std::thread> mThreads;
+    OrderedLookAhead<PicConversion> mPool; ///< last: its workers read the paths and quality
 };
 
 } // namespace slidora

@@ -1,4 +1,5 @@
 // Contact sheets and single images drawn onto a recording page output, and written to PDF.
+#include "editor/printing/picturequeue.h"
 #include "editor/printing/sheetprinter.h"
 #include "recordingoutput.h"
 
@@ -7,6 +8,8 @@
 #include <QImage>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <stdexcept>
 
 namespace slidora::test {
 namespace {
@@ -321,6 +324,27 @@ TEST_F(SheetPrinterTest, APdfThatCannotBeWrittenIsAnError) {
     const PrintReport report = printContactSheets(slides(1), {}, output, logo);
     EXPECT_FALSE(report.ok());
     EXPECT_EQ(report.pages, 0);
+}
+
+// A decoder that throws on a worker thread gives a picture that is not ok, with the decoder's
+// own words as the reason, and the pictures after it still come in order.
+TEST(PictureQueue, ADecoderThatThrowsGivesItsMessageAsThePicturesError) {
+    PictureQueue queue(
+        3,
+        [](int index) -> PreparedPicture {
+            if (index == 1) throw std::runtime_error("Corrupt JPEG data: premature end");
+            if (index == 2) throw 42;
+            return {true, 10, 10, QImage(10, 10, QImage::Format_RGB32), {}};
+        },
+        2);
+    EXPECT_TRUE(queue.takeNext().ok);
+    const PreparedPicture broken = queue.takeNext();
+    EXPECT_FALSE(broken.ok);
+    EXPECT_EQ(broken.error.toStdString(), "Corrupt JPEG data: premature end");
+    const PreparedPicture unknown = queue.takeNext();
+    EXPECT_FALSE(unknown.ok);
+    EXPECT_EQ(unknown.error.toStdString(), "the picture could not be read");
+    EXPECT_FALSE(queue.takeNext().ok) << "past the end";
 }
 
 } // namespace
