@@ -5,24 +5,14 @@
 // with its record.
 
 #include "editor/browser/showgrid.h"
-#include "editor/shell/confirmdialog.h"
-#include "editor/shell/mainwindow.h"
 #include "editor/shell/waitwithmessages.h"
 #include "editor/show/countertext.h"
 #include "editor/show/slideclipboard.h"
-#include "tests/support/fastclock.h"
-#include "tests/support/memorysettingsstore.h"
 #include "platform/table/tiletable.h"
+#include "tests/editor/editorfixture.h"
+#include "tests/support/fastclock.h"
 
-#include <QApplication>
-#include <QFile>
-#include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
-#include <QTest>
-#include <gtest/gtest.h>
-
-#include <memory>
 
 namespace slidora::test {
 
@@ -34,26 +24,15 @@ inline QImage namedTile(const QString& name) {
     return tile;
 }
 
-class GridTest : public ::testing::Test {
+class GridTest : public EditorTest {
 protected:
     void SetUp() override {
-        main = std::make_unique<MainWindow>(store);
-        box = new ConfirmDialog(main.get());
-        setConfirmBox(box);
-        ConfirmDialog::setAnswerer([this](ConfirmDialog& b) {
-            messages << b.windowTitle() + ": " + b.messageLabel->text();
-            return int(ConfirmDialog::No);
-        });
+        EditorTest::SetUp();
+        makeMainWindow();
         editor = new ShowGridEditor(*main);
         editor->setTickClock(clock);
         clipboard = new SlideClipboardCommands(*main, *editor);
-        main->show();
-        main->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
-    }
-    void TearDown() override {
-        ConfirmDialog::setAnswerer({});
-        setConfirmBox(nullptr);
+        showWindow();
     }
 
     TileTable& grid() { return *main->showGrid; }
@@ -140,13 +119,9 @@ protected:
 
     static inline const QString LimitMessage = "Information: Maximum number of images is 500!";
 
-    MemorySettingsStore store;
-    std::unique_ptr<MainWindow> main;
-    ConfirmDialog* box = nullptr;
     ShowGridEditor* editor = nullptr;
     SlideClipboardCommands* clipboard = nullptr;
     FastClock clock;
-    QStringList messages;
     std::vector<QImage> listTiles;
     int tilesMade = 0;
 };

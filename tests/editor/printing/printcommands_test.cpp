@@ -2,22 +2,14 @@
 // main window's printer, with the printer dialog and the messages answered by the test.
 #include "editor/printing/printcommands.h"
 #include "editor/printing/printshowdialog.h"
-#include "editor/shell/confirmdialog.h"
-#include "editor/shell/mainwindow.h"
 #include "platform/table/tiletable.h"
-#include "tests/support/memorysettingsstore.h"
+#include "tests/editor/editorfixture.h"
 
 #include <QCheckBox>
-#include <QFile>
 #include <QGuiApplication>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPrinter>
 #include <QRadioButton>
-#include <QTemporaryDir>
-#include <QTest>
-#include <QTimer>
-#include <gtest/gtest.h>
 
 namespace slidora::test {
 namespace {
@@ -73,20 +65,16 @@ TEST(PrintShowDialog, FooterHoldsAtMost128Characters) {
     EXPECT_EQ(dialog.options().footerText.size(), 128);
 }
 
-class PrintCommandsTest : public ::testing::Test {
+class PrintCommandsTest : public EditorTest {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(dir.isValid());
-        main = std::make_unique<MainWindow>(store);
-        box = new ConfirmDialog(main.get());
-        setConfirmBox(box);
-        ConfirmDialog::setAnswerer([this](ConfirmDialog& b) {
-            messages << b.windowTitle() + ": " + b.messageLabel->text();
+        EditorTest::SetUp();
+        makeMainWindow();
+        onQuestion = [this](ConfirmDialog&) {
             // Whatever shows the message, the window must already be usable again.
             enabledAtMessage = main->isEnabled();
             cursorAtMessage = QGuiApplication::overrideCursor() != nullptr;
-            return int(ConfirmDialog::No);
-        });
+        };
         dialog = new PrintShowDialog(main.get());
         commands = new PrintCommands(*main, *dialog);
         commands->choosePrinter = [this](QPrinter& printer) {
@@ -96,21 +84,11 @@ protected:
             printer.setResolution(300);
             return printerAccepted;
         };
-        main->show();
-        main->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
-    }
-    void TearDown() override {
-        ConfirmDialog::setAnswerer({});
-        setConfirmBox(nullptr);
+        showWindow();
     }
 
     QString picture(const QString& name, int width = 40, int height = 30) {
-        QImage image(width, height, QImage::Format_RGB32);
-        image.fill(Qt::darkGreen);
-        const QString path = dir.filePath(name);
-        EXPECT_TRUE(image.save(path, "PNG"));
-        return path;
+        return makePicture(name, {width, height});
     }
     void addSlide(const QString& path) {
         ASSERT_TRUE(main->Show.append(newSlideRecord(path.toStdString(), {})));
@@ -136,14 +114,9 @@ protected:
         ASSERT_EQ(main->focusTarget(), FocusTarget::ShowGrid);
     }
 
-    QTemporaryDir dir;
     QString pdfPath = dir.filePath("out.pdf");
-    MemorySettingsStore store;
-    std::unique_ptr<MainWindow> main;
-    ConfirmDialog* box = nullptr;
     PrintShowDialog* dialog = nullptr;
     PrintCommands* commands = nullptr;
-    QStringList messages;
     bool enabledAtMessage = false;
     bool cursorAtMessage = true;
     bool printerAccepted = true;

@@ -18,7 +18,6 @@
 #include <QFontDatabase>
 #include <QFontDialog>
 #include <QPlainTextEdit>
-#include <QTemporaryDir>
 #include <QTextCursor>
 #include <QTimer>
 #include <QToolButton>
@@ -90,11 +89,7 @@ protected:
 
     /// A 60 × 40 picture file in the test folder.
     QString writePicture(const QString& name) {
-        QImage picture(60, 40, QImage::Format_RGB32);
-        picture.fill(QColor(20, 60, 200));
-        const QString path = folder.filePath(name);
-        EXPECT_TRUE(picture.save(path, "PNG"));
-        return path;
+        return makePicture(name, {60, 40}, "PNG", QColor(20, 60, 200));
     }
     QString writeSound(const std::string& name) {
         return QString::fromStdString(
@@ -115,7 +110,6 @@ protected:
     }
 
     SlidePropertiesDialog* dialog = nullptr;
-    QTemporaryDir folder;
     SoundFolder sounds;
     QString chosenSound;
     QString chooserStart;
@@ -297,7 +291,7 @@ TEST_F(PropertiesTest, AChosenSoundPlaysAndCancelLeavesTheSlideAsItWas) {
     openAndAnswer(0, [&] {
         EXPECT_FALSE(dialog->playSoundButton->isEnabled());
         dialog->chooseSoundButton->click();
-        EXPECT_EQ(chooserStart, folder.path()) << "starts in the picture's folder";
+        EXPECT_EQ(chooserStart, dir.path()) << "starts in the picture's folder";
         EXPECT_EQ(dialog->audioFileEdit->text(), chosenSound);
         EXPECT_TRUE(hasAudioMark(dialog->previewTile()));
         dialog->playSoundButton->click();

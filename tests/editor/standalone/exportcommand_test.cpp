@@ -4,7 +4,6 @@
 #include "editor/shell/mainwindow.h"
 #include "editor/standalone/exportcommand.h"
 #include "editor/standalone/exportdialog.h"
-#include "tests/support/memorysettingsstore.h"
 #include "standalonefixture.h"
 
 #include <QLabel>
@@ -31,17 +30,11 @@ public:
     QString lastFolder, lastName;
 };
 
-struct Shown {
-    QString title, line1, line2;
-};
-
 class ExportCommandTest : public StandaloneTest {
 protected:
     void SetUp() override {
         StandaloneTest::SetUp();
-        main = std::make_unique<MainWindow>(store);
-        box = new ConfirmDialog(main.get());
-        setConfirmBox(box);
+        makeMainWindow();
         settings = new ExportDialog(main.get());
         settings->setDataFolder(QString::fromStdString(data().string()));
         command = new StandaloneExportCommand(*main, *settings, targets);
@@ -50,31 +43,15 @@ protected:
             summaryName = d.fileNameValue->text();
             return acceptSettings;
         };
-        ConfirmDialog::setAnswerer([this](ConfirmDialog& b) {
-            shown.push_back({b.windowTitle(), b.messageLabel->text(), b.detailLabel->text()});
-            if (answers.empty()) return int(ConfirmDialog::No);
-            const int a = answers.front();
-            answers.pop_front();
-            return a;
-        });
         std::filesystem::create_directories(target().parent_path());
-    }
-    void TearDown() override {
-        ConfirmDialog::setAnswerer({});
-        setConfirmBox(nullptr);
     }
     QString out(const QString& name) const {
         return QString::fromStdString((root() / "out").string()) + "/" + name;
     }
 
-    MemorySettingsStore store;
-    std::unique_ptr<MainWindow> main;
-    ConfirmDialog* box = nullptr;
     ExportDialog* settings = nullptr;
     StandaloneExportCommand* command = nullptr;
     ScriptedTargets targets;
-    std::deque<int> answers;
-    std::vector<Shown> shown;
     QString summaryName;
     bool acceptSettings = true;
 };
@@ -101,10 +78,10 @@ TEST_F(ExportCommandTest, BuildsWithExeAddedAndReportsProgressInTheStatusLabel) 
                                   "Creating Stand-alone Slidora...done               ",
                                   "Images: 2" + QString(34, ' ')}));
     EXPECT_EQ(main->slideCountLabel->text(), "Images: 2" + QString(34, ' '));
-    ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0].title, "Information");
-    EXPECT_EQ(shown[0].line1, "Stand-alone Slidora created.");
-    EXPECT_EQ(shown[0].line2, "");
+    ASSERT_EQ(questions.size(), 1u);
+    EXPECT_EQ(questions[0].title, "Information");
+    EXPECT_EQ(questions[0].label1, "Stand-alone Slidora created.");
+    EXPECT_EQ(questions[0].label2, "");
     EXPECT_EQ(box->windowTitle(), "Confirm");
     EXPECT_EQ(main->AppSettings.SlideFolder, out(""));
     EXPECT_TRUE(main->isEnabled());
@@ -118,8 +95,8 @@ TEST_F(ExportCommandTest, OtherExtensionsAreKeptAndNoAsksAgain) {
     answers = {ConfirmDialog::No, ConfirmDialog::Yes};
     command->run();
     EXPECT_EQ(targets.calls, 2);
-    ASSERT_GE(shown.size(), 2u);
-    EXPECT_EQ(shown[0].line1, "File already exists, overwrite older file?");
+    ASSERT_GE(questions.size(), 2u);
+    EXPECT_EQ(questions[0].label1, "File already exists, overwrite older file?");
     EXPECT_EQ(readBundle(root() / "out" / "old.bin").stub, stubBytes());
     EXPECT_FALSE(std::filesystem::exists(root() / "out" / "old.bin.exe"));
 }
@@ -137,7 +114,7 @@ TEST_F(ExportCommandTest, ClosingTheQuestionOrCancellingEndsWithoutABuild) {
     targets.answers = {out("new.exe")};
     command->run();
     EXPECT_FALSE(std::filesystem::exists(root() / "out" / "new.exe"));
-    EXPECT_EQ(shown.size(), 1u); // only the overwrite question
+    EXPECT_EQ(questions.size(), 1u); // only the overwrite question
 }
 
 TEST_F(ExportCommandTest, EmptyShowAsksForTheFileAndThenDoesNothing) {
@@ -157,10 +134,11 @@ TEST_F(ExportCommandTest, FailureIsReportedAsAnErrorAndNeverAsCreated) {
     };
     targets.answers = {out("show.exe")};
     command->run();
-    ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0].title, "Error");
-    EXPECT_EQ(shown[0].line1, "Stand-alone Slidora could not be created.");
-    EXPECT_TRUE(shown[0].line2.contains("the disk is full")) << shown[0].line2.toStdString();
+    ASSERT_EQ(questions.size(), 1u);
+    EXPECT_EQ(questions[0].title, "Error");
+    EXPECT_EQ(questions[0].label1, "Stand-alone Slidora could not be created.");
+    EXPECT_TRUE(questions[0].label2.contains("the disk is full"))
+        << questions[0].label2.toStdString();
     EXPECT_FALSE(std::filesystem::exists(target()));
     EXPECT_EQ(main->AppSettings.SlideFolder, "/start/");
     EXPECT_TRUE(main->isEnabled());
@@ -170,9 +148,9 @@ TEST_F(ExportCommandTest, SkippedImagesAreNamedInTheMessage) {
     main->Show.append(slideFor((root() / "gone.png").string()));
     targets.answers = {out("show.exe")};
     command->run();
-    ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0].line1, "Stand-alone Slidora created.");
-    EXPECT_EQ(shown[0].line2, "1 image could not be read and became a blank slide.");
+    ASSERT_EQ(questions.size(), 1u);
+    EXPECT_EQ(questions[0].label1, "Stand-alone Slidora created.");
+    EXPECT_EQ(questions[0].label2, "1 image could not be read and became a blank slide.");
 }
 
 TEST(BuildSummary, CountsImagesAndSounds) {

@@ -5,11 +5,7 @@
 #include "editor/standalone/standalonebuild.h"
 #include "model/slidelistfile.h"
 #include "platform/lha/lhaarchivereader.h"
-
-#include <QDir>
-#include <QImage>
-#include <QTemporaryDir>
-#include <gtest/gtest.h>
+#include "tests/editor/editorfixture.h"
 
 #include <filesystem>
 #include <fstream>
@@ -58,17 +54,19 @@ struct Bundle {
     std::string error;
 };
 
-class StandaloneTest : public ::testing::Test {
+/// The editor's test ground (whose main window only the command's tests make) with the
+/// build's sandbox in its folder.
+class StandaloneTest : public EditorTest {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(mDir.isValid());
+        EditorTest::SetUp();
         writeBytes(data() / "slidora1.dat", stubBytes());
         writeBytes(data() / "slidora2.dat", text("player program"));
         writeBytes(data() / "slidora3.dat", text("imaging library"));
         std::filesystem::create_directories(temporaryBase());
     }
 
-    std::filesystem::path root() const { return mDir.path().toStdString(); }
+    std::filesystem::path root() const { return dir.path().toStdString(); }
     std::filesystem::path data() const { return root() / "data"; }
     std::filesystem::path temporaryBase() const { return root() / "tmp"; }
     std::filesystem::path target() const { return root() / "out" / "show.exe"; }
@@ -135,7 +133,6 @@ protected:
 
     bool temporaryBaseIsEmpty() const { return std::filesystem::is_empty(temporaryBase()); }
 
-    QTemporaryDir mDir;
     std::vector<std::string> progress;
 };
 

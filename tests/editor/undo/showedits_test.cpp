@@ -16,7 +16,6 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QPlainTextEdit>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <QUndoStack>
 
@@ -58,7 +57,6 @@ class UndoTest : public GridTest {
 protected:
     void SetUp() override {
         GridTest::SetUp();
-        ASSERT_TRUE(folder.isValid());
         properties = new SlidePropertiesDialog(main.get());
         editorWindows().slidePropertiesDialog = properties;
     }
@@ -90,11 +88,7 @@ protected:
     void redoShiftKey() { key(&grid(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier); }
 
     QString writePicture(const QString& name, QColor colour = QColor(200, 40, 40)) {
-        QImage picture(64, 48, QImage::Format_RGB32);
-        picture.fill(colour);
-        const QString path = folder.filePath(name);
-        EXPECT_TRUE(picture.save(path, "PNG"));
-        return path;
+        return makePicture(name, {64, 48}, "PNG", colour);
     }
 
     /// Opens the properties dialog on `position` and confirms it after `change`.
@@ -111,7 +105,6 @@ protected:
         grid().setFocus();
     }
 
-    QTemporaryDir folder;
     SlidePropertiesDialog* properties = nullptr;
 };
 
@@ -297,10 +290,10 @@ protected:
             roughenUnusedBytes(r, std::uint8_t(0x10 + i));
             records.push_back(r);
         }
-        const QString path = folder.filePath("show.sdx");
-        EXPECT_TRUE(writeShowDocument(QFile::encodeName(path).toStdString(), records).ok);
-        EXPECT_TRUE(main->showCommands()->LoadShowFile(path));
-        return path;
+        const QString document = path("show.sdx");
+        EXPECT_TRUE(writeShowDocument(QFile::encodeName(document).toStdString(), records).ok);
+        EXPECT_TRUE(main->showCommands()->LoadShowFile(document));
+        return document;
     }
     static QByteArray bytesOf(const QString& path) {
         QFile f(path);

@@ -101,7 +101,11 @@ public:
             playback->tick(now);
             drive();
         }
+        // A wake before the next due time (a timer may fire early) must change nothing: the
+        // machine compares the ticks itself, across their wrap too.
         now = until;
+        playback->tick(now);
+        drive();
     }
     void runFor(std::int32_t ms) {
         runUntil(static_cast<std::int32_t>(static_cast<std::uint32_t>(now) + static_cast<std::uint32_t>(ms)));
@@ -364,7 +368,9 @@ TEST(Playback, TimesHoldAcrossTheWrapOfTheTickCount) {
     const std::int32_t start = std::numeric_limits<std::int32_t>::max() - 1000;
     PlaybackRig rig({slide(5), slide(5)}, {}, start);
     rig.playback->play();
-    rig.runFor(4999);
+    rig.runFor(999); // woken before the wrap, with the due time after it
+    EXPECT_EQ(rig.shown.size(), 1u);
+    rig.runFor(4000);
     EXPECT_EQ(rig.shown.size(), 1u);
     rig.runFor(1);
     ASSERT_EQ(rig.shown.size(), 2u);

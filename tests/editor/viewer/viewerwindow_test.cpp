@@ -8,6 +8,7 @@
 #include "editor/viewer/slidepicture.h"
 #include "editor/viewer/viewerwindow.h"
 #include "imaging/photo.h"
+#include "tests/editor/editorfixture.h"
 #include "tests/support/memorysettingsstore.h"
 #include "platform/table/numericfield.h"
 
@@ -61,10 +62,11 @@ INSTANTIATE_TEST_SUITE_P(
                     PlacementCase{{201, 151}, {420, 303}, QRect(110, 76, 201, 151)},
                     PlacementCase{{4000, 3000}, {420, 303}, std::nullopt}));
 
-class ViewerTest : public testing::Test {
+// The main window is made without a confirm box: the viewer asks no question.
+class ViewerTest : public test::EditorTest {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(dir.isValid());
+        EditorTest::SetUp();
         main = std::make_unique<MainWindow>(store);
         preferences = new PreferencesDialog(main.get());
         viewer = std::make_unique<ViewerWindow>(*main, preferences);
@@ -74,14 +76,11 @@ protected:
     void TearDown() override {
         viewer.reset();
         main.reset();
+        EditorTest::TearDown();
     }
 
     QString image(const QString& name, QSize size, const char* format = "PNG") {
-        const QString path = dir.filePath(name);
-        QImage picture(size, QImage::Format_RGB32);
-        picture.fill(Qt::darkGreen);
-        EXPECT_TRUE(picture.save(path, format));
-        return path;
+        return makePicture(name, size, format);
     }
     TSlideRecord& addSlide(const QString& path, int delay = 5) {
         TSlideRecord record = newSlideRecord(QFile::encodeName(path).toStdString(), {});
@@ -103,9 +102,6 @@ protected:
         viewer->wake();
     }
 
-    QTemporaryDir dir;
-    test::MemorySettingsStore store;
-    std::unique_ptr<MainWindow> main;
     PreferencesDialog* preferences;
     std::unique_ptr<ViewerWindow> viewer;
     TestClock clock;
