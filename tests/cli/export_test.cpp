@@ -2,6 +2,7 @@
 // time.
 #include "cli/exportcommand.h"
 #include "clirun.h"
+#include "clishow.h"
 #include "editor/standalone/portableruntime.h"
 #include "editor/standalone/standalonebuild.h"
 #include "model/showdocument.h"
@@ -58,11 +59,7 @@ protected:
         return path(name);
     }
     QString show(const QString& name, const std::vector<std::string>& images) {
-        std::vector<TSlideRecord> records;
-        for (const std::string& image : images)
-            records.push_back(newSlideRecord(image, SlideDefaults{}));
-        EXPECT_TRUE(writeShowDocument(path(name).toStdString(), records).ok);
-        return path(name);
+        return test::writeShow(path(name), images);
     }
     QStringList exportArgs(const QString& showPath, const QString& target) const {
         return {"export", showPath, target, "--data-dir", path("data")};

@@ -1,7 +1,7 @@
 // Runs `slidora-cli thumb --size N SHOW.sdx OUT.png` as a file manager's thumbnailer does, on
 // show documents and pictures made at test time.
 #include "clirun.h"
-#include "model/showdocument.h"
+#include "clishow.h"
 
 #include <QDir>
 #include <QFile>
@@ -33,11 +33,7 @@ protected:
         ASSERT_TRUE(image.save(path(name), format));
     }
     QString show(const QString& name, const std::vector<std::string>& images) {
-        std::vector<TSlideRecord> records;
-        for (const std::string& image : images)
-            records.push_back(newSlideRecord(image, SlideDefaults{}));
-        EXPECT_TRUE(writeShowDocument(path(name).toStdString(), records).ok);
-        return path(name);
+        return test::writeShow(path(name), images);
     }
 
     QTemporaryDir mDir;
