@@ -5,6 +5,7 @@
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
+#include <QFileInfo>
 
 namespace slidora {
 
@@ -15,6 +16,15 @@ const QString Interface = QStringLiteral("org.freedesktop.ScreenSaver");
 
 QDBusMessage screenSaverCall(const QString& method) {
     return QDBusMessage::createMethodCall(Service, Path, Interface, method);
+}
+
+// Asking for the session bus starts Qt's D-Bus thread, which can still be setting up when a
+// short run ends. Without an address or the bus socket in the runtime folder there is no
+// session bus to find, so it is not asked for.
+bool sessionBusAnnounced() {
+    if (!qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS")) return true;
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    return !runtime.isEmpty() && QFileInfo::exists(runtime + QStringLiteral("/bus"));
 }
 } // namespace
 
@@ -32,7 +42,7 @@ void ScreenSaverInhibitor::setInhibited(bool on) {
         release();
         return;
     }
-    if (mPending || mCookie != 0) return;
+    if (mPending || mCookie != 0 || !sessionBusAnnounced()) return;
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) return;
     QDBusMessage call = screenSaverCall(QStringLiteral("Inhibit"));
