@@ -177,7 +177,6 @@ bool ImageBrowser::readFolder(const QString& text) {
     mMain.fileCountLabel->repaint();
     mMain.tilePhoto->setPICThumbnail(1);
     mMain.thumbs().ScreenBitsPerPixel = mMain.thumbs().readScreenDepth(&mMain);
-    mMain.thumbs().TileDevicePixelRatio = mMain.thumbs().readDevicePixelRatio(&mMain);
     for (const QString& name : names) mMain.ImagePathList << joinFolderAndName(folder, name);
     mCurrentFolder = folder;
     // The folder last read is what the settings keep at exit.

@@ -134,19 +134,14 @@ bool SlideThumbs::GrabPhotoBitmap() {
 
 void SlideThumbs::resizeForTile() {
     const qreal dpr = tileDevicePixelRatio(TileDevicePixelRatio);
+    const std::vector<ResizeTarget> steps =
+        thumbnailResizeSteps(std::int16_t(mPhoto.IWidth()), std::int16_t(mPhoto.IHeight()));
     if (dpr == 1.0) {
-        if (const auto first = firstThumbnailResize(std::int16_t(mPhoto.IWidth()),
-                                                    std::int16_t(mPhoto.IHeight())))
-            mPhoto.ResizeImage(first->width, first->height);
-        if (const auto second = secondThumbnailResize(std::int16_t(mPhoto.IWidth()),
-                                                      std::int16_t(mPhoto.IHeight())))
-            mPhoto.ResizeImage(second->width, second->height);
+        for (const ResizeTarget& step : steps) mPhoto.ResizeImage(step.width, step.height);
         return;
     }
     // The same rule gives the picture's size on the tile; it is then shrunk from the source
     // in one step to that size × dpr, so a high-density tile gets real detail.
-    const std::vector<ResizeTarget> steps =
-        thumbnailResizeSteps(std::int16_t(mPhoto.IWidth()), std::int16_t(mPhoto.IHeight()));
     const QSize onTile = steps.empty() ? QSize(mPhoto.IWidth(), mPhoto.IHeight())
                                        : QSize(steps.back().width, steps.back().height);
     const QSize pixels(qRound(onTile.width() * dpr), qRound(onTile.height() * dpr));

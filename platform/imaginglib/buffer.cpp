@@ -51,12 +51,12 @@ int Buffer::load(const PictureLocation& location, const DecodeRequest& sizeHint)
         mPixels.reset();
         mPrepared = {};
         mDecodedFor = {};
-        mStatus = IM_STATUS_DEFINED;
-        mResult = IM_OK;
-        mWidth = mHeight = 0;
-        mFormat = ImageFormat::Unknown;
-        mCompression.clear();
-        mFileName = location.path;
+        mInfo.status = IM_STATUS_DEFINED;
+        mInfo.result = IM_OK;
+        mInfo.width = mInfo.height = 0;
+        mInfo.format = ImageFormat::Unknown;
+        mInfo.compression.clear();
+        mInfo.fileName = location.path;
     }
     stub::MappedFileOpen opened = stub::MappedFile::open(location.path);
     if (!opened.file) {
@@ -85,21 +85,21 @@ int Buffer::load(const PictureLocation& location, const DecodeRequest& sizeHint)
         const std::lock_guard lock(mMutex);
         mSource = source;
         if (header.sizeKnown) {
-            mWidth = header.width;
-            mHeight = header.height;
-            mCompression = header.compression;
-            mFormat = imaging::detectFormat(bytes, location.path);
-            mStatus |= IM_STATUS_OPENED;
+            mInfo.width = header.width;
+            mInfo.height = header.height;
+            mInfo.compression = header.compression;
+            mInfo.format = imaging::detectFormat(bytes, location.path);
+            mInfo.status |= IM_STATUS_OPENED;
         }
     }
     if (!header.sizeKnown || sizeHint.reduced()) decode(source, generation, sizeHint);
     const std::lock_guard lock(mMutex);
-    return mResult;
+    return mInfo.result;
 }
 
 std::shared_ptr<const imaging::Image> Buffer::pixelsCovering(int boxWidth, int boxHeight) {
     const auto ready = [&]() -> bool { // needs mMutex
-        return mSource.file == nullptr || (mStatus & IM_STATUS_ERROR) != 0 ||
+        return mSource.file == nullptr || (mInfo.status & IM_STATUS_ERROR) != 0 ||
                pixelsCover(boxWidth, boxHeight);
     };
     {
@@ -124,9 +124,9 @@ bool Buffer::pixelsCover(int boxWidth, int boxHeight) const {
     if (!mPixels) return false;
     const DecodeRequest wanted{boxWidth, boxHeight};
     if (requestCovers(mDecodedFor, wanted)) return true;
-    if (!wanted.reduced()) return mPixels->width >= mWidth && mPixels->height >= mHeight;
-    return mPixels->width >= std::min(mWidth, boxWidth) &&
-           mPixels->height >= std::min(mHeight, boxHeight);
+    if (!wanted.reduced()) return mPixels->width >= mInfo.width && mPixels->height >= mInfo.height;
+    return mPixels->width >= std::min(mInfo.width, boxWidth) &&
+           mPixels->height >= std::min(mInfo.height, boxHeight);
 }
 
 void Buffer::decode(const Source& source, std::uint64_t generation, const DecodeRequest& request) {
@@ -134,31 +134,31 @@ void Buffer::decode(const Source& source, std::uint64_t generation, const Decode
     const std::lock_guard lock(mMutex);
     if (generation != mGeneration) return; // loaded anew or released meanwhile
     if (!picture.ok()) {
-        mStatus |= IM_STATUS_ERROR;
-        mResult = IM_ERROR_CANNOT_DECODE;
+        mInfo.status |= IM_STATUS_ERROR;
+        mInfo.result = IM_ERROR_CANNOT_DECODE;
         return;
     }
     const imaging::Image& image = picture.result.image;
-    mWidth = picture.fullWidth > 0 ? picture.fullWidth : image.width;
-    mHeight = picture.fullHeight > 0 ? picture.fullHeight : image.height;
-    mFormat = picture.format;
-    if (mCompression.empty()) mCompression = compressionName(mFormat);
+    mInfo.width = picture.fullWidth > 0 ? picture.fullWidth : image.width;
+    mInfo.height = picture.fullHeight > 0 ? picture.fullHeight : image.height;
+    mInfo.format = picture.format;
+    if (mInfo.compression.empty()) mInfo.compression = compressionName(mInfo.format);
     mPixels = std::make_shared<const imaging::Image>(std::move(picture.result.image));
     mDecodedFor = request;
-    mStatus = IM_STATUS_DEFINED | IM_STATUS_OPENED | IM_STATUS_DECODED;
-    mResult = IM_OK;
+    mInfo.status = IM_STATUS_DEFINED | IM_STATUS_OPENED | IM_STATUS_DECODED;
+    mInfo.result = IM_OK;
 }
 
 void Buffer::fail(std::uint64_t generation, int status, int result) {
     const std::lock_guard lock(mMutex);
     if (generation != mGeneration) return;
-    mStatus = status;
-    mResult = result;
+    mInfo.status = status;
+    mInfo.result = result;
 }
 
 BufferInfo Buffer::info() const {
     const std::lock_guard lock(mMutex);
-    return {mStatus, mResult, mWidth, mHeight, mFormat, mCompression, mFileName, mAspectX, mAspectY};
+    return mInfo;
 }
 
 imaging::PictureSize Buffer::decodedSize() const {
@@ -168,8 +168,8 @@ imaging::PictureSize Buffer::decodedSize() const {
 
 void Buffer::setAspect(int x, int y) {
     const std::lock_guard lock(mMutex);
-    mAspectX = x;
-    mAspectY = y;
+    mInfo.aspectX = x;
+    mInfo.aspectY = y;
 }
 
 void Buffer::release() {

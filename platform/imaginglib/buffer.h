@@ -22,7 +22,7 @@ namespace slidora::imaginglib {
 
 /// A snapshot of a buffer's state, as the query operations answer it.
 struct BufferInfo {
-    int status = 0; ///< IM_STATUS_* bits
+    int status = IM_STATUS_DEFINED; ///< IM_STATUS_* bits
     int result = 0; ///< IM_OK or the IM_ERROR_* code of the last load
     int width = 0;  ///< of the whole upright picture, not of the decoded pixels
     int height = 0;
@@ -85,15 +85,7 @@ private:
     mutable std::mutex mMutex; // guards everything below
     Source mSource;
     std::uint64_t mGeneration = 0; // counts loads, so a decode never stores into a newer load
-    int mStatus = 1;               // IM_STATUS_DEFINED
-    int mResult = 0;
-    int mWidth = 0;
-    int mHeight = 0;
-    imaging::ImageFormat mFormat = imaging::ImageFormat::Unknown;
-    std::string mCompression;
-    std::string mFileName;
-    int mAspectX = 1;
-    int mAspectY = 1;
+    BufferInfo mInfo; // what info() answers
     std::shared_ptr<const imaging::Image> mPixels;
     imaging::DecodeRequest mDecodedFor; // the box mPixels were decoded for
     PreparedPicture mPrepared;
