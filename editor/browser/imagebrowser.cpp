@@ -3,7 +3,7 @@
 #include "editor/browser/imagefilelist.h"
 #include "editor/browser/folderdialog.h"
 #include "editor/browser/findimagedialog.h"
-#include "editor/shell/busycursor.h"
+#include "platform/busycursor.h"
 #include "editor/shell/confirmdialog.h"
 #include "editor/shell/mainwindow.h"
 #include "editor/shell/waitwithmessages.h"

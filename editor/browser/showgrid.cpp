@@ -1,7 +1,7 @@
 #include "editor/browser/showgrid.h"
 
 #include "editor/browser/slidepropertiesdialog.h"
-#include "editor/shell/busycursor.h"
+#include "platform/busycursor.h"
 #include "editor/shell/confirmdialog.h"
 #include "editor/shell/editorwindows.h"
 #include "editor/shell/mainwindow.h"

@@ -3,7 +3,7 @@
 #include "editor/printing/printeroutput.h"
 #include "editor/printing/printshowdialog.h"
 #include "editor/printing/sheetprinter.h"
-#include "editor/shell/busycursor.h"
+#include "platform/busycursor.h"
 #include "editor/shell/confirmdialog.h"
 #include "editor/shell/disabledwindow.h"
 #include "editor/shell/mainwindow.h"

@@ -1,6 +1,6 @@
 #include "editor/show/showfilecommands.h"
 
-#include "editor/shell/busycursor.h"
+#include "platform/busycursor.h"
 #include "editor/shell/confirmdialog.h"
 #include "editor/shell/mainwindow.h"
 #include "editor/show/countertext.h"

@@ -1,6 +1,6 @@
 #include "editor/standalone/exportcommand.h"
 
-#include "editor/shell/busycursor.h"
+#include "platform/busycursor.h"
 #include "editor/shell/confirmdialog.h"
 #include "editor/shell/disabledwindow.h"
 #include "editor/shell/editorwindows.h"

@@ -1,6 +1,7 @@
 #pragma once
-// Little-endian fields of the picture formats (BMP, TGA, PCX headers), read byte by byte so
-// that neither the host's byte order nor alignment matters.
+// Fields of the picture formats, little-endian (BMP, TGA, PCX headers) and big-endian (JPEG
+// markers, PNG chunks, ISO-BMFF boxes), read byte by byte so that neither the host's byte
+// order nor alignment matters.
 
 #include <cstddef>
 #include <cstdint>
@@ -24,6 +25,15 @@ inline std::uint32_t le16(std::span<const std::uint8_t> data, std::size_t at) {
 
 inline std::uint32_t le32(std::span<const std::uint8_t> data, std::size_t at) {
     return le32(data.data() + at);
+}
+
+inline std::uint32_t be16(std::span<const std::uint8_t> data, std::size_t at) {
+    return (std::uint32_t(data[at]) << 8) | data[at + 1];
+}
+
+inline std::uint32_t be32(std::span<const std::uint8_t> data, std::size_t at) {
+    return (std::uint32_t(data[at]) << 24) | (std::uint32_t(data[at + 1]) << 16) |
+           (std::uint32_t(data[at + 2]) << 8) | data[at + 3];
 }
 
 } // namespace slidora::imaging

@@ -1,5 +1,7 @@
 #include "imaging/codecs/heifcodec.h"
 
+#include "imaging/codecs/byteorder.h"
+
 #include <libheif/heif.h>
 
 #include <algorithm>
@@ -152,8 +154,7 @@ DecodeResult decodeHandle(heif_image_handle* handle) {
 IsoImageKind isoImageKind(std::span<const std::uint8_t> data) {
     if (data.size() < 16 || std::memcmp(data.data() + 4, "ftyp", 4) != 0)
         return IsoImageKind::None;
-    const std::uint32_t boxSize = std::uint32_t(data[0]) << 24 | std::uint32_t(data[1]) << 16 |
-                                  std::uint32_t(data[2]) << 8 | data[3];
+    const std::uint32_t boxSize = be32(data, 0);
     if (boxSize < 16)
         return IsoImageKind::None;
     const Brand major = brandAt(data, 8);

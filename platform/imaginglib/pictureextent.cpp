@@ -1,5 +1,6 @@
 #include "platform/imaginglib/pictureextent.h"
 
+#include "imaging/codecs/byteorder.h"
 #include "imaging/codecs/imagedecoder.h"
 
 #include <algorithm>
@@ -12,15 +13,10 @@ namespace {
 
 using Bytes = std::span<const std::uint8_t>;
 
-std::uint32_t be32(Bytes d, std::size_t at) {
-    return (std::uint32_t(d[at]) << 24) | (std::uint32_t(d[at + 1]) << 16) |
-           (std::uint32_t(d[at + 2]) << 8) | d[at + 3];
-}
-
-std::uint32_t le32(Bytes d, std::size_t at) {
-    return (std::uint32_t(d[at + 3]) << 24) | (std::uint32_t(d[at + 2]) << 16) |
-           (std::uint32_t(d[at + 1]) << 8) | d[at];
-}
+using imaging::be16;
+using imaging::be32;
+using imaging::le16;
+using imaging::le32;
 
 bool startsWith(Bytes d, std::size_t at, const char* text) {
     const std::size_t length = std::strlen(text);
@@ -60,7 +56,7 @@ std::size_t jpegExtent(Bytes d) {
         if (code == 0xD8) return markerStart;        // the next picture's SOI: this one broke off
         if (code == 0x01 || (code >= 0xD0 && code <= 0xD7)) continue; // no length
         if (pos + 2 > d.size()) return d.size();
-        const std::size_t length = (std::size_t(d[pos]) << 8) | d[pos + 1];
+        const std::size_t length = be16(d, pos);
         if (length < 2 || pos + length > d.size()) return d.size();
         pos += length;
         if (code == 0xDA) pos = skipEntropyCodedData(d, pos); // SOS: the scan's data follows
@@ -87,13 +83,13 @@ std::uint64_t bmpPixelDataEnd(Bytes d) {
     const std::uint32_t headerSize = le32(d, 14);
     std::uint64_t width = 0, height = 0, bitsPerPixel = 0, compression = 0, imageSize = 0;
     if (headerSize == 12) {
-        width = d[18] | (d[19] << 8);
-        height = d[20] | (d[21] << 8);
-        bitsPerPixel = d[24] | (d[25] << 8);
+        width = le16(d, 18);
+        height = le16(d, 20);
+        bitsPerPixel = le16(d, 24);
     } else if (headerSize >= 40 && d.size() >= 38) {
         width = static_cast<std::uint64_t>(std::abs(std::int64_t(std::int32_t(le32(d, 18)))));
         height = static_cast<std::uint64_t>(std::abs(std::int64_t(std::int32_t(le32(d, 22)))));
-        bitsPerPixel = d[28] | (d[29] << 8);
+        bitsPerPixel = le16(d, 28);
         compression = le32(d, 30);
         imageSize = le32(d, 34);
     } else {

@@ -1,5 +1,6 @@
 #include "platform/imaginglib/pictureheader.h"
 
+#include "imaging/codecs/byteorder.h"
 #include "imaging/codecs/orientation.h"
 
 #include <cstring>
@@ -11,9 +12,7 @@ namespace {
 
 using Bytes = std::span<const std::uint8_t>;
 
-int be16(Bytes d, std::size_t at) {
-    return (d[at] << 8) | d[at + 1];
-}
+using imaging::be16;
 
 bool isStartOfFrame(std::uint8_t code) {
     return code >= 0xC0 && code <= 0xCF && code != 0xC4 && code != 0xC8 && code != 0xCC;
@@ -60,9 +59,7 @@ PictureHeader readPngHeader(Bytes d) {
     PictureHeader header;
     header.compression = "Deflate";
     if (d.size() < 24 || std::memcmp(d.data() + 12, "IHDR", 4) != 0) return header;
-    const auto be31 = [&](std::size_t at) {
-        return (be16(d, at) & 0x7FFF) << 16 | be16(d, at + 2);
-    };
+    const auto be31 = [&](std::size_t at) { return int(imaging::be32(d, at) & 0x7FFFFFFF); };
     header.width = be31(16);
     header.height = be31(20);
     header.sizeKnown = header.width > 0 && header.height > 0;

@@ -3,6 +3,7 @@
 #include "player/app/showfolder.h"
 #include "player/imageview/imageviewcontrol.h"
 #include "player/imageview/imaginglibraryimports.h"
+#include "platform/busycursor.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -20,15 +21,6 @@ constexpr int ScaleOwnSize = 100;
 /// The buffer id the control starts with before its automatic buffer replaces it.
 constexpr std::int32_t FormBuffer = 1000;
 constexpr std::size_t MaxLibraryText = 255;
-
-/// The hourglass while the slide list is read, put back on every path.
-class BusyCursor {
-public:
-    BusyCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyCursor() { QGuiApplication::restoreOverrideCursor(); }
-    BusyCursor(const BusyCursor&) = delete;
-    BusyCursor& operator=(const BusyCursor&) = delete;
-};
 
 void showMessageBox(QMessageBox::Icon icon, const QString& text) {
     QMessageBox box(icon, QGuiApplication::applicationDisplayName(), text, QMessageBox::Ok);
@@ -129,7 +121,7 @@ void PlayerWindow::createPicture() {
 void PlayerWindow::readSlideList() {
     const std::optional<std::filesystem::path> list = player::findInFolder(mFolder, player::SlideListName);
     {
-        BusyCursor busy;
+        BusyCursor busy; // the hourglass while the slide list is read
         mSlideList = list ? slidora::readSlideList(*list) : SlideListRead{};
     }
     switch (mSlideList.status) {
