@@ -18,6 +18,9 @@ namespace {
 template <class... Fs> struct Overloaded : Fs... {
     using Fs::operator()...;
 };
+// Aggregate deduction (C++20) is missing from clang before 17; the guide lets every compiler
+// deduce the lambdas' types.
+template <class... Fs> Overloaded(Fs...) -> Overloaded<Fs...>;
 
 /// Calls `f` with every tile `change` keeps.
 template <class F> void tilesOf(const SlideChange& change, F&& f) {
