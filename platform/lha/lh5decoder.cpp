@@ -106,34 +106,45 @@ private:
     HuffmanDecoder mPosition;
 };
 
-/// The output buffer: grows as bytes are produced, never beyond the original size (plus the
-/// copy slack).
+/// The output window: the last DictionarySize bytes produced (which matches may refer to) and
+/// the chunk being filled. A full chunk goes to the sink and the dictionary moves to the front.
 class Output {
 public:
-    Output(std::vector<std::uint8_t>& bytes, std::size_t target, std::size_t initial)
-        : mBytes(bytes), mTarget(target) {
-        mBytes.resize(std::min(target, initial) + CopySlack);
-    }
+    Output(std::size_t target, const Lh5ChunkSink& sink)
+        : mBytes(DictionarySize + Lh5Decoder::ChunkSize + CopySlack), mTarget(target),
+          mSink(sink) {}
+    /// Bytes produced so far.
     std::size_t size() const { return mSize; }
     bool full() const { return mSize >= mTarget; }
     std::size_t room() const { return mTarget - mSize; }
+    bool stopped() const { return mStopped; }
 
-    /// Makes room for `count` more bytes (count <= room()).
+    /// Makes room for `count` more bytes (count <= MaxMatch); the window keeps the dictionary.
     std::uint8_t* reserve(std::size_t count) {
-        if (mSize + count + CopySlack > mBytes.size()) {
-            const std::size_t grown = std::max(mSize + count, std::min(mTarget, mBytes.size() * 2));
-            mBytes.resize(grown + CopySlack);
-        }
-        return mBytes.data() + mSize;
+        if (mEnd - mFlushed + count > Lh5Decoder::ChunkSize) flush();
+        return mBytes.data() + mEnd;
     }
-    void advance(std::size_t count) { mSize += count; }
-    std::uint8_t* data() { return mBytes.data(); }
-    void finish() { mBytes.resize(mSize); }
+    void advance(std::size_t count) {
+        mEnd += count;
+        mSize += count;
+    }
+    /// Hands the bytes not yet passed on to the sink and keeps the dictionary.
+    void flush() {
+        if (mEnd > mFlushed && !mStopped)
+            mStopped = !mSink(std::span(mBytes.data() + mFlushed, mEnd - mFlushed));
+        const std::size_t keep = std::min(mEnd, DictionarySize);
+        std::memmove(mBytes.data(), mBytes.data() + mEnd - keep, keep);
+        mEnd = mFlushed = keep;
+    }
 
 private:
-    std::vector<std::uint8_t>& mBytes;
+    std::vector<std::uint8_t> mBytes;
     std::size_t mTarget;
+    const Lh5ChunkSink& mSink;
+    std::size_t mEnd = 0;     ///< end of the bytes in the window
+    std::size_t mFlushed = 0; ///< bytes before this were handed to the sink
     std::size_t mSize = 0;
+    bool mStopped = false;
 };
 
 void copyMatch(std::uint8_t* dest, std::size_t distance, std::size_t length) {
@@ -152,12 +163,23 @@ void copyMatch(std::uint8_t* dest, std::size_t distance, std::size_t length) {
 
 Lh5DecodeResult Lh5Decoder::decode(std::span<const std::uint8_t> packed, std::size_t originalSize,
                                    std::vector<std::uint8_t>& out) {
+    out.clear();
+    // Grows with the bytes actually produced: a header's size is not trusted for a reservation.
+    out.reserve(std::min(originalSize, std::max<std::size_t>(packed.size() * 4, 1 << 16)));
+    return decode(packed, originalSize, [&out](std::span<const std::uint8_t> chunk) {
+        out.insert(out.end(), chunk.begin(), chunk.end());
+        return true;
+    });
+}
+
+Lh5DecodeResult Lh5Decoder::decode(std::span<const std::uint8_t> packed, std::size_t originalSize,
+                                   const Lh5ChunkSink& sink) {
     Lh5DecodeResult result;
-    Output output(out, originalSize, std::max<std::size_t>(packed.size() * 4, 1 << 16));
+    Output output(originalSize, sink);
     BitReader bits(packed);
     BlockTables tables;
     std::uint32_t blockLeft = 0;
-    while (!output.full()) {
+    while (!output.full() && !output.stopped()) {
         if (blockLeft == 0) {
             blockLeft = bits.get(BlockSizeBits);
             if (bits.overrun())
@@ -195,7 +217,9 @@ Lh5DecodeResult Lh5Decoder::decode(std::span<const std::uint8_t> packed, std::si
     }
     if (result.message.empty() && bits.overrun())
         result.message = "packed data ends early (truncated or wrong packed size)";
-    output.finish();
+    output.flush();
+    if (result.message.empty() && output.stopped())
+        result.message = "stopped";
     result.ok = result.message.empty();
     return result;
 }

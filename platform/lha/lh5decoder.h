@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -16,8 +17,19 @@ struct Lh5DecodeResult {
     std::string message; ///< what is wrong with the data, when !ok
 };
 
+/// Receives decoded bytes in order, a chunk at a time; returns false to stop decoding.
+using Lh5ChunkSink = std::function<bool(std::span<const std::uint8_t> chunk)>;
+
 class Lh5Decoder {
 public:
+    /// Decodes `packed` into exactly `originalSize` bytes handed to `sink` in chunks of at most
+    /// ChunkSize bytes. Memory stays bounded (the 8 KiB dictionary and one chunk) whatever
+    /// `originalSize` is, so a member that claims gigabytes costs no more than a small one.
+    /// A sink that returns false ends decoding with the message "stopped".
+    static Lh5DecodeResult decode(std::span<const std::uint8_t> packed, std::size_t originalSize,
+                                  const Lh5ChunkSink& sink);
+    static constexpr std::size_t ChunkSize = std::size_t{1} << 16;
+
     /// Decodes `packed` into exactly `originalSize` bytes, replacing the contents of `out`.
     /// Memory grows with the bytes actually produced, up to `originalSize`; the caller bounds
     /// `originalSize`. On failure `out` holds what was decoded before the fault.

@@ -3,6 +3,7 @@
 #include "platform/lha/crc16.h"
 #include "platform/lha/lh5decoder.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace slidora::lha {
@@ -42,35 +43,74 @@ std::string LhaArchiveReader::checkHeader(const LhaMemberHeader& h, std::size_t 
     return {};
 }
 
-LhaReadStatus LhaArchiveReader::next(LhaMember& member) {
+LhaReadStatus LhaArchiveReader::nextHeader(LhaMemberHeader& header) {
     if (!mError.empty())
         return LhaReadStatus::Error;
+    if (mHeaderRead)
+        return fail("the previous member's data was not read");
     const HeaderParse parse = parseMemberHeader(mArchive.subspan(mOffset));
     if (parse.status == HeaderParseStatus::EndOfArchive)
         return LhaReadStatus::End;
     if (parse.status == HeaderParseStatus::Malformed)
         return fail(parse.message);
 
-    const LhaMemberHeader& h = parse.header;
     const std::size_t dataOffset = mOffset + parse.headerBytes;
-    if (std::string problem = checkHeader(h, dataOffset); !problem.empty())
+    if (std::string problem = checkHeader(parse.header, dataOffset); !problem.empty())
         return fail(problem);
+    mHeader = parse.header;
+    mDataOffset = dataOffset;
+    mHeaderRead = true;
+    header = mHeader;
+    return LhaReadStatus::Member;
+}
 
-    const auto packed = mArchive.subspan(dataOffset, h.packedSize);
-    member.header = h;
+LhaReadStatus LhaArchiveReader::readData(const Lh5ChunkSink& sink) {
+    if (!mError.empty())
+        return LhaReadStatus::Error;
+    if (!mHeaderRead)
+        return fail("no member header was read");
+    const LhaMemberHeader& h = mHeader;
+    const auto packed = mArchive.subspan(mDataOffset, h.packedSize);
+    Crc16 crc;
+    const Lh5ChunkSink checked = [&crc, &sink](std::span<const std::uint8_t> chunk) {
+        crc.update(chunk);
+        return sink(chunk);
+    };
     if (h.method == MethodStored) {
-        member.data.assign(packed.begin(), packed.end());
-    } else if (const Lh5DecodeResult decoded =
-                   Lh5Decoder::decode(packed, h.originalSize, member.data);
+        for (std::size_t at = 0; at < packed.size(); at += Lh5Decoder::ChunkSize)
+            if (!checked(packed.subspan(at, std::min(Lh5Decoder::ChunkSize, packed.size() - at))))
+                return fail("\"" + h.name + "\": stopped");
+    } else if (const Lh5DecodeResult decoded = Lh5Decoder::decode(packed, h.originalSize, checked);
                !decoded.ok) {
         return fail("\"" + h.name + "\": " + decoded.message);
     }
-    if (const std::uint16_t crc = Crc16::of(member.data); crc != h.crc)
+    if (crc.value() != h.crc)
         return fail("\"" + h.name + "\": CRC mismatch (stored " + hex16(h.crc) + ", data " +
-                    hex16(crc) + ")");
-    mOffset = dataOffset + h.packedSize;
+                    hex16(crc.value()) + ")");
+    return skipData();
+}
+
+LhaReadStatus LhaArchiveReader::skipData() {
+    if (!mError.empty())
+        return LhaReadStatus::Error;
+    if (!mHeaderRead)
+        return fail("no member header was read");
+    mOffset = mDataOffset + mHeader.packedSize;
+    mHeaderRead = false;
     ++mMemberIndex;
     return LhaReadStatus::Member;
+}
+
+LhaReadStatus LhaArchiveReader::next(LhaMember& member) {
+    const LhaReadStatus status = nextHeader(member.header);
+    if (status != LhaReadStatus::Member)
+        return status;
+    member.data.clear();
+    member.data.reserve(std::min<std::size_t>(member.header.originalSize, 1 << 20));
+    return readData([&member](std::span<const std::uint8_t> chunk) {
+        member.data.insert(member.data.end(), chunk.begin(), chunk.end());
+        return true;
+    });
 }
 
 LhaArchiveRead readLhaArchive(std::span<const std::uint8_t> archive, LhaReadOptions options) {

@@ -7,6 +7,7 @@
 //
 // The reader does not own the buffer; the buffer must outlive it. Not thread-safe.
 
+#include "platform/lha/lh5decoder.h"
 #include "platform/lha/lhamemberheader.h"
 
 #include <cstddef>
@@ -42,6 +43,16 @@ public:
 
     /// Reads the next member into `member`.
     LhaReadStatus next(LhaMember& member);
+
+    /// Reads and checks the next member's header only; its data follows with readData() or
+    /// skipData(), one of which must come before the next call.
+    LhaReadStatus nextHeader(LhaMemberHeader& header);
+    /// Decodes the data of the member nextHeader() returned, handing it to `sink` in chunks
+    /// (memory stays bounded whatever the member's size), and checks its CRC at the end. A
+    /// sink that returns false stops reading with the error "<name>: stopped".
+    LhaReadStatus readData(const Lh5ChunkSink& sink);
+    /// Passes over the data of the member nextHeader() returned without decoding it.
+    LhaReadStatus skipData();
     const std::string& error() const { return mError; }
     /// Offset in the buffer of the next member's header.
     std::size_t offset() const { return mOffset; }
@@ -54,6 +65,9 @@ private:
     LhaReadOptions mOptions;
     std::size_t mOffset = 0;
     std::size_t mMemberIndex = 0;
+    LhaMemberHeader mHeader;      ///< of the member whose data comes next
+    std::size_t mDataOffset = 0;  ///< where that member's data starts
+    bool mHeaderRead = false;
     std::string mError;
 };
 

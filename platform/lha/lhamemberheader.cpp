@@ -109,11 +109,15 @@ std::string storedMemberName(const std::filesystem::path& path) {
 }
 
 bool isSafeMemberName(std::string_view name) {
-    if (name.empty() || name == "." || name.find("..") != std::string_view::npos)
+    if (name.empty() || name == "." || name == "..")
+        return false;
+    const bool drive = name.size() >= 2 && name[1] == ':' &&
+                       ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z'));
+    if (drive)
         return false;
     for (char c : name) {
         const auto u = static_cast<unsigned char>(c);
-        if (c == '/' || c == '\\' || c == ':' || u < 0x20 || u == 0x7F)
+        if (c == '/' || c == '\\' || u < 0x20 || u == 0x7F)
             return false;
     }
     return true;

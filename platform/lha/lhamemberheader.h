@@ -69,7 +69,9 @@ std::string storedMemberName(const std::filesystem::path& path);
 std::string upperCaseAscii(std::string_view text);
 
 /// Whether a stored name may be used as a file name in the folder being unpacked into:
-/// not empty, not "." and without '/', '\\', "..", ':' (a drive) or control characters.
+/// not empty, not "." or "..", without '/', '\\' or control characters, and not starting with a
+/// drive ("C:"). Other dots and colons are ordinary characters of Linux file names
+/// ("MY..SHOW.EXE", "SHOW:1.EXE").
 bool isSafeMemberName(std::string_view name);
 
 } // namespace slidora::lha

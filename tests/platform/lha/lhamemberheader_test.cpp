@@ -85,10 +85,11 @@ TEST(LhaMemberHeader, ExtendedAreaAfterTheCrcIsSkipped) {
 }
 
 TEST(LhaMemberName, SafeNames) {
-    for (const char* name : {"SHOW.EXE", "IMAGES.SLD", "A", "MY SONG.WAV", "X.Y.Z"})
+    for (const char* name : {"SHOW.EXE", "IMAGES.SLD", "A", "MY SONG.WAV", "X.Y.Z", "A..B",
+                             "MY..SHOW.EXE", "SHOW:1.EXE", "...", "1:X"})
         EXPECT_TRUE(isSafeMemberName(name)) << name;
     for (const char* name :
-         {"", ".", "..", "../X", "A/B", "/ETC", "A\\B", "C:X", "C:", "A..B", "A\tB"})
+         {"", ".", "..", "../X", "A/B", "/ETC", "A\\B", "C:X", "C:", "z:", "..\\X", "A\tB"})
         EXPECT_FALSE(isSafeMemberName(name)) << name;
 }
 

@@ -1,5 +1,8 @@
 #include "lhatestsupport.h"
 
+#include "platform/lha/bitwriter.h"
+#include "platform/lha/lh5format.h"
+
 #include <array>
 #include <cstdio>
 #include <fstream>
@@ -63,6 +66,40 @@ Bytes makeArchive(const std::vector<NamedContents>& members, LhaWriterOptions op
         writer.appendMember(m.name, m.contents, SampleDosTime);
     const std::string text = out.str();
     return bytesOf(text);
+}
+
+Bytes lh5ZeroBomb(const std::string& name, std::uint32_t zeros) {
+    Bytes packed;
+    BitWriter bits(packed);
+    // A block whose three codes each hold one symbol: every symbol costs no bits.
+    const auto block = [&bits](std::uint32_t symbols, std::uint32_t literalOrLength) {
+        bits.put(BlockSizeBits, symbols);
+        bits.put(TBits, 0);
+        bits.put(TBits, 0); // the pre-tree's only symbol
+        bits.put(CBits, 0);
+        bits.put(CBits, literalOrLength);
+        bits.put(PBits, 0);
+        bits.put(PBits, 0); // distance 1
+    };
+    block(1, 0); // one literal zero for the matches to copy
+    const std::uint32_t longest = NC - 1; // a match of MaxMatch bytes
+    for (std::uint64_t left = zeros - 1; left > 0;) {
+        const std::uint64_t symbols =
+            std::min<std::uint64_t>(MaxBlockSymbols, (left + MaxMatch - 1) / MaxMatch);
+        block(static_cast<std::uint32_t>(symbols), longest);
+        left -= std::min<std::uint64_t>(left, symbols * MaxMatch);
+    }
+    bits.flush();
+    LhaMemberHeader header;
+    header.method = std::string(MethodLh5);
+    header.packedSize = static_cast<std::uint32_t>(packed.size());
+    header.originalSize = zeros;
+    header.dosTime = SampleDosTime;
+    header.name = name;
+    header.crc = 0; // the CRC of zero bytes
+    Bytes member = serializeMemberHeader(header);
+    member.insert(member.end(), packed.begin(), packed.end());
+    return member;
 }
 
 void fixHeaderChecksum(Bytes& archive, std::size_t offset) {

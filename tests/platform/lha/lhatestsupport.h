@@ -36,6 +36,10 @@ struct NamedContents {
 /// An archive of `members` written by LhaArchiveWriter (no end-of-archive byte).
 Bytes makeArchive(const std::vector<NamedContents>& members, LhaWriterOptions options = {});
 
+/// A valid "-lh5-" member `name` whose data is `zeros` zero bytes packed into a few bytes per
+/// 16 MiB (blocks of one-symbol codes that spend no bits on a symbol): a decompression bomb.
+Bytes lh5ZeroBomb(const std::string& name, std::uint32_t zeros);
+
 /// Sets the header checksum of the header at `offset` to match its bytes.
 void fixHeaderChecksum(Bytes& archive, std::size_t offset);
 
