@@ -6,9 +6,10 @@
 #include <random>
 #include <system_error>
 
-#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
-#endif
+#include <unistd.h>
 
 namespace slidora {
 
@@ -22,16 +23,21 @@ enum class Creation { Created, NameTaken, Failed };
 
 /// Creates `path` only if nothing of that name exists, private from the first moment.
 Creation createFolderExclusively(const fs::path& path, std::string& error) {
-#ifdef _WIN32
-    std::error_code ec;
-    if (fs::create_directory(path, ec)) return Creation::Created;
-    error = ec ? ec.message() : "name taken";
-    return ec ? Creation::Failed : Creation::NameTaken;
-#else
     if (::mkdir(path.c_str(), 0700) == 0) return Creation::Created;
     error = std::strerror(errno);
     return errno == EEXIST ? Creation::NameTaken : Creation::Failed;
-#endif
+}
+
+/// The marker of a running build, locked until its descriptor is closed (also by a kill).
+int createLockedMarker(const fs::path& folder) {
+    const fs::path marker = folder / StagingMarkerName;
+    const int fd = ::open(marker.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        ::unlink(marker.c_str()); // an unlocked marker would mark the folder as abandoned
+        return -1;
+    }
+    return fd;
 }
 
 } // namespace
@@ -59,6 +65,7 @@ StagingFolder::StagingFolder(const fs::path& base, NameNumbers numbers) {
         const Creation made = createFolderExclusively(candidate, why);
         if (made == Creation::Created) {
             mPath = candidate;
+            mMarker = createLockedMarker(candidate);
             return;
         }
         if (made == Creation::Failed) break; // not a clash: another name will not help
@@ -70,6 +77,7 @@ StagingFolder::~StagingFolder() {
     if (mPath.empty()) return;
     std::error_code ec;
     fs::remove_all(mPath, ec);
+    if (mMarker >= 0) ::close(mMarker);
 }
 
 } // namespace slidora

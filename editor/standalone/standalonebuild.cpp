@@ -1,9 +1,12 @@
 #include "editor/standalone/standalonebuild.h"
 
+#include "editor/standalone/exportdebris.h"
 #include "editor/standalone/picconversionqueue.h"
 #include "editor/standalone/stagingfolder.h"
 #include "model/filesink.h"
 #include "model/slidelistfile.h"
+#include "platform/lha/lhamemberheader.h"
+#include "platform/media/sounddecoder.h"
 #include "platform/stub/portablerun.h"
 
 #include <algorithm>
@@ -265,6 +268,13 @@ private:
         const fs::path source = recordPath(audio);
         std::error_code ec;
         if (!fs::is_regular_file(source, ec)) return;
+        if (!isSound(source)) {
+            if (std::find(mResult.notSounds.begin(), mResult.notSounds.end(), source) ==
+                mResult.notSounds.end())
+                mResult.notSounds.push_back(source);
+            record.AudioFile.assign(""); // the player has nothing to play, nor a path to try
+            return;
+        }
         bool isNew = false;
         const std::string name = mSounds.nameFor(source, isNew);
         if (isNew) {
@@ -276,6 +286,12 @@ private:
             mMembers.push_back({name, mStaging / name});
         }
         record.AudioFile.assign(name);
+    }
+
+    bool isSound(const fs::path& source) const {
+        if (mRequest.isSound) return mRequest.isSound(source);
+        SoundDecoder decoder;
+        return decoder.openFile(source).ok;
     }
 
     std::error_code copyIntoStaging(const fs::path& from, const fs::path& to) const {
@@ -317,10 +333,11 @@ private:
     }
 
     bool writeBundle() {
+        // The player first and the slide list last: see runStandaloneBuild().
         std::vector<BundleMember> members(mMembers.begin(), mMembers.begin() + mDataMembers);
-        members.push_back({std::string(SlideListFileName), mStaging / SlideListFileName});
         members.push_back({std::string(ImageDataFileName), mStaging / ImageDataFileName});
         members.insert(members.end(), mMembers.begin() + mDataMembers, mMembers.end());
+        members.push_back({std::string(SlideListFileName), mStaging / SlideListFileName});
 
         // Written beside the target and renamed over it only when whole, so a failure never
         // leaves a broken bundle or costs the file being replaced.
@@ -329,14 +346,15 @@ private:
             mRequest.bundleWriter ? mRequest.bundleWriter : BundleWriter(writeBundleWithStub);
         const BundleResult written =
             writer(partial, mRequest.dataFolder / StubDataFile, members);
-        std::error_code ec;
+        std::error_code removal;
         if (!written.ok) {
-            fs::remove(partial, ec);
+            fs::remove(partial, removal);
             return fail("Cannot write " + quoted(mRequest.target) + ": " + written.message);
         }
+        std::error_code ec;
         fs::rename(partial, mRequest.target, ec);
         if (ec) {
-            fs::remove(partial, ec);
+            fs::remove(partial, removal);
             return fail("Cannot write " + quoted(mRequest.target) + ": " + ec.message());
         }
         return true;
@@ -372,8 +390,8 @@ std::string checkRequest(const StandaloneBuildRequest& request) {
     if (request.slides.empty()) return "The show has no slides.";
     if (request.slides.size() > static_cast<std::size_t>(MaxSlides))
         return "A show holds at most " + std::to_string(MaxSlides) + " slides.";
+    if (std::string problem = checkBundleName(request.target); !problem.empty()) return problem;
     const std::string name = upperAscii(request.target.filename().string());
-    if (name.empty()) return "No file name was given for the stand-alone show.";
     for (std::string_view own : {SlideListFileName, ImageDataFileName, LibraryMemberName})
         if (name == upperAscii(own))
             return "A stand-alone show cannot be named " + std::string(own) + ".";
@@ -397,6 +415,21 @@ fs::path temporaryBaseFor(const StandaloneBuildRequest& request) {
 }
 
 } // namespace
+
+std::string checkBundleName(const fs::path& target) {
+    const std::string name = target.filename().string();
+    if (name.empty()) return "No file name was given for the stand-alone show.";
+    const std::string refused = "Cannot use " + quoted(target) + " for a stand-alone show: ";
+    std::error_code ec;
+    if (fs::is_directory(target, ec)) return refused + "it is a folder.";
+    if (name.size() > lha::MaxMemberNameLength)
+        return refused + "its name is longer than " + std::to_string(lha::MaxMemberNameLength) +
+               " bytes, the most the show's archive can store.";
+    if (!lha::isSafeMemberName(lha::upperCaseAscii(name)))
+        return refused + "its name may not start with a drive letter and a colon, nor hold a "
+                         "backslash or control characters.";
+    return {};
+}
 
 bool hasStandaloneDataFiles(const fs::path& folder) {
     std::error_code ec;
@@ -465,6 +498,16 @@ std::pair<std::string, std::string> createdMessage(const StandaloneBuildResult& 
         detail += (detail.empty() ? "" : " ") +
                   count(result.skippedSounds.size(), "sound", "sounds") +
                   " could not be packed.";
+    if (!result.notSounds.empty()) {
+        std::string names;
+        for (const fs::path& file : result.notSounds)
+            names += (names.empty() ? "" : ", ") + file.string();
+        detail += (detail.empty() ? "" : " ") +
+                  std::string(result.notSounds.size() == 1
+                                  ? "This file is not a sound and was left out: "
+                                  : "These files are not sounds and were left out: ") +
+                  names + ".";
+    }
     return {std::string(BuildCreatedText), detail};
 }
 
@@ -473,6 +516,9 @@ StandaloneBuildResult runStandaloneBuild(const StandaloneBuildRequest& request,
     StandaloneBuildResult result;
     result.message = checkRequest(request);
     if (!result.message.empty()) return result;
+    removeStaleStagingFolders(temporaryBaseFor(request));
+    const fs::path targetFolder = request.target.parent_path();
+    removeStalePartialBundles(targetFolder.empty() ? fs::path(".") : targetFolder);
     try {
         const StagingFolder staging(temporaryBaseFor(request));
         if (!staging.ok()) {

@@ -82,6 +82,9 @@ struct StandaloneBuildRequest {
     // std::filesystem::copy_file, replacing).
     FileSink* imageDataSink = nullptr;
     FileSink* slideListSink = nullptr;
+    /// Whether a slide's sound file is a sound the player can play (empty: the sound layer
+    /// opens it); anything else is left out of the bundle.
+    std::function<bool(const std::filesystem::path&)> isSound;
     std::function<std::error_code(const std::filesystem::path& from,
                                   const std::filesystem::path& to)>
         copyFile;
@@ -92,6 +95,9 @@ struct StandaloneBuildResult {
     std::string message;             ///< the error, when !ok
     std::vector<int> skippedImages;  ///< 1-based slides whose image could not be packed
     std::vector<int> skippedSounds;  ///< 1-based slides whose sound could not be packed
+    /// Files named as sounds that are not sounds, left out (a show from elsewhere could name
+    /// any private file); each once.
+    std::vector<std::filesystem::path> notSounds;
     std::uint64_t imageDataBytes = 0;
 };
 
@@ -101,9 +107,17 @@ std::pair<std::string, std::string> createdMessage(const StandaloneBuildResult& 
 
 using BuildProgress = std::function<void(const std::string& text)>;
 
+/// Why `target` cannot name a stand-alone show (its name must be an archive member's name the
+/// stub can unpack); empty when it can.
+std::string checkBundleName(const std::filesystem::path& target);
+
 /// Builds the bundle. On failure nothing is left behind: the working folder is removed and
 /// the target is as it was before (the bundle is written under a temporary name beside it
-/// and renamed over it only when complete).
+/// and renamed over it only when complete). What killed builds left behind is removed first.
+///
+/// The bundle's archive starts with the player and ends with the slide list: the stub starts
+/// the first member when the bundle was renamed, and knows an archive that lacks its last
+/// member for a damaged one.
 StandaloneBuildResult runStandaloneBuild(const StandaloneBuildRequest& request,
                                          const BuildProgress& progress = {});
 

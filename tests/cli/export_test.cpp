@@ -108,6 +108,24 @@ TEST_F(CliExport, DamagedShowIsNotBuilt) {
     EXPECT_FALSE(QFile::exists(path("cut.exe")));
 }
 
+// A show from elsewhere naming a private file as a slide's sound: the file is not packed, and
+// the command's output names it.
+TEST_F(CliExport, AFileThatIsNoSoundIsLeftOutWithAWarning) {
+    write("secret.txt", "user:password\n");
+    std::vector<TSlideRecord> records{newSlideRecord("BLANK", SlideDefaults{})};
+    records[0].AudioFile.assign(path("secret.txt").toStdString());
+    ASSERT_TRUE(writeShowDocument(path("s.sdx").toStdString(), records).ok);
+
+    const ExportRun run = runCli(exportArgs(path("s.sdx"), path("s.exe")));
+
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.err.contains("not a sound")) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(path("secret.txt").toUtf8())) << run.err.toStdString();
+    QFile bundle(path("s.exe"));
+    ASSERT_TRUE(bundle.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(bundle.readAll().contains("user:password"));
+}
+
 struct Failure {
     const char* name;
     QStringList extra;       ///< after the show and target (with --data-dir DATA unless set)

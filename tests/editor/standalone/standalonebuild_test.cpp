@@ -6,7 +6,12 @@
 
 #include <QProcess>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
 
 namespace slidora::test {
 namespace {
@@ -24,7 +29,7 @@ TEST_F(StandaloneTest, SingleBlankSlideGivesOneRecordAndEmptyImageData) {
     ASSERT_TRUE(bundle.error.empty()) << bundle.error;
     EXPECT_EQ(bundle.stub, stubBytes());
     EXPECT_EQ(bundle.names,
-              (std::vector<std::string>{"SHOW.EXE", "IMW32D30.DLL", "IMAGES.SLD", "IMAGES.DAT"}));
+              (std::vector<std::string>{"SHOW.EXE", "IMW32D30.DLL", "IMAGES.DAT", "IMAGES.SLD"}));
     EXPECT_EQ(bundle.members.at("SHOW.EXE"), text("player program"));
     EXPECT_EQ(bundle.members.at("IMW32D30.DLL"), text("imaging library"));
     EXPECT_EQ(bundle.members.at("IMAGES.SLD").size(), 23u + 824u);
@@ -109,13 +114,13 @@ TEST(StandaloneRules, ExtensionsAndBlankSlides) {
 }
 
 TEST_F(StandaloneTest, SoundsArePackedUnderUpperCaseNamesAndMissingOnesKeepTheirPath) {
-    const auto sound = file("sounds/Bell.wav", text("RIFF bell"));
+    const auto sound = file("sounds/Bell.wav", wav("bell"));
     const std::string missing = (root() / "sounds" / "gone.wav").string();
     const auto result =
         build(request({slideFor("BLANK", sound.string()), slideFor("BLANK", missing)}));
     ASSERT_TRUE(result.ok) << result.message;
     const Bundle bundle = readBundle(target());
-    EXPECT_EQ(bundle.members.at("BELL.WAV"), text("RIFF bell"));
+    EXPECT_EQ(bundle.members.at("BELL.WAV"), wav("bell"));
     EXPECT_EQ(bundle.members.size(), 5u);
     const SlideListRead list = slideList(bundle);
     EXPECT_EQ(list.records[0].AudioFile.str(), "Bell.wav");
@@ -126,15 +131,15 @@ TEST_F(StandaloneTest, SoundsArePackedUnderUpperCaseNamesAndMissingOnesKeepTheir
 // Two different files named bell.wav must not share one member: each slide keeps its sound.
 // The same file on two slides is packed once.
 TEST_F(StandaloneTest, SameSoundNameFromTwoFoldersKeepsBothSounds) {
-    const auto one = file("a/bell.wav", text("first bell"));
-    const auto two = file("b/bell.wav", text("second bell"));
+    const auto one = file("a/bell.wav", wav("first bell"));
+    const auto two = file("b/bell.wav", wav("second bell"));
     const auto result = build(request({slideFor("BLANK", one.string()),
                                        slideFor("BLANK", two.string()),
                                        slideFor("BLANK", one.string())}));
     ASSERT_TRUE(result.ok) << result.message;
     const Bundle bundle = readBundle(target());
-    EXPECT_EQ(bundle.members.at("BELL.WAV"), text("first bell"));
-    EXPECT_EQ(bundle.members.at("BELL_2.WAV"), text("second bell"));
+    EXPECT_EQ(bundle.members.at("BELL.WAV"), wav("first bell"));
+    EXPECT_EQ(bundle.members.at("BELL_2.WAV"), wav("second bell"));
     EXPECT_EQ(bundle.members.size(), 6u);
     const SlideListRead list = slideList(bundle);
     EXPECT_EQ(list.records[0].AudioFile.str(), "bell.wav");
@@ -143,11 +148,11 @@ TEST_F(StandaloneTest, SameSoundNameFromTwoFoldersKeepsBothSounds) {
 }
 
 TEST_F(StandaloneTest, SoundNamedLikeTheBundleOwnFilesIsRenamed) {
-    const auto sound = file("s/images.dat", text("a sound"));
+    const auto sound = file("s/images.dat", wav("a sound"));
     const auto result = build(request({slideFor("BLANK", sound.string())}));
     ASSERT_TRUE(result.ok) << result.message;
     const Bundle bundle = readBundle(target());
-    EXPECT_EQ(bundle.members.at("IMAGES_2.DAT"), text("a sound"));
+    EXPECT_EQ(bundle.members.at("IMAGES_2.DAT"), wav("a sound"));
     EXPECT_TRUE(bundle.members.at("IMAGES.DAT").empty());
 }
 
@@ -244,7 +249,7 @@ class BuildFaults : public StandaloneTest, public ::testing::WithParamInterface<
 TEST_P(BuildFaults, EndTheBuildAndLeaveNothingBehind) {
     const FaultCase& c = GetParam();
     const auto image = file("p/a.jpg", filler(5000, 4));
-    const auto sound = file("s/bell.wav", text("bell"));
+    const auto sound = file("s/bell.wav", wav("bell"));
     writeBytes(target(), text("the older bundle"));
     auto r = request({slideFor(image.string(), sound.string())});
     FailingSink sink(c.fault == Fault::ImageData ? 2048 : 100);
@@ -368,6 +373,106 @@ INSTANTIATE_TEST_SUITE_P(Positions, QualityTable,
                          [](const auto& info) {
                              return "Position" + std::to_string(info.param.position);
                          });
+
+
+// A show from elsewhere can name any file as a slide's sound; a private file that is no sound
+// must not travel inside the bundle. It is left out, named in the closing message.
+TEST_F(StandaloneTest, FilesThatAreNotSoundsAreLeftOutAndNamed) {
+    const auto secret = file("private/passwd", text("root:x:0:0:root:/root:/bin/bash\n"));
+    const auto bell = file("s/bell.wav", wav("bell"));
+    const auto result = build(request({slideFor("BLANK", secret.string()),
+                                       slideFor("BLANK", bell.string()),
+                                       slideFor("BLANK", secret.string())}));
+    ASSERT_TRUE(result.ok) << result.message;
+    EXPECT_EQ(result.notSounds, std::vector<fs::path>{secret});
+    const Bundle bundle = readBundle(target());
+    EXPECT_EQ(bundle.names,
+              (std::vector<std::string>{"SHOW.EXE", "IMW32D30.DLL", "IMAGES.DAT", "BELL.WAV",
+                                        "IMAGES.SLD"}));
+    const SlideListRead list = slideList(bundle);
+    EXPECT_EQ(list.records[0].AudioFile.str(), "");
+    EXPECT_EQ(list.records[1].AudioFile.str(), "bell.wav");
+    const auto [created, detail] = createdMessage(result);
+    EXPECT_EQ(created, "Stand-alone Slidora created.");
+    EXPECT_NE(detail.find("not a sound"), std::string::npos) << detail;
+    EXPECT_NE(detail.find(secret.string()), std::string::npos) << detail;
+}
+
+// A killed build leaves its working folder and a partial bundle; the next build removes both,
+// and nothing that is not a killed build's: an unpacked show's folder, a running build's
+// locked folder, a partial file still young, a file of the user's.
+TEST_F(StandaloneTest, DebrisOfKilledBuildsIsRemovedByTheNextBuild) {
+    const auto old = fs::file_time_type::clock::now() - std::chrono::hours(2);
+    const auto makeOld = [&](const fs::path& path) {
+        fs::last_write_time(path, old);
+        return path;
+    };
+    const auto stagingFolder = [&](const std::string& name) {
+        const fs::path folder = temporaryBase() / name;
+        writeBytes(folder / "IMAGES.DAT", filler(100, 1));
+        writeBytes(folder / std::string(StagingMarkerName), {});
+        makeOld(folder / std::string(StagingMarkerName));
+        return makeOld(folder);
+    };
+    const fs::path killed = stagingFolder("~1234ABC.TMP");
+    const fs::path running = stagingFolder("~5678DEF.TMP");
+    const int lock = ::open((running / std::string(StagingMarkerName)).c_str(), O_RDONLY);
+    ASSERT_EQ(::flock(lock, LOCK_EX | LOCK_NB), 0);
+    const fs::path unpackedShow = temporaryBase() / "~89ABCDE.TMP";
+    writeBytes(unpackedShow / "IMAGES.SLD", filler(10, 2));
+    makeOld(unpackedShow);
+    const fs::path out = target().parent_path();
+    const fs::path hiddenPartial = makeOld(file("out/.show.exe.~ABCDEF.part.123456.part", text("x")));
+    const fs::path renamedPartial = makeOld(file("out/show.exe.~ABCDEF.part", text("x")));
+    const fs::path youngPartial = file("out/.other.exe.654321.part", text("x"));
+    const fs::path usersFile = makeOld(file("out/notes.part", text("x")));
+
+    const auto result = build(request({slideFor("BLANK")}));
+    ::close(lock);
+
+    ASSERT_TRUE(result.ok) << result.message;
+    EXPECT_FALSE(fs::exists(killed));
+    EXPECT_FALSE(fs::exists(hiddenPartial));
+    EXPECT_FALSE(fs::exists(renamedPartial));
+    for (const fs::path& kept : {running, unpackedShow, youngPartial, usersFile})
+        EXPECT_TRUE(fs::exists(kept)) << kept;
+}
+
+struct NameCase {
+    const char* name;
+    const char* refusal; ///< part of the message; null: the name is used
+};
+
+class BundleNames : public StandaloneTest, public ::testing::WithParamInterface<NameCase> {};
+
+// Legal Linux names are used as given; the rest are refused naming the user's file and the
+// rule, never an internal path.
+TEST_P(BundleNames, AreUsedOrRefusedWithTheRule) {
+    const NameCase& c = GetParam();
+    auto r = request({slideFor("BLANK")});
+    r.target = target().parent_path() / c.name;
+    if (c.refusal != nullptr && std::string_view(c.refusal) == "is a folder")
+        fs::create_directories(r.target);
+    const auto result = build(r);
+    if (c.refusal == nullptr) {
+        ASSERT_TRUE(result.ok) << result.message;
+        EXPECT_EQ(readBundle(r.target).names.front(), lha::upperCaseAscii(c.name));
+        return;
+    }
+    EXPECT_FALSE(result.ok);
+    EXPECT_NE(result.message.find(c.refusal), std::string::npos) << result.message;
+    EXPECT_NE(result.message.find(r.target.string()), std::string::npos) << result.message;
+    EXPECT_EQ(result.message.find(temporaryBase().string()), std::string::npos) << result.message;
+    EXPECT_EQ(result.message.find("Success"), std::string::npos) << result.message;
+    EXPECT_TRUE(temporaryBaseIsEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BundleNames,
+    ::testing::Values(NameCase{"my..show.exe", nullptr}, NameCase{"show:1.exe", nullptr},
+                      NameCase{"show (1).exe", nullptr}, NameCase{"C:show.exe", "drive letter"},
+                      NameCase{"back\\slash.exe", "backslash"}, NameCase{"folder.exe", "is a folder"}),
+    [](const ::testing::TestParamInfo<NameCase>& info) { return "Case" + std::to_string(info.index); });
 
 } // namespace
 } // namespace slidora::test

@@ -31,6 +31,34 @@ inline void writeBytes(const std::filesystem::path& path, const Bytes& bytes) {
 
 inline Bytes text(std::string_view s) { return Bytes(s.begin(), s.end()); }
 
+/// A short 8-bit mono PCM WAV file whose samples are the bytes of `tag`, so that sounds made
+/// with different tags differ.
+inline Bytes wav(std::string_view tag) {
+    Bytes samples(tag.begin(), tag.end());
+    if (samples.size() % 2 != 0) samples.push_back(128);
+    const auto le32 = [](Bytes& b, std::uint32_t v) {
+        for (int i = 0; i < 4; ++i) b.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+    };
+    const auto le16 = [](Bytes& b, std::uint16_t v) {
+        b.push_back(static_cast<std::uint8_t>(v));
+        b.push_back(static_cast<std::uint8_t>(v >> 8));
+    };
+    Bytes b = text("RIFF");
+    le32(b, static_cast<std::uint32_t>(36 + samples.size()));
+    for (char c : std::string_view("WAVEfmt ")) b.push_back(static_cast<std::uint8_t>(c));
+    le32(b, 16);
+    le16(b, 1);    // PCM
+    le16(b, 1);    // mono
+    le32(b, 8000); // frames a second
+    le32(b, 8000); // bytes a second
+    le16(b, 1);    // bytes a frame
+    le16(b, 8);    // bits a sample
+    for (char c : std::string_view("data")) b.push_back(static_cast<std::uint8_t>(c));
+    le32(b, static_cast<std::uint32_t>(samples.size()));
+    b.insert(b.end(), samples.begin(), samples.end());
+    return b;
+}
+
 /// Bytes that look like nothing in particular, `n` long.
 inline Bytes filler(std::size_t n, std::uint8_t seed) {
     Bytes b(n);
