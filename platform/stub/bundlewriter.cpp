@@ -6,6 +6,7 @@
 #include "platform/stub/uniquefd.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -124,8 +125,12 @@ TemporaryTarget createTemporaryTarget(const std::filesystem::path& target) {
         temporary.path = target.parent_path() / ("." + target.filename().string() + suffix);
         temporary.fd = UniqueFd(::open(temporary.path.c_str(),
                                        O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0777));
-        if (temporary.fd.valid())
+        if (temporary.fd.valid()) {
+            // Locked while it is written: a later build removes such files only when their
+            // writer is gone (killed before it could remove its partial file).
+            ::flock(temporary.fd.get(), LOCK_EX | LOCK_NB);
             return temporary;
+        }
         if (errno != EEXIST)
             break;
     }

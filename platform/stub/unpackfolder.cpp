@@ -2,7 +2,9 @@
 
 #include <fcntl.h>
 #include <sys/random.h>
+#include <dirent.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -65,7 +67,8 @@ UnpackFolder::UnpackFolder(std::filesystem::path path, UniqueFd folder)
 
 UnpackFolder::UnpackFolder(UnpackFolder&& other) noexcept
     : mPath(std::move(other.mPath)), mFolder(std::move(other.mFolder)),
-      mCreated(std::move(other.mCreated)), mKeep(other.mKeep) {
+      mCreated(std::move(other.mCreated)), mWritten(std::move(other.mWritten)),
+      mKeep(other.mKeep) {
     other.mKeep = true; // the moved-from object owns nothing to remove
 }
 
@@ -75,6 +78,7 @@ UnpackFolder& UnpackFolder::operator=(UnpackFolder&& other) noexcept {
         mPath = std::move(other.mPath);
         mFolder = std::move(other.mFolder);
         mCreated = std::move(other.mCreated);
+        mWritten = std::move(other.mWritten);
         mKeep = std::exchange(other.mKeep, true);
     }
     return *this;
@@ -127,8 +131,7 @@ UnpackFolderCreation UnpackFolder::create(const std::filesystem::path& parent) {
     return result;
 }
 
-std::string UnpackFolder::writeFile(std::string_view name, std::span<const std::uint8_t> contents,
-                                    bool executable) {
+std::string UnpackFolder::createFile(std::string_view name, bool executable, UniqueFd& file) {
     const std::string fileName(name);
     if (!isBareFileName(fileName))
         return "refused to write \"" + fileName + "\": not a bare file name";
@@ -141,16 +144,83 @@ std::string UnpackFolder::writeFile(std::string_view name, std::span<const std::
         return "cannot create " + (mPath / fileName).string() + ": " + systemError(errno);
     }
     mCreated.push_back(fileName);
-    int error = 0;
+    struct stat info {};
     // The umask may have taken the run bit away; the started member needs it.
-    if (::fchmod(fd.get(), mode) != 0 || !writeAll(fd.get(), contents, error)) {
-        if (error == 0)
-            error = errno;
-        return "cannot write " + (mPath / fileName).string() + ": " + systemError(error);
-    }
-    if (!fd.close())
+    if (::fchmod(fd.get(), mode) != 0 || ::fstat(fd.get(), &info) != 0)
         return "cannot write " + (mPath / fileName).string() + ": " + systemError(errno);
+    mWritten.emplace_back(fileName, info.st_ino);
+    file = std::move(fd);
     return {};
+}
+
+std::string UnpackFolder::append(std::string_view name, int file,
+                                 std::span<const std::uint8_t> bytes) {
+    int error = 0;
+    if (!writeAll(file, bytes, error))
+        return "cannot write " + (mPath / std::string(name)).string() + ": " + systemError(error);
+    return {};
+}
+
+std::string UnpackFolder::finish(std::string_view name, UniqueFd& file) {
+    if (!file.close())
+        return "cannot write " + (mPath / std::string(name)).string() + ": " + systemError(errno);
+    return {};
+}
+
+std::string UnpackFolder::writeFile(std::string_view name, std::span<const std::uint8_t> contents,
+                                    bool executable) {
+    UniqueFd file;
+    if (std::string problem = createFile(name, executable, file); !problem.empty())
+        return problem;
+    if (std::string problem = append(name, file.get(), contents); !problem.empty())
+        return problem;
+    return finish(name, file);
+}
+
+UniqueFd UnpackFolder::openWritten(std::string_view name) const {
+    const auto written = std::find_if(mWritten.begin(), mWritten.end(),
+                                      [name](const auto& entry) { return entry.first == name; });
+    if (written == mWritten.end())
+        return UniqueFd();
+    UniqueFd fd(::openat(mFolder.get(), written->first.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    struct stat info {};
+    if (!fd.valid() || ::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode) ||
+        info.st_ino != written->second)
+        return UniqueFd();
+    return fd;
+}
+
+bool UnpackFolder::stillAtItsPath() const {
+    struct stat atPath {};
+    struct stat opened {};
+    return mFolder.valid() && ::lstat(mPath.c_str(), &atPath) == 0 &&
+           ::fstat(mFolder.get(), &opened) == 0 && S_ISDIR(atPath.st_mode) &&
+           atPath.st_dev == opened.st_dev && atPath.st_ino == opened.st_ino;
+}
+
+void UnpackFolder::removeAll() {
+    if (!mFolder.valid())
+        return;
+    // Through the folder's own descriptor: whatever now lies at its path is not touched.
+    const int listing = ::dup(mFolder.get());
+    if (DIR* entries = listing >= 0 ? ::fdopendir(listing) : nullptr) {
+        while (const dirent* entry = ::readdir(entries)) {
+            const std::string_view name = entry->d_name;
+            if (name == "." || name == "..")
+                continue;
+            if (::unlinkat(mFolder.get(), entry->d_name, 0) != 0 && errno == EISDIR)
+                ::unlinkat(mFolder.get(), entry->d_name, AT_REMOVEDIR);
+        }
+        ::closedir(entries);
+    } else if (listing >= 0) {
+        ::close(listing);
+    }
+    const bool ours = stillAtItsPath();
+    mCreated.clear();
+    mFolder.reset();
+    if (ours)
+        ::rmdir(mPath.c_str());
+    mKeep = true;
 }
 
 std::string UnpackFolder::renameFile(std::string_view from, std::string_view to) {
@@ -162,6 +232,9 @@ std::string UnpackFolder::renameFile(std::string_view from, std::string_view to)
     const std::string target(to);
     if (::renameat2(mFolder.get(), created->c_str(), mFolder.get(), target.c_str(), RENAME_NOREPLACE) != 0)
         return "cannot rename " + *created + " to " + target + ": " + systemError(errno);
+    for (auto& written : mWritten)
+        if (written.first == *created)
+            written.first = target;
     *created = target;
     return {};
 }
@@ -172,6 +245,31 @@ std::filesystem::path temporaryFolder() {
     std::error_code ec;
     const std::filesystem::path absolute = std::filesystem::absolute(parent, ec);
     return ec ? parent : absolute;
+}
+
+std::string checkTemporaryParent(const std::filesystem::path& parent) {
+    struct stat info {};
+    if (::stat(parent.c_str(), &info) != 0)
+        return "cannot use the temporary folder " + parent.string() + ": " + systemError(errno);
+    if (!S_ISDIR(info.st_mode))
+        return "the temporary folder " + parent.string() + " is not a folder";
+    const std::string advice = "; set TMPDIR to a folder only you can change";
+    if (info.st_uid != ::geteuid() && info.st_uid != 0)
+        return "the temporary folder " + parent.string() + " belongs to another user" + advice;
+    const bool othersWrite = (info.st_mode & S_IWOTH) != 0 ||
+                             ((info.st_mode & S_IWGRP) != 0 && info.st_gid != ::getegid());
+    if (othersWrite && (info.st_mode & S_ISVTX) == 0)
+        return "the temporary folder " + parent.string() +
+               " can be changed by other users (others may write to it and it lacks the sticky "
+               "bit)" + advice;
+    return {};
+}
+
+std::int64_t freeSpace(const std::filesystem::path& folder) {
+    struct statvfs info {};
+    if (::statvfs(folder.c_str(), &info) != 0)
+        return -1;
+    return static_cast<std::int64_t>(info.f_bavail) * static_cast<std::int64_t>(info.f_frsize);
 }
 
 bool isUnpackFolderName(std::string_view name) {

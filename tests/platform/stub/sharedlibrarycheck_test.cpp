@@ -44,9 +44,12 @@ TEST(SharedLibraryCheck, ABundleWhosePlayerCannotStartNamesWhatIsMissingAndLeave
     fs::create_directories(temp);
     const fs::path player = dir.path("player");
     fs::copy_file(SLIDORA_NEEDS_ABSENT_PROGRAM, player);
+    const fs::path slideList = dir.path("images.sld");
+    lha::test::writeFile(slideList, lha::test::bytesOf("TOLVANE rev1.01"));
     const fs::path bundle = dir.path("SHOW.EXE");
-    const BundleWriteResult written =
-        writeSelfExtractingBundle(test::stubProgram(), bundle, std::vector<BundleMember>{{player, "SHOW.EXE"}});
+    const BundleWriteResult written = writeSelfExtractingBundle(
+        test::stubProgram(), bundle,
+        std::vector<BundleMember>{{player, "SHOW.EXE"}, {slideList, "IMAGES.SLD"}});
     ASSERT_TRUE(written.ok) << written.message;
 
     const test::RunResult run = test::runProgram(bundle, {}, {{"TMPDIR", temp.string()}});

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -30,7 +31,13 @@ Bytes standInPlayer() {
     return lha::test::bytesOf("#!/bin/sh\n"
                               "{ pwd -P; printf '%s\\n' \"$0\"; for a in \"$@\"; do printf '%s\\n' "
                               "\"$a\"; done; } > \"$SLIDORA_STUB_RECORD\"\n"
+                              "printf '%s\\n' \"$TMPDIR\" > \"$SLIDORA_STUB_RECORD.tmpdir\"\n"
                               "exit 7\n");
+}
+
+Bytes failingPlayer(const std::string& message, int code) {
+    return lha::test::bytesOf("#!/bin/sh\necho '" + message + "' >&2\nexit " +
+                              std::to_string(code) + "\n");
 }
 
 Bytes storedMember(const std::string& name, const Bytes& contents) {
@@ -50,9 +57,23 @@ void writeProgram(const std::filesystem::path& path, const Bytes& bytes) {
     std::filesystem::permissions(path, std::filesystem::perms::owner_all);
 }
 
+namespace {
+
+/// The most memory the process has held so far (VmHWM), in kilobytes; 0 once it has ended.
+long residentHighWaterKb(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::atol(line.c_str() + 6);
+    return 0;
+}
+
+} // namespace
+
 RunResult runProgram(const std::filesystem::path& program,
                      const std::vector<std::string>& arguments,
-                     const std::vector<std::pair<std::string, std::string>>& environment) {
+                     const std::vector<std::pair<std::string, std::string>>& environment,
+                     const RunOptions& options) {
     std::vector<std::string> environmentText;
     for (char** e = environ; *e != nullptr; ++e) {
         const std::string entry = *e;
@@ -86,15 +107,30 @@ RunResult runProgram(const std::filesystem::path& program,
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, errorFd, STDERR_FILENO);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    if (!options.workingFolder.empty())
+        posix_spawn_file_actions_addchdir_np(&actions, options.workingFolder.c_str());
     pid_t pid = 0;
     const int spawned =
         posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     if (spawned == 0) {
+        const auto deadline = std::chrono::steady_clock::now() + options.deadline;
         int status = 0;
-        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        for (;;) {
+            const pid_t ended = ::waitpid(pid, &status, WNOHANG);
+            if (ended == pid || (ended < 0 && errno != EINTR))
+                break;
+            if (std::chrono::steady_clock::now() > deadline && !result.timedOut) {
+                result.timedOut = true;
+                ::kill(pid, SIGKILL);
+            }
+            result.maxResidentKb = std::max(result.maxResidentKb, residentHighWaterKb(pid));
+            if (options.whileRunning)
+                options.whileRunning(pid);
+            ::usleep(5000);
         }
         result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        result.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
     }
     ::close(errorFd);
     std::ifstream in(errorPath);

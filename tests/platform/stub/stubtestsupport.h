@@ -4,7 +4,11 @@
 
 #include "lhatestsupport.h"
 
+#include <sys/types.h>
+
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -18,9 +22,13 @@ std::filesystem::path stubProgram();
 Bytes stubBytes();
 
 /// A shell script that writes its working folder, its own path and each argument on a line of
-/// the file named by $SLIDORA_STUB_RECORD, then exits with status 7.
+/// the file named by $SLIDORA_STUB_RECORD, and $TMPDIR to that name + ".tmpdir", then exits
+/// with status 7.
 Bytes standInPlayer();
 constexpr int StandInExitCode = 7;
+
+/// A shell script that writes `message` to standard error and exits with status `code`.
+Bytes failingPlayer(const std::string& message, int code);
 
 /// One archive member written as the stub reads it, with `name` stored exactly as given (no
 /// upper-casing or name check), method "-lh0-".
@@ -31,13 +39,24 @@ void writeProgram(const std::filesystem::path& path, const Bytes& bytes);
 
 struct RunResult {
     int exitCode = -1; ///< -1 when killed by a signal or not started
+    int signal = 0;    ///< the signal that ended it
+    bool timedOut = false;
+    long maxResidentKb = 0; ///< the most memory the program was seen to hold
     std::string standardError;
+};
+
+struct RunOptions {
+    std::filesystem::path workingFolder; ///< empty: the test's own
+    /// Called every few milliseconds while the program runs, with its process number.
+    std::function<void(pid_t)> whileRunning;
+    std::chrono::seconds deadline{60}; ///< then the program is killed and timedOut set
 };
 
 /// Runs `program` with `arguments` and the current environment plus `environment`.
 RunResult runProgram(const std::filesystem::path& program,
                      const std::vector<std::string>& arguments,
-                     const std::vector<std::pair<std::string, std::string>>& environment);
+                     const std::vector<std::pair<std::string, std::string>>& environment,
+                     const RunOptions& options = {});
 
 /// The names in `folder`, sorted.
 std::vector<std::string> listFolder(const std::filesystem::path& folder);
