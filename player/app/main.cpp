@@ -42,18 +42,24 @@ private:
 };
 
 int quitPipe[2] = {-1, -1};
+bool quitRequested = false;
 
 void requestQuit(int) {
     const char byte = 1;
     [[maybe_unused]] const ssize_t written = ::write(quitPipe[1], &byte, 1);
 }
 
-/// A session that ends, or a terminal's Ctrl+C, closes the window as the user would, so that
-/// the unpacked folder is still removed.
-void closeOnTerminationSignals(QWidget& window) {
+/// A session that ends, or a terminal's Ctrl+C, closes the windows as the user would and
+/// leaves every event loop, also that of a message shown before the show's window, so that
+/// main() returns and the unpacked folder is still removed.
+void quitOnTerminationSignals(QApplication& app) {
     if (::pipe2(quitPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
-    auto* notifier = new QSocketNotifier(quitPipe[0], QSocketNotifier::Read, &window);
-    QObject::connect(notifier, &QSocketNotifier::activated, &window, [&window] { window.close(); });
+    auto* notifier = new QSocketNotifier(quitPipe[0], QSocketNotifier::Read, &app);
+    QObject::connect(notifier, &QSocketNotifier::activated, &app, [] {
+        quitRequested = true;
+        QApplication::closeAllWindows();
+        QCoreApplication::exit(0);
+    });
     struct sigaction action {};
     action.sa_handler = requestQuit;
     sigemptyset(&action.sa_mask);
@@ -74,6 +80,7 @@ int main(int argc, char** argv) {
     std::filesystem::current_path(folder, error);
 
     QApplication app(argc, argv);
+    quitOnTerminationSignals(app);
     QApplication::setApplicationName("slidora2");
     QApplication::setApplicationDisplayName("Tolvane Slidora");
     QApplication::setWindowIcon(applicationIcon());
@@ -92,7 +99,7 @@ int main(int argc, char** argv) {
     int status = 0;
     {
         PlayerWindow window(*binding.library, folder);
-        closeOnTerminationSignals(window);
+        if (quitRequested) return 0; // during a message the window showed while it was made
         window.show();
         status = QApplication::exec();
     }
