@@ -1,7 +1,7 @@
 #include "cli/thumbcommand.h"
 
 #include "cli/commands.h"
-#include "editor/show/recordtext.h"
+#include "slideshow/text/recordtext.h"
 #include "editor/show/showpaths.h"
 #include "editor/show/slidethumbs.h"
 #include "imaging/codecs/imagedecoder.h"

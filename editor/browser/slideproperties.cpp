@@ -1,6 +1,6 @@
 #include "editor/browser/slideproperties.h"
 
-#include "editor/show/recordtext.h"
+#include "slideshow/text/recordtext.h"
 
 #include <QFile>
 #include <QFileInfo>

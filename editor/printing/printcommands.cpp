@@ -7,7 +7,7 @@
 #include "editor/shell/confirmdialog.h"
 #include "editor/shell/disabledwindow.h"
 #include "editor/shell/mainwindow.h"
-#include "editor/show/recordtext.h"
+#include "slideshow/text/recordtext.h"
 #include "platform/table/tiletable.h"
 
 #include <QApplication>

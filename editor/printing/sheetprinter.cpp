@@ -1,6 +1,6 @@
 #include "editor/printing/sheetprinter.h"
 
-#include "editor/show/recordtext.h"
+#include "slideshow/text/recordtext.h"
 #include "imaging/codecs/imagedecoder.h"
 #include "imaging/codecs/scale.h"
 #include "model/sliderecord.h"

@@ -3,7 +3,7 @@
 // so menu commands, hand-offs and drops can run inside it. It blocks in the event loop (no
 // busy polling) and wakes at the deadline or on the next event.
 
-#include "player/playback/tickclock.h"
+#include "slideshow/playback/tickclock.h"
 
 namespace slidora {
 

@@ -7,7 +7,7 @@
 // User-interface thread only. The photo control is used synchronously; PhotoBusy follows
 // its progress notifications and is clear again when a load returns.
 
-#include "editor/show/recordtext.h"
+#include "slideshow/text/recordtext.h"
 #include "imaging/photo.h"
 #include "model/showlist.h"
 

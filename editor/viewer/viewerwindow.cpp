@@ -1,6 +1,6 @@
 #include "editor/viewer/viewerwindow.h"
 
-#include "editor/show/recordtext.h"
+#include "slideshow/text/recordtext.h"
 
 #include "editor/shell/help.h"
 #include "editor/shell/mainwindow.h"

@@ -5,7 +5,7 @@
 // setting says. Pictures are decoded from the slides' files at the display panel's size, the
 // next slide's read ahead on a worker thread.
 
-#include "player/showwindow/showwindow.h"
+#include "slideshow/showwindow/showwindow.h"
 
 #include <QSize>
 

@@ -6,7 +6,7 @@
 // into a buffer of its own on a worker thread while the current one shows.
 
 #include "model/slidelistfile.h"
-#include "player/showwindow/showwindow.h"
+#include "slideshow/showwindow/showwindow.h"
 
 #include <QMessageBox>
 

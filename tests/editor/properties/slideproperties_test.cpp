@@ -1,7 +1,7 @@
 // The properties dialog's fields against the slide record, without a window: caption lines,
 // colour packing, style bits, and writing back only what changed.
 #include "editor/browser/slideproperties.h"
-#include "editor/show/recordtext.h"
+#include "slideshow/text/recordtext.h"
 
 #include <QFile>
 #include <gtest/gtest.h>

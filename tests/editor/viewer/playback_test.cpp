@@ -1,6 +1,6 @@
 // The playback machine driven by a test clock: slide times, the end of the show, holding for
 // a sound, and interrupts in every phase. No window and no real waiting.
-#include "player/playback/playback.h"
+#include "slideshow/playback/playback.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include "player/app/playerwindow.h"
 #include "player/imageview/imageviewcontrol.h"
 #include "player/imageview/imaginglibraryimports.h"
-#include "player/playback/tickclock.h"
+#include "slideshow/playback/tickclock.h"
 #include "tests/imaging/tempdir.h"
 
 #include <QBuffer>

@@ -1,4 +1,4 @@
-#include "player/playback/mediaplayersound.h"
+#include "slideshow/playback/mediaplayersound.h"
 
 #include <system_error>
 

@@ -1,4 +1,4 @@
-#include "player/playback/tickclock.h"
+#include "slideshow/playback/tickclock.h"
 
 #include <chrono>
 

@@ -1,4 +1,4 @@
-#include "player/showwindow/screensaverinhibitor.h"
+#include "slideshow/showwindow/screensaverinhibitor.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>

@@ -1,8 +1,8 @@
-#include "player/showwindow/showwindow.h"
+#include "slideshow/showwindow/showwindow.h"
 
-#include "editor/show/recordtext.h"
-#include "player/playback/tickclock.h"
-#include "player/showwindow/screensaverinhibitor.h"
+#include "slideshow/text/recordtext.h"
+#include "slideshow/playback/tickclock.h"
+#include "slideshow/showwindow/screensaverinhibitor.h"
 
 #include <QAction>
 #include <QApplication>

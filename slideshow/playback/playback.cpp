@@ -1,4 +1,4 @@
-#include "player/playback/playback.h"
+#include "slideshow/playback/playback.h"
 
 #include <algorithm>
 #include <utility>

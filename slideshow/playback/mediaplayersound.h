@@ -3,7 +3,7 @@
 // slide's stored sound name becomes a sound to play.
 
 #include "platform/media/mediaplayer.h"
-#include "player/playback/playback.h"
+#include "slideshow/playback/playback.h"
 
 #include <string_view>
 

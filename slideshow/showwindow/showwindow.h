@@ -18,8 +18,8 @@
 
 #include "model/sliderecord.h"
 #include "platform/media/mediaplayer.h"
-#include "player/playback/mediaplayersound.h"
-#include "player/playback/playback.h"
+#include "slideshow/playback/mediaplayersound.h"
+#include "slideshow/playback/playback.h"
 
 #include <QSize>
 #include <QWidget>
