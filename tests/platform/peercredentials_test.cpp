@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #if defined(Q_OS_LINUX)
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -63,8 +64,12 @@ TEST(PeerCredentials, AnotherUserIsRefused) {
         ::_exit(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 ? 0
                                                                                            : 3);
     }
-    const Fd accepted{::accept(server.value, nullptr, nullptr)};
+    // A child that fails never connects: accept only what arrives within a minute.
+    pollfd incoming{server.value, POLLIN, 0};
+    const bool arrived = ::poll(&incoming, 1, 60000) == 1;
+    const Fd accepted{arrived ? ::accept(server.value, nullptr, nullptr) : -1};
     int status = 0;
+    if (!arrived) ::kill(child, SIGKILL);
     ::waitpid(child, &status, 0);
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     ASSERT_GE(accepted.value, 0);

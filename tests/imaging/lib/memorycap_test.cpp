@@ -39,6 +39,7 @@ ChildDecode decodeInChild(const Bytes& bytes, const std::string& name) {
     const pid_t child = fork();
     if (child == 0) {
         close(channel[0]);
+        alarm(60); // a decode that hangs ends the child, and the parent's read, with a failure
         const long before = peakResidentKiB();
         const DecodedPicture picture = decodeImageData(bytes, name);
         const std::string report = std::to_string(peakResidentKiB() - before) + "\n" +

@@ -39,10 +39,10 @@ public:
         return mChanged.wait_for(lock, std::chrono::seconds(60),
                                  [&] { return mStarted >= count; });
     }
-    /// Blocks until item `index` has finished.
-    void waitForFinished(std::size_t index) {
+    /// Blocks until item `index` has finished; false after a minute (a hang).
+    bool waitForFinished(std::size_t index) {
         std::unique_lock lock(mMutex);
-        mChanged.wait(lock, [&] {
+        return mChanged.wait_for(lock, std::chrono::seconds(60), [&] {
             return std::find(mFinishOrder.begin(), mFinishOrder.end(), index) !=
                    mFinishOrder.end();
         });
@@ -74,10 +74,10 @@ TEST(OrderedLookAhead, HandsResultsOutInOrderWhenLaterItemsFinishFirst) {
     const auto prepare = [&](std::size_t index) {
         journal.started(index);
         if (index == 0) {
-            journal.waitForFinished(1);
-            journal.waitForFinished(2);
+            EXPECT_TRUE(journal.waitForFinished(1));
+            EXPECT_TRUE(journal.waitForFinished(2));
         }
-        if (index == 3) journal.waitForFinished(4);
+        if (index == 3) EXPECT_TRUE(journal.waitForFinished(4));
         journal.finished(index);
         return "item " + std::to_string(index);
     };
@@ -135,13 +135,14 @@ TEST(OrderedLookAhead, DestructionWithWorkPendingWaitsForTheItemsInHand) {
             [&](std::size_t index) {
                 ++running;
                 journal.started(index);
-                opened.wait();
+                // Not forever: a failed assertion below leaves without opening the gate.
+                opened.wait_for(std::chrono::seconds(60));
                 std::vector<int> result(1000, int(index));
                 --running;
                 return result;
             },
             2, window);
-        ASSERT_TRUE(journal.waitForStarted(2));
+        EXPECT_TRUE(journal.waitForStarted(2));
         gate.set_value();
     }
     EXPECT_EQ(running.load(), 0);

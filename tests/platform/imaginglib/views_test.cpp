@@ -313,7 +313,8 @@ TEST_F(ViewTest, LoadsOnAWorkerWhileAnotherViewPaints) {
 
     std::atomic<bool> loading{true};
     std::vector<std::int32_t> loaded;
-    std::thread worker([&] {
+    // Joined however the test leaves, also when an assertion below returns early.
+    std::jthread worker([&] {
         for (int i = 0; i < 8; ++i) {
             const std::int32_t buffer = mLibrary.newBuffer();
             mLibrary.loadFileAt(buffer, nextPath, 0);

@@ -45,19 +45,30 @@ TEST(FolderRemoval, TheScriptWaitsForThePlayerThenRemovesTheFolderWhateverItsPat
     std::ofstream(show / "IMAGES.SLD") << "x";
     std::ofstream(temp / "keep.txt") << "x";
 
-    // The player's process, still running when the removal starts.
+    // The player's process, still running when the removal starts; it ends by itself after a
+    // minute, and is ended and reaped however this test leaves.
     const pid_t player = ::fork();
     ASSERT_GE(player, 0);
     if (player == 0) {
+        ::alarm(60);
         ::pause();
         ::_exit(0);
     }
+    struct Reaper {
+        pid_t pid;
+        ~Reaper() {
+            if (pid <= 0) return;
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, nullptr, 0);
+        }
+    } reaper{player};
     ASSERT_TRUE(scheduleFolderRemoval(show, player, temp));
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_TRUE(fs::exists(show / "IMAGES.SLD")) << "removed while the player still ran";
 
     ::kill(player, SIGTERM);
     ::waitpid(player, nullptr, 0);
+    reaper.pid = 0;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (fs::exists(show) && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
