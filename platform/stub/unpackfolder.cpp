@@ -1,8 +1,8 @@
 #include "platform/stub/unpackfolder.h"
 
 #include <fcntl.h>
-#include <sys/random.h>
 #include <dirent.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -202,18 +202,22 @@ void UnpackFolder::removeAll() {
     if (!mFolder.valid())
         return;
     // Through the folder's own descriptor: whatever now lies at its path is not touched.
+    // The names are listed first: removing entries while reading the folder could skip some.
+    std::vector<std::string> names;
     const int listing = ::dup(mFolder.get());
     if (DIR* entries = listing >= 0 ? ::fdopendir(listing) : nullptr) {
         while (const dirent* entry = ::readdir(entries)) {
             const std::string_view name = entry->d_name;
-            if (name == "." || name == "..")
-                continue;
-            if (::unlinkat(mFolder.get(), entry->d_name, 0) != 0 && errno == EISDIR)
-                ::unlinkat(mFolder.get(), entry->d_name, AT_REMOVEDIR);
+            if (name != "." && name != "..")
+                names.emplace_back(name);
         }
         ::closedir(entries);
     } else if (listing >= 0) {
         ::close(listing);
+    }
+    for (const std::string& name : names) {
+        if (::unlinkat(mFolder.get(), name.c_str(), 0) != 0 && errno == EISDIR)
+            ::unlinkat(mFolder.get(), name.c_str(), AT_REMOVEDIR);
     }
     const bool ours = stillAtItsPath();
     mCreated.clear();
