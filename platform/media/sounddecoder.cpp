@@ -7,6 +7,9 @@
 #include <cstring>
 #include <fcntl.h>
 #include <limits>
+#include <map>
+#include <mutex>
+#include <optional>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
@@ -31,6 +34,63 @@ void makeSafe(float* samples, std::size_t count) {
         samples[i] = std::isnan(s) ? 0.0f : std::clamp(s, -1.0f, 1.0f);
     }
 }
+
+/// Files that were refused, with what identified them then, so that the same unchanged file is
+/// refused again without being read. libvorbis keeps about 6 KB each time a damaged Ogg Vorbis
+/// stream fails to open (its setup is not freed on that path), and a looping show, or the play
+/// button pressed again, would otherwise open such a file over and over. Shared by every
+/// decoder of the process, so guarded by a lock.
+class RefusedFiles {
+public:
+    static RefusedFiles& instance() {
+        static RefusedFiles files;
+        return files;
+    }
+
+    /// The message the file was refused with, when it has not changed since.
+    std::optional<std::string> refusal(const std::filesystem::path& path, const struct stat& now) {
+        std::lock_guard lock(mLock);
+        const auto found = mFiles.find(path);
+        if (found == mFiles.end() || !(found->second.identity == Identity::of(now)))
+            return std::nullopt;
+        return found->second.message;
+    }
+
+    void remember(const std::filesystem::path& path, const struct stat& now, std::string message) {
+        std::lock_guard lock(mLock);
+        if (mFiles.size() >= MaxFiles) mFiles.clear(); // a bound, not a cache policy
+        mFiles[path] = {Identity::of(now), std::move(message)};
+    }
+
+    void forget(const std::filesystem::path& path) {
+        std::lock_guard lock(mLock);
+        mFiles.erase(path);
+    }
+
+private:
+    static constexpr std::size_t MaxFiles = 256;
+
+    /// A rewrite changes the size or the modification time, a replacement the inode.
+    struct Identity {
+        dev_t device;
+        ino_t inode;
+        off_t size;
+        std::int64_t modifiedNs;
+
+        static Identity of(const struct stat& s) {
+            return {s.st_dev, s.st_ino, s.st_size,
+                    std::int64_t(s.st_mtim.tv_sec) * 1'000'000'000 + s.st_mtim.tv_nsec};
+        }
+        bool operator==(const Identity&) const = default;
+    };
+    struct Refusal {
+        Identity identity;
+        std::string message;
+    };
+
+    std::mutex mLock;
+    std::map<std::filesystem::path, Refusal> mFiles;
+};
 
 } // namespace
 
@@ -91,15 +151,24 @@ MediaResult SoundDecoder::openFile(const std::filesystem::path& path) {
         close();
         return MediaResult::failure("Not a sound file: not a regular file");
     }
+    RefusedFiles& refused = RefusedFiles::instance();
+    if (std::optional<std::string> message = refused.refusal(path, status)) {
+        close();
+        return MediaResult::failure(std::move(*message));
+    }
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
 
     SF_INFO info{};
     SNDFILE* file = sf_open_fd(fd, SFM_READ, &info, SF_FALSE);
-    if (file == nullptr) {
+    MediaResult result = file == nullptr ? MediaResult::failure(notSoundMessage())
+                                         : adopt(file, info.channels, info.samplerate, info.frames);
+    if (result.ok) {
+        refused.forget(path);
+    } else {
         close();
-        return MediaResult::failure(notSoundMessage());
+        refused.remember(path, status, result.message);
     }
-    return adopt(file, info.channels, info.samplerate, info.frames);
+    return result;
 }
 
 MediaResult SoundDecoder::openMemory(std::span<const std::byte> bytes) {

@@ -9,7 +9,12 @@
 // could honour (more than MaxChannels channels, a rate outside MinSampleRate..MaxSampleRate,
 // an unknown length) are refused with a message. Nothing throws.
 //
-// One decoder is used by one thread at a time; it holds no shared state.
+// A file refused once is refused again without being read as long as its size, modification
+// time and inode stay the same (a damaged Ogg Vorbis file costs libvorbis memory at every
+// failed open); any change to it makes the next open read it again.
+//
+// One decoder is used by one thread at a time; the memory of refused files is shared by all
+// decoders and guarded.
 
 #include <cstddef>
 #include <cstdint>

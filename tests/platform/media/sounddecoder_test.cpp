@@ -1,13 +1,15 @@
-// The decoder: lengths of the formats libsndfile writes, reading to the end, and the files it
-// refuses (with a message, without blocking).
+// The decoder: lengths of the formats libsndfile writes, reading to the end, the files it
+// refuses (with a message, without blocking), and refusing an unchanged file again unread.
 #include "platform/media/sounddecoder.h"
 
 #include "soundfiles.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sndfile.h>
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <functional>
 #include <ostream>
 #include <vector>
@@ -144,6 +146,103 @@ INSTANTIATE_TEST_SUITE_P(
                         ::mkfifo(f.path("p.wav").c_str(), 0600);
                         return f.path("p.wav");
                     }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A refused file stays refused, unread, while it keeps its size, modification time and inode:
+// the "damaged" file below is mended in place behind the decoder's back with its time put back,
+// and still refused with the first message.
+struct ModifiedTime {
+    timespec time;
+};
+
+ModifiedTime modifiedTime(const std::filesystem::path& file) {
+    struct stat status {};
+    EXPECT_EQ(::stat(file.c_str(), &status), 0);
+    return {status.st_mtim};
+}
+
+void setModifiedTime(const std::filesystem::path& file, ModifiedTime time) {
+    const timespec times[2] = {{0, UTIME_OMIT}, time.time};
+    ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
+}
+
+/// A WAV with its first byte changed: the same size as `wav`, but no sound.
+std::string damaged(std::string wav) {
+    wav[0] = 'X';
+    return wav;
+}
+
+TEST(SoundDecoder, AnUnchangedRefusedFileIsRefusedAgainWithoutBeingRead) {
+    SoundFolder folder;
+    const std::string wav = wavBytes(folder);
+    const auto file = folder.writeBytes("s.wav", damaged(wav));
+    SoundDecoder decoder;
+    const slidora::MediaResult first = decoder.openFile(file);
+    ASSERT_FALSE(first.ok);
+
+    const ModifiedTime time = modifiedTime(file);
+    folder.writeBytes("s.wav", wav);
+    setModifiedTime(file, time);
+    const slidora::MediaResult again = decoder.openFile(file);
+    EXPECT_FALSE(again.ok);
+    EXPECT_EQ(again.message, first.message);
+    EXPECT_FALSE(decoder.isOpen());
+
+    // Another name for the same bytes is read.
+    EXPECT_TRUE(decoder.openFile(folder.writeBytes("t.wav", wav)).ok);
+}
+
+// Each change mends the damaged file `name` in `folder` (into `wav`) in one way the decoder
+// must notice.
+struct ChangeCase {
+    const char* name;
+    std::function<void(const SoundFolder&, const std::string& name, const std::string& wav)> mend;
+};
+
+void PrintTo(const ChangeCase& c, std::ostream* os) { *os << c.name; }
+
+class RefusedFileChange : public ::testing::TestWithParam<ChangeCase> {};
+
+TEST_P(RefusedFileChange, IsReadAgain) {
+    SoundFolder folder;
+    const std::string wav = wavBytes(folder);
+    const auto file = folder.writeBytes("s.wav", damaged(wav));
+    SoundDecoder decoder;
+    ASSERT_FALSE(decoder.openFile(file).ok);
+
+    GetParam().mend(folder, "s.wav", wav);
+    const slidora::MediaResult opened = decoder.openFile(file);
+    EXPECT_TRUE(opened.ok) << opened.message;
+
+    // Once read well, damage is noticed again.
+    const ModifiedTime time = modifiedTime(file);
+    folder.writeBytes("s.wav", damaged(wav));
+    setModifiedTime(file, time);
+    EXPECT_FALSE(decoder.openFile(file).ok);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, RefusedFileChange,
+    ::testing::Values(
+        ChangeCase{"ModifiedTime",
+                   [](const SoundFolder& f, const std::string& name, const std::string& wav) {
+                       const ModifiedTime time = modifiedTime(f.path(name));
+                       f.writeBytes(name, wav);
+                       setModifiedTime(f.path(name), {{time.time.tv_sec - 60, 0}});
+                   }},
+        ChangeCase{"Size",
+                   [](const SoundFolder& f, const std::string& name, const std::string& wav) {
+                       const ModifiedTime time = modifiedTime(f.path(name));
+                       f.writeBytes(name, wav + std::string(2, '\0'));
+                       setModifiedTime(f.path(name), time);
+                   }},
+        ChangeCase{"ReplacedByAnotherFile",
+                   [](const SoundFolder& f, const std::string& name, const std::string& wav) {
+                       const ModifiedTime time = modifiedTime(f.path(name));
+                       const auto other = f.writeBytes("other.wav", wav);
+                       setModifiedTime(other, time);
+                       ASSERT_EQ(std::rename(other.c_str(), f.path(name).c_str()), 0);
+                   }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
