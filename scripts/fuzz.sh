@@ -4,7 +4,7 @@
 #   scripts/fuzz.sh [TARGET...] [--minutes N] [--outside-seeds]
 #       Runs each target (all by default) for N minutes (default 10) over its corpus
 #       fuzz/corpus/TARGET, then merges the inputs that found new coverage into that corpus
-#       (-merge=1, inputs cut to MAX_LEN bytes, so the folder stays small). With
+#       (-merge=1, inputs cut to MERGE_MAX_LEN bytes, so the folder stays small). With
 #       --outside-seeds it first gathers outside material into build/fuzz/seeds/TARGET (test
 #       pictures that Debian packages ship, pictures converted with ImageMagick, sounds made
 #       with sox/espeak-ng/lame/oggenc/flac, archives made with jlha) and seeds from it too;
@@ -44,7 +44,8 @@ for t in "${targets[@]}"; do
     [ -d "fuzz/corpus/$t" ] || { echo "fuzz.sh: no target $t (no fuzz/corpus/$t)" >&2; exit 2; }
 done
 
-MAX_LEN=32768 # longest input tried and kept; long enough for small pictures, sounds, archives
+MAX_LEN=32768 # longest input tried; long enough for small pictures, sounds, archives
+MERGE_MAX_LEN=8192 # longest input kept in a corpus, so that corpora stay small
 build=build/fuzz
 work=$build/work
 seeds=$build/seeds
@@ -244,12 +245,12 @@ for t in "${targets[@]}"; do
         failed=1
         grep -m 3 -E 'ERROR|SUMMARY|Test unit written' "$log" | sed "s/^/$t: /" >&2
     elif [ -z "$runs" ]; then
-        nice -n 19 "$program" -merge=1 -max_len=$MAX_LEN -timeout=20 "$corpus" "$work/$t" \
+        nice -n 19 "$program" -merge=1 -max_len=$MERGE_MAX_LEN -timeout=20 "$corpus" "$work/$t" \
             "${extra[@]}" >"$build/logs/$t.merge.log" 2>&1 ||
             { status="MERGE FAILED"; failed=1; }
     fi
     files=$(find "$corpus" -type f | wc -l)
-    size=$(du -sk "$corpus" | cut -f1)
+    size=$(du -s --apparent-size -k "$corpus" | cut -f1)
     summary+=("$(printf '%-14s %10s runs  %-22s corpus %4d files %6d KiB  %s' \
         "$t" "${executed:-?}" "${coverage:-cov: ?}" "$files" "$size" "$status")")
     echo "${summary[-1]}"
