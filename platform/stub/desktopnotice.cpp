@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <algorithm>
 #include <cstdlib>
 
 extern char** environ;
@@ -26,6 +27,33 @@ std::string escapeMarkup(const std::string& text) {
         }
     }
     return escaped;
+}
+
+/// `text` with its lines broken between words at `width` columns: xmessage shows each line as
+/// it is, and a long one runs off the screen.
+std::string wrapped(const std::string& text, std::size_t width) {
+    std::string result;
+    std::size_t column = 0;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t end = std::min(text.find_first_of(" \n", start), text.size());
+        const std::string word = text.substr(start, end - start);
+        if (column > 0 && column + 1 + word.size() > width) {
+            result += '\n';
+            column = 0;
+        } else if (column > 0) {
+            result += ' ';
+            ++column;
+        }
+        result += word;
+        column += word.size();
+        if (end < text.size() && text[end] == '\n') {
+            result += '\n';
+            column = 0;
+        }
+        start = end + 1;
+    }
+    return result;
 }
 
 std::string findOnPath(const std::string& program) {
@@ -83,7 +111,7 @@ std::vector<std::string> noticeArguments(const std::string& program, const std::
     if (program == "kdialog")
         return {"--title", title, "--error", text};
     // xmessage has no end-of-options marker: the text starts with a word, never with '-'.
-    return {"-center", "-buttons", "OK", "Show " + title + ":\n\n" + text};
+    return {"-center", "-buttons", "OK", "Show " + title + ":\n\n" + wrapped(text, 72)};
 }
 
 void tellUser(const std::string& who, const std::string& text) {
