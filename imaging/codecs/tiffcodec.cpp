@@ -251,6 +251,16 @@ DecodedPicture decodeTiffReduced(std::span<const std::uint8_t> data, const Decod
             picture.result = DecodeResult::failure("TIFF dimensions too large");
             return picture;
         }
+        std::uint16_t compression = COMPRESSION_NONE;
+        TIFFGetFieldDefaulted(tif.get(), TIFFTAG_COMPRESSION, &compression);
+        if (!TIFFIsCODECConfigured(compression)) {
+            // Refused before anything is sized by the header: libtiff would otherwise fail on
+            // each of a huge picture's rows in turn, which takes seconds for a 122-byte file.
+            picture.result = DecodeResult::failure("TIFF: compression scheme " +
+                                                   std::to_string(compression) +
+                                                   " is not supported");
+            return picture;
+        }
         if (!stripsCanHoldPicture(tif.get(), data.size())) {
             picture.result = DecodeResult::failure("TIFF: the file ends inside the picture");
             return picture;

@@ -118,7 +118,7 @@ Bytes pngBomb(std::uint32_t width, std::uint32_t height) {
     return png;
 }
 
-Bytes tiffBomb(std::uint32_t width, std::uint32_t height) {
+Bytes tiffBomb(std::uint32_t width, std::uint32_t height, std::uint16_t compression = 1) {
     // Little-endian TIFF: one IFD of nine entries, one strip of eight bytes after it.
     Bytes tiff = {'I', 'I', 42, 0, 8, 0, 0, 0, 9, 0};
     const auto entry = [&tiff](unsigned tag, unsigned type, std::uint32_t value) {
@@ -131,7 +131,7 @@ Bytes tiffBomb(std::uint32_t width, std::uint32_t height) {
     entry(256, 4, width);
     entry(257, 4, height);
     entry(258, 3, 8);
-    entry(259, 3, 1);
+    entry(259, 3, compression);
     entry(262, 3, 1);
     entry(273, 4, dataAt);
     entry(277, 3, 1);
@@ -145,6 +145,7 @@ Bytes tiffBomb(std::uint32_t width, std::uint32_t height) {
 struct BombCase {
     const char* name;
     std::function<Bytes()> make;
+    const char* says = ""; ///< part of the refusal
 };
 
 void PrintTo(const BombCase& c, std::ostream* os) { *os << c.name; }
@@ -157,6 +158,8 @@ TEST_P(Bomb, IsRefusedFromTheHeader) {
         const DecodedPicture picture = decodeImageData(bytes, GetParam().name, request);
         EXPECT_FALSE(picture.ok());
         EXPECT_FALSE(picture.result.error.empty());
+        EXPECT_NE(picture.result.error.find(GetParam().says), std::string::npos)
+            << picture.result.error;
     }
 }
 
@@ -168,7 +171,10 @@ INSTANTIATE_TEST_SUITE_P(
                     BombCase{"png_20000.png", [] { return pngBomb(20000, 20000); }},
                     BombCase{"png_wide.png", [] { return pngBomb(0x7FFFFFFF, 1); }},
                     BombCase{"tiff_60000.tif", [] { return tiffBomb(60000, 60000); }},
-                    BombCase{"tiff_20000.tif", [] { return tiffBomb(20000, 20000); }}),
+                    BombCase{"tiff_20000.tif", [] { return tiffBomb(20000, 20000); }},
+                    // No decoder for the scheme: refused before libtiff tries each row.
+                    BombCase{"tiff_unknown_scheme.tif", [] { return tiffBomb(30000, 6000, 0x405); },
+                             "compression scheme 1029 is not supported"}),
     [](const testing::TestParamInfo<BombCase>& info) {
         std::string name = info.param.name;
         return name.substr(0, name.find('.'));
