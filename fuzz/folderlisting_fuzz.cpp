@@ -58,7 +58,7 @@ private:
     fs::path mPath;
 };
 
-enum class Listed { No, Yes, Maybe };
+enum class Listed { No, Yes };
 
 /// Makes the entry; says whether the folder must list it (its name aside).
 Listed make(const fs::path& folder, Kind kind, const std::string& name) {
@@ -71,11 +71,7 @@ Listed make(const fs::path& folder, Kind kind, const std::string& name) {
         return fs::is_regular_file(path, ec) ? Listed::Yes : Listed::No;
     case Kind::Folder: fs::create_directory(path, ec); return Listed::No;
     case Kind::BrokenLink: fs::create_symlink(folder / "missing", path, ec); return Listed::No;
-    case Kind::DeviceLink:
-        // Listed today: the folder reader follows the link only to see that it is not broken.
-        // Harmless, as the picture reader opens regular files only.
-        fs::create_symlink("/dev/null", path, ec);
-        return ec ? Listed::No : Listed::Maybe;
+    case Kind::DeviceLink: fs::create_symlink("/dev/null", path, ec); return Listed::No;
     case Kind::FileLink:
         std::ofstream(folder / ".target") << 'x';
         fs::create_symlink(folder / ".target", path, ec);
@@ -152,8 +148,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             check(folded < 0 || (folded == 0 && names[i - 1] <= names[i]));
         }
         const QByteArray raw = QFile::encodeName(names[i]);
-        if (QFile::decodeName(raw) == names[i] && std::binary_search(expected.begin(),
-                expected.end(), raw.toStdString()))
+        if (QFile::decodeName(raw) == names[i])
             check(QFileInfo(joinFolderAndName(folder, names[i])).isFile());
     }
     if (limit >= qsizetype(expected.size() + optional)) {

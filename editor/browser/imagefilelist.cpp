@@ -44,10 +44,13 @@ QStringList listImageFiles(const QString& folder, int limit) {
     if (folder.isEmpty()) return {};
     const QDir dir(folder);
     // Files only (links to files count), no hidden ones; System is left out, which drops
-    // devices, sockets and broken links.
+    // devices, sockets and broken links. A link to a device still passes that filter, so each
+    // name is checked to lead to a regular file (joined by hand: QDir::filePath takes a name
+    // that starts with ':' for a resource path).
     QStringList names;
     for (const QString& name : dir.entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::NoSort))
-        if (matchesImagePattern(name)) names << name;
+        if (matchesImagePattern(name) && QFileInfo(joinFolderAndName(folder, name)).isFile())
+            names << name;
     std::sort(names.begin(), names.end(), listedBefore);
     if (names.size() > limit) names.resize(std::max(0, limit));
     return names;

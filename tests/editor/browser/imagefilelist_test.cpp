@@ -19,10 +19,14 @@ TEST(ImageFileList, ListsPlainPictureFilesInCaseBlindOrder) {
     for (const char* name : {"b.png", "A.JPG", "c.Tif", "a.jpg", "x.tiff", "notes.txt", "pcx",
                              "d.kqp", ".hidden.png", "e.pic.bak"})
         touch(dir.filePath(name));
+    touch(dir.path() + "/:colon.bmp"); // not a resource path here
     ASSERT_TRUE(QDir(dir.path()).mkdir("folder.jpg"));
     ASSERT_TRUE(QFile::link(dir.filePath("gone.png"), dir.filePath("broken.png")));
+    ASSERT_TRUE(QFile::link("/dev/null", dir.filePath("device.pcx")));
+    ASSERT_TRUE(QFile::link(dir.filePath("b.png"), dir.filePath("linked.png")));
     EXPECT_EQ(listImageFiles(dir.path()),
-              QStringList({"A.JPG", "a.jpg", "b.png", "c.Tif", "d.kqp", "x.tiff"}));
+              QStringList({":colon.bmp", "A.JPG", "a.jpg", "b.png", "c.Tif", "d.kqp", "linked.png",
+                           "x.tiff"}));
 }
 
 TEST(ImageFileList, KeepsTheFirstFilesInSortOrderUpToTheLimit) {
