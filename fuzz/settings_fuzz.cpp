@@ -3,6 +3,7 @@
 // two screens. Checks: folder values are never longer than a folder setting may be; a stored
 // placement is within its limits, and once fitted lies on a screen at no less than the
 // window's smallest size; what was read, written to a new file and read again, is the same.
+#include "scratchfolder.h"
 #include "editor/shell/settings.h"
 #include "platform/settingsstore.h"
 
@@ -27,23 +28,7 @@ const QString StartFolder = QStringLiteral("/start");
 const QList<QRect> Screens = {QRect(0, 0, 1920, 1080), QRect(1920, -200, 1280, 1024)};
 constexpr QSize Minimum{640, 480};
 
-std::filesystem::path gScratchFolder;
-
-void removeScratchFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(gScratchFolder, ignored);
-}
-
-/// A private folder for the two settings files, made once and removed at exit.
-const std::filesystem::path& scratchFolder() {
-    if (gScratchFolder.empty()) {
-        char pattern[] = "/tmp/slidora-settings-fuzz-XXXXXX";
-        check(::mkdtemp(pattern) != nullptr);
-        gScratchFolder = pattern;
-        std::atexit(removeScratchFolder);
-    }
-    return gScratchFolder;
-}
+const std::filesystem::path& scratchFolder() { return slidora::fuzz::scratchFolder("settings"); }
 
 QString writeFile(const char* name, const std::uint8_t* data, std::size_t size) {
     const QString path = QString::fromStdString((scratchFolder() / name).string());

@@ -4,6 +4,7 @@
 // refusal carries a message; an unpacked bundle names a member it wrote and the folder lies in
 // the scratch folder; and whether unpacking worked or not, nothing is left behind once the
 // result is dropped.
+#include "scratchfolder.h"
 #include "platform/stub/bundleunpacker.h"
 #include "platform/stub/elfimageend.h"
 
@@ -22,23 +23,7 @@ void check(bool condition) {
 /// The bundle's own file name: the member the stub would start.
 constexpr const char* BundleName = "Show.exe";
 
-std::filesystem::path gScratchFolder;
-
-void removeScratchFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(gScratchFolder, ignored);
-}
-
-/// Made once per run and removed at exit.
-const std::filesystem::path& scratchFolder() {
-    if (gScratchFolder.empty()) {
-        char pattern[] = "/tmp/slidora-stub-fuzz-XXXXXX";
-        check(::mkdtemp(pattern) != nullptr);
-        gScratchFolder = pattern;
-        std::atexit(removeScratchFolder);
-    }
-    return gScratchFolder;
-}
+const std::filesystem::path& scratchFolder() { return slidora::fuzz::scratchFolder("stub"); }
 
 bool isEmptyFolder(const std::filesystem::path& folder) {
     std::error_code ec;
