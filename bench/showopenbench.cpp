@@ -26,7 +26,7 @@
 #include "editor/show/slidethumbs.h"
 #include "imaging/photo.h"
 #include "model/showdocument.h"
-#include "tests/editor/shell/memorysettingsstore.h"
+#include "tests/support/memorysettingsstore.h"
 
 #include <QApplication>
 #include <QDir>
@@ -225,10 +225,10 @@ struct OpenRun {
 };
 
 QString checkShow(slidora::MainWindow& main, const SingleCore& reference) {
-    if (main.Show.SlideCount != SlideCount)
-        return QString("the show has %1 slides").arg(main.Show.SlideCount);
+    if (main.document().slideCount() != SlideCount)
+        return QString("the show has %1 slides").arg(main.document().slideCount());
     for (int i = 0; i < SlideCount; ++i)
-        if (main.Show.thumb(i) != reference.tiles[std::size_t(i) % reference.tiles.size()])
+        if (main.document().tile(i) != reference.tiles[std::size_t(i) % reference.tiles.size()])
             return QString("tile %1 differs from the sequential tile of its picture").arg(i);
     if (main.slideCountLabel->text() != slidora::slideCounterText(SlideCount))
         return "the counter reads \"" + main.slideCountLabel->text() + "\"";

@@ -94,11 +94,13 @@ int main(int argc, char** argv) {
     MainWindow main(store);
     main.AppSettings.LoopSlideShow = true;
     main.AppSettings.HideEditor = true;
+    std::vector<TSlideRecord> records;
     for (const QString& name : files) {
         TSlideRecord record = newSlideRecord(QFile::encodeName(dir.filePath(name)).toStdString(), {});
         record.DelaySeconds = 5;
-        main.Show.append(record);
+        records.push_back(record);
     }
+    main.document().reset(records);
     std::printf("%d pictures of %s, %d slide changes each, due time to painted (ms)\n",
                 int(files.size()), qPrintable(files.first()), changes);
     std::printf("%-12s %22s %22s\n", "window", "without read-ahead", "with read-ahead");

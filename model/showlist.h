@@ -1,6 +1,6 @@
 #pragma once
-// The show being edited: the slide records in play order with one thumbnail per slide, kept
-// parallel, and the flags that travel with them. Used on the user-interface thread only.
+// The slides of a show: the slide records in play order with one thumbnail per slide, kept
+// parallel. Used on the user-interface thread only.
 
 #include "model/sliderecord.h"
 
@@ -28,12 +28,6 @@ public:
                  mThumbs(std::make_unique<Thumb[]>(Capacity)) {}
 
     int SlideCount = 0;
-    /// Set by every edit of the slides below, so no change can be lost without the close
-    /// question; cleared when the show matches its document (loaded or saved) or is new.
-    bool ShowModified = false;
-    bool StopRequested = false;
-    bool ResetAfterClear = true;
-    SlideClipboardEntry<Thumb> SlideClipboard;
 
     TSlideRecord& slide(int p) { return mSlides[checked(p)]; }
     const TSlideRecord& slide(int p) const { return mSlides[checked(p)]; }
@@ -46,7 +40,6 @@ public:
         if (isFull()) return false;
         mSlides[SlideCount] = record;
         ++SlideCount;
-        ShowModified = true;
         return true;
     }
 
@@ -60,7 +53,6 @@ public:
             for (int i = SlideCount; i >= p; --i) copySlot(i, i + 1);
         mSlides[p] = record;
         ++SlideCount;
-        ShowModified = true;
         return true;
     }
 
@@ -70,7 +62,6 @@ public:
         if (p < 0 || p >= SlideCount) return false;
         for (int i = p; i < SlideCount; ++i) copySlot(i + 1, i);
         --SlideCount;
-        ShowModified = true;
         return true;
     }
 
@@ -86,20 +77,17 @@ public:
             for (int i = from; i > to; --i) copySlot(i - 1, i);
         mSlides[to] = record;
         mThumbs[to] = std::move(thumb);
-        if (from != to) ShowModified = true;
         return true;
     }
 
     /// Empties the list; records are not cleared.
     void clear() { SlideCount = 0; }
 
-    /// Replaces the list by `records` (at most MaxSlides are taken): the show is now the
-    /// document it was read from, unmodified.
+    /// Replaces the list by `records` (at most MaxSlides are taken).
     void replaceAll(std::span<const TSlideRecord> records) {
         const std::size_t n = std::min<std::size_t>(records.size(), MaxSlides);
         std::copy_n(records.begin(), n, mSlides.get());
         SlideCount = static_cast<int>(n);
-        ShowModified = false;
     }
 
     /// Gives every slide the new delay, hold-for-audio and show-text defaults.
@@ -109,7 +97,6 @@ public:
             mSlides[i].UseAudioTime = d.holdSlideForAudio ? 1 : 0;
             mSlides[i].ShowText = d.showTextOnEachSlide ? 1 : 0;
         }
-        if (SlideCount > 0) ShowModified = true;
     }
 
     std::span<const TSlideRecord> records() const {

@@ -379,7 +379,7 @@ void ImageBrowser::autoScroll(int rows) {
     grid.setTopRow(grid.topRow() + rows);
     grid.viewport()->repaint();
     // Further moves over the zone run inside this wait and scroll again.
-    WaitWithMessages(AutoScrollWaitMs, mMain.Show.StopRequested, *mClock);
+    WaitWithMessages(AutoScrollWaitMs, mMain.session().stopRequested, *mClock);
 }
 
 void ImageBrowser::drop(QPoint gridPos) {
@@ -387,8 +387,8 @@ void ImageBrowser::drop(QPoint gridPos) {
     const TableCell cell = grid.cellAt(gridPos);
     int row = cell.row, column = cell.column;
     if (!cell.isValid()) { // not on a cell: the cell just after the last slide
-        row = mMain.SlideCount() / GridColumns;
-        column = mMain.SlideCount() % GridColumns;
+        row = mMain.document().slideCount() / GridColumns;
+        column = mMain.document().slideCount() % GridColumns;
     }
     if (column == 0 && row > grid.rowCount() - 1) grid.setRowCount(row + 1);
     grid.setActiveCell(row, column);

@@ -6,8 +6,6 @@
 #include "editor/shell/editorwindows.h"
 #include "editor/shell/mainwindow.h"
 #include "editor/shell/waitwithmessages.h"
-#include "editor/show/countertext.h"
-#include "editor/show/showedits.h"
 #include "editor/show/slidethumbs.h"
 #include "editor/show/slidetile.h"
 #include "platform/table/tiletable.h"
@@ -68,7 +66,7 @@ ShowGridEditor::ShowGridEditor(MainWindow& main)
 }
 
 int ShowGridEditor::insertionPosition() {
-    const int count = mMain.Show.SlideCount;
+    const int count = mMain.document().slideCount();
     const int p = mMain.currentPosition();
     if (p <= count)
         return p;
@@ -84,7 +82,7 @@ bool ShowGridEditor::insertListImage(int row, int p) {
     // gap is opened, so nothing runs between opening the gap and filling it.
     const QImage tile = mMain.listTile ? mMain.listTile(row) : drawTile({}, path, false);
     const QByteArray bytes = QFile::encodeName(path);
-    return mMain.showEdits().insert(
+    return mMain.document().insert(
         p, newSlideRecord(std::string_view(bytes.constData(), bytes.size()),
                           mMain.AppSettings.slideDefaults()),
         tile);
@@ -94,7 +92,7 @@ void ShowGridEditor::addSelected(bool fromButton) {
     if (mMain.ImagePathList.isEmpty())
         return;
     BusyCursor busy;
-    ShowEdits::Step step(mMain.showEdits(), tr("Add Selected"));
+    ShowDocument::Step step(mMain.document(), tr("Add Selected"));
     TileTable& grid = *mMain.showGrid;
     const int top = grid.topRow();
     mMain.addSelectedButton->setEnabled(false);
@@ -103,7 +101,7 @@ void ShowGridEditor::addSelected(bool fromButton) {
     if (!selected.isEmpty()) {
         // Every row goes to the same place, the last first, so they end up in list order.
         for (auto row = selected.crbegin(); row != selected.crend(); ++row) {
-            if (mMain.Show.isFull()) {
+            if (mMain.document().isFull()) {
                 busy.restore();
                 showSlideLimitMessage();
                 break;
@@ -111,7 +109,7 @@ void ShowGridEditor::addSelected(bool fromButton) {
             if (insertListImage(*row, p))
                 grid.setFocus();
         }
-    } else if (mMain.Show.isFull()) {
+    } else if (mMain.document().isFull()) {
         busy.restore();
         showSlideLimitMessage();
     } else {
@@ -129,11 +127,11 @@ void ShowGridEditor::addAll(bool fromButton) {
     if (mMain.ImagePathList.isEmpty())
         return;
     BusyCursor busy;
-    ShowEdits::Step step(mMain.showEdits(), tr("Add All"));
+    ShowDocument::Step step(mMain.document(), tr("Add All"));
     mMain.addAllButton->setEnabled(false);
     const int p = insertionPosition();
     for (int row = int(mMain.ImagePathList.size()) - 1; row >= 0; --row) {
-        if (mMain.Show.isFull()) {
+        if (mMain.document().isFull()) {
             busy.restore();
             showSlideLimitMessage();
             break;
@@ -152,17 +150,16 @@ void ShowGridEditor::addAll(bool fromButton) {
 
 bool ShowGridEditor::insertBlankSlide() {
     BusyCursor busy;
-    ShowEdits::Step step(mMain.showEdits(), tr("Insert Blank Slide"));
+    ShowDocument::Step step(mMain.document(), tr("Insert Blank Slide"));
     TileTable& grid = *mMain.showGrid;
     const int top = grid.topRow();
     const int p = insertionPosition();
-    SlideShowList& show = mMain.Show;
     bool inserted = false;
-    if (show.isFull()) {
+    if (mMain.document().isFull()) {
         busy.restore();
         showSlideLimitMessage();
     } else {
-        inserted = mMain.showEdits().insert(
+        inserted = mMain.document().insert(
             p, newSlideRecord(BlankImage, mMain.AppSettings.slideDefaults()),
             blankSlideTile(mMain.thumbs().readDevicePixelRatio(&mMain)));
     }
@@ -191,16 +188,16 @@ void ShowGridEditor::deleteSelection() {
 
 void ShowGridEditor::deleteActiveSlide() {
     TileTable& grid = *mMain.showGrid;
-    SlideShowList& show = mMain.Show;
+    const ShowDocument& document = mMain.document();
     const int top = grid.topRow();
     const int b = mMain.currentPosition();
     std::optional<BusyCursor> busy;
-    ShowEdits::Step step(mMain.showEdits(), tr("Delete"));
-    if (show.SlideCount > 0) {
-        if (b >= show.SlideCount)
+    ShowDocument::Step step(mMain.document(), tr("Delete"));
+    if (document.slideCount() > 0) {
+        if (b >= document.slideCount())
             return;
         busy.emplace();
-        mMain.showEdits().remove(b);
+        mMain.document().remove(b);
     }
     grid.suspendPainting();
     updateRowCount();
@@ -211,16 +208,13 @@ void ShowGridEditor::deleteActiveSlide() {
 }
 
 void ShowGridEditor::updateRowCount() {
-    mMain.showGrid->setRowCount(gridRowsFor(mMain.Show.SlideCount));
+    mMain.showGrid->setRowCount(gridRowsFor(mMain.document().slideCount()));
 }
 
 void ShowGridEditor::updateCounterAndButtons() {
-    const int count = mMain.Show.SlideCount;
-    mMain.slideCountLabel->setText(slideCounterText(count));
-    const bool room = count < MaxSlides;
-    mMain.addSelectedButton->setEnabled(room);
-    mMain.addAllButton->setEnabled(room);
-    mMain.refreshTitle();
+    // The document tells the counter and buttons of a changed count; an add that changed
+    // nothing still takes its buttons back from the state it set while it ran.
+    mMain.showSlideCount(mMain.document().slideCount());
 }
 
 // Mouse and focus in the grid.
@@ -272,10 +266,10 @@ void ShowGridEditor::showGridPressed(QMouseEvent* event) {
 void ShowGridEditor::showGridDoubleClicked() {
     mMain.showGrid->setFocus();
     const int p = mMain.currentPosition();
-    const SlideShowList& show = mMain.Show;
-    if (p >= show.SlideCount || show.slide(p).isBlank() || !previewImage)
+    const ShowDocument& document = mMain.document();
+    if (p >= document.slideCount() || document.slide(p).isBlank() || !previewImage)
         return;
-    previewImage(QFile::decodeName(QByteArray::fromStdString(show.slide(p).ImageFile.str())));
+    previewImage(QFile::decodeName(QByteArray::fromStdString(document.slide(p).ImageFile.str())));
 }
 
 void ShowGridEditor::showGridRightClicked(QPoint viewportPos, bool fromMenu) {
@@ -286,7 +280,7 @@ void ShowGridEditor::showGridRightClicked(QPoint viewportPos, bool fromMenu) {
         if (cell.isValid())
             grid.setActiveCell(cell.row, cell.column);
     }
-    if (mMain.currentPosition() < mMain.Show.SlideCount && openProperties)
+    if (mMain.currentPosition() < mMain.document().slideCount() && openProperties)
         openProperties();
 }
 
@@ -296,8 +290,8 @@ void ShowGridEditor::showGridMouseMoved(QMouseEvent* event) {
     const QPoint pos = event->position().toPoint();
     if (autoScroll(pos.y()))
         return;
-    const SlideShowList& show = mMain.Show;
-    if (show.SlideCount == 0 || mMain.currentPosition() >= show.SlideCount) {
+    const int count = mMain.document().slideCount();
+    if (count == 0 || mMain.currentPosition() >= count) {
         mGridDragArmed = false;
         return;
     }
@@ -319,7 +313,7 @@ bool ShowGridEditor::autoScroll(int y) {
     grid.setTopRow(top + step);
     grid.refresh();
     // Keeps the window alive; a release during the wait runs nested and ends the drag.
-    WaitWithMessages(AutoScrollWaitMs, mMain.Show.StopRequested, *mClock);
+    WaitWithMessages(AutoScrollWaitMs, mMain.session().stopRequested, *mClock);
     return true;
 }
 
@@ -334,20 +328,18 @@ void ShowGridEditor::showGridReleased(QMouseEvent* event) {
 }
 
 void ShowGridEditor::moveDraggedSlide(int row, int column) {
-    SlideShowList& show = mMain.Show;
+    const int count = mMain.document().slideCount();
     const int s = positionOf(mDragOriginRow, mDragOriginColumn);
     const int t = positionOf(row, column);
     // The press may have been off every cell, and the show may have changed during an
     // auto-scroll wait: only a slide that is still there is moved.
-    if (mDragOriginRow < 0 || mDragOriginColumn < 0 || s >= show.SlideCount)
+    if (mDragOriginRow < 0 || mDragOriginColumn < 0 || s >= count)
         return;
-    if (t > s && t >= show.SlideCount)
+    if (t > s && t >= count)
         return;
-    ShowEdits::Step step(mMain.showEdits(), tr("Move"));
-    mMain.showEdits().move(s, t);
+    ShowDocument::Step step(mMain.document(), tr("Move"));
+    mMain.document().move(s, t);
     mMain.showGrid->setActiveCell(row, column);
-    mMain.showGrid->refresh();
-    mMain.refreshTitle();
 }
 
 void ShowGridEditor::setDragCursor(bool drag) {

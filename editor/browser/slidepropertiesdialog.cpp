@@ -4,7 +4,7 @@
 #include "editor/shell/help.h"
 #include "editor/shell/mainwindow.h"
 #include "editor/show/audiomark.h"
-#include "editor/show/showedits.h"
+#include "editor/document/showdocument.h"
 #include "editor/show/slidethumbs.h"
 #include "editor/show/slidetile.h"
 #include "platform/media/mediaplayer.h"
@@ -268,22 +268,20 @@ void SlidePropertiesDialog::createControls() {
 }
 
 bool SlidePropertiesDialog::openForSlide(MainWindow& main, int position) {
-    if (position < 0 || position >= main.Show.SlideCount)
+    if (position < 0 || position >= main.document().slideCount())
         return false;
     mMain = &main;
     mPosition = position;
-    loadSlide(main.Show.slide(position), main.Show.thumb(position), position);
+    loadSlide(main.document().slide(position), main.document().tile(position), position);
     const bool confirmed = exec() == QDialog::Accepted;
     // Slides added while the dialog was open (a hand-off, say) come after this one; a show
     // that no longer holds the position gets nothing.
-    if (confirmed && position < main.Show.SlideCount) {
+    if (confirmed && position < main.document().slideCount()) {
         // OK marks the show modified even when nothing changed, so it is always one step.
-        TSlideRecord edited = main.Show.slide(position);
+        TSlideRecord edited = main.document().slide(position);
         writeFields(editedFields(), mLoaded, edited);
-        ShowEdits::Step step(main.showEdits(), tr("Image Properties"));
-        main.showEdits().replace(position, edited, mPreview);
-        main.showGrid->refresh();
-        main.refreshTitle();
+        ShowDocument::Step step(main.document(), tr("Image Properties"));
+        main.document().replace(position, edited, mPreview);
     }
     mMain = nullptr;
     return confirmed;

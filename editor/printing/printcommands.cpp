@@ -36,10 +36,7 @@ void PrintCommands::printShow() {
     SheetOptions options = mDialog.options();
     options.showName = mMain.showPathEdit->text();
     options.printedAt = QDateTime::currentDateTime();
-    std::vector<TSlideRecord> records;
-    records.reserve(std::size_t(mMain.SlideCount()));
-    for (int i = 0; i < mMain.SlideCount(); ++i)
-        records.push_back(mMain.Show.slide(i));
+    const auto records = mMain.document().records();
     const std::vector<PrintSlide> slides = printSlidesOf(records);
 
     PrintReport report;
@@ -64,9 +61,9 @@ QString PrintCommands::focusedImagePath() const {
         return {};
     }
     const int position = mMain.currentPosition();
-    if (position < 0 || position >= mMain.SlideCount())
+    if (position < 0 || position >= mMain.document().slideCount())
         return {};
-    return recordText(mMain.Show.slide(position).ImageFile.view()).trimmed();
+    return recordText(mMain.document().slide(position).ImageFile.view()).trimmed();
 }
 
 void PrintCommands::printImage() {

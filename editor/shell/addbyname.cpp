@@ -2,7 +2,7 @@
 
 #include "editor/shell/mainwindow.h"
 #include "editor/show/gridgeometry.h"
-#include "editor/show/showedits.h"
+#include "editor/document/showdocument.h"
 #include "editor/show/showfilecommands.h"
 #include "editor/show/slidethumbs.h"
 #include "model/sliderecord.h"
@@ -22,7 +22,7 @@ constexpr int MaxNamesConsidered = 500;
 /// Why `name` is not added as a slide; empty when it is added.
 QString refusalOf(const MainWindow& main, const QString& name) {
     if (name.isEmpty()) return QStringLiteral("empty name");
-    if (main.Show.isFull()) return QStringLiteral("the show already has 500 slides");
+    if (main.document().isFull()) return QStringLiteral("the show already has 500 slides");
     if (!hasImageExtension(name)) return QStringLiteral("not a picture file name");
     if (!QFileInfo(name).isFile()) return QStringLiteral("no such file");
     return {};
@@ -33,7 +33,7 @@ bool qualifies(const MainWindow& main, const QString& name) {
 }
 
 void updateRowCount(MainWindow& main) {
-    const int count = main.Show.SlideCount;
+    const int count = main.document().slideCount();
     main.showGrid->setRowCount(gridRowsFor(count));
 }
 
@@ -71,18 +71,12 @@ QString cutToRecordPath(const QString& name) {
 }
 
 bool addImageSlideByName(MainWindow& main, const QString& name) {
-    const int k = main.Show.SlideCount;
-    const bool wasModified = main.Show.ShowModified;
     const QByteArray bytes = QFile::encodeName(name);
-    if (!main.Show.append(newSlideRecord(std::string_view(bytes.constData(), bytes.size()),
-                                         main.AppSettings.slideDefaults())))
-        return false;
-    main.thumbs().MakeSlideThumb(main.gridView(), k);
-    const bool added = main.Show.SlideCount > k;
-    // A picture that would not decode was taken out again: the show is as it was.
-    if (!added) main.Show.ShowModified = wasModified;
-    else main.showEdits().noteInserted(k);
-    return added;
+    // A picture that would not decode is not added: the show stays as it was.
+    return main.thumbs().MakeSlideThumb(
+        {main.document(), *main.showGrid, &main},
+        newSlideRecord(std::string_view(bytes.constData(), bytes.size()),
+                       main.AppSettings.slideDefaults()));
 }
 
 void processCommandLine(MainWindow& main, const QStringList& parameters) {
@@ -91,8 +85,7 @@ void processCommandLine(MainWindow& main, const QStringList& parameters) {
         main.showCommands()->LoadShowFile(parameters.first());
         return;
     }
-    ShowEdits::Step step(main.showEdits(), QObject::tr("Add Pictures"));
-    main.Show.clear();
+    ShowDocument::Step step(main.document(), QObject::tr("Add Pictures"));
     for (int j = 1; j <= parameters.size() && j < MaxNamesConsidered; ++j) {
         const QString name = cutToRecordPath(parameters[j - 1]);
         const QString refusal = refusalOf(main, name);
@@ -106,26 +99,23 @@ void processCommandLine(MainWindow& main, const QStringList& parameters) {
                          qPrintable(parameters[j - 1]));
     }
     updateRowCount(main);
-    main.refreshTitle();
 }
 
 void receiveHandOffName(MainWindow& main, const QString& received) {
     const QString name = trimSpacesAndControls(received);
     if (!qualifies(main, name)) return;
-    ShowEdits::Step step(main.showEdits(), QObject::tr("Add Handed-Over Picture"));
+    ShowDocument::Step step(main.document(), QObject::tr("Add Handed-Over Picture"));
     addImageSlideByName(main, name);
     updateRowCount(main);
-    main.refreshTitle();
 }
 
 void addDroppedFiles(MainWindow& main, const QStringList& names) {
-    ShowEdits::Step step(main.showEdits(), QObject::tr("Add Dropped Files"));
+    ShowDocument::Step step(main.document(), QObject::tr("Add Dropped Files"));
     for (int place = 0; place < names.size() && place < MaxNamesConsidered; ++place) {
         const QString name = cutToRecordPath(names[place]);
         if (qualifies(main, name)) addImageSlideByName(main, name);
     }
     updateRowCount(main);
-    main.refreshTitle();
 }
 
 } // namespace slidora

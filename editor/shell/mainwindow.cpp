@@ -7,7 +7,6 @@
 #include "editor/shell/help.h"
 #include "editor/shell/preferencesdialog.h"
 #include "editor/show/countertext.h"
-#include "editor/show/showedits.h"
 #include "editor/show/showfilecommands.h"
 #include "editor/show/slidethumbs.h"
 #include "editor/show/tilepainter.h"
@@ -127,8 +126,8 @@ MainWindow::MainWindow(SettingsStore& store, QWidget* parent)
     client->layOut = [this](QSize size) { layOutControls(size); };
     layOutControls(client->minimumSize());
     createMenus();
-    mShowEdits = new ShowEdits(*this);
-    connectShowEdits();
+    mDocument = new ShowDocument(this);
+    connectDocument();
     mDefaultDialogs = std::make_unique<QtShowFileDialogs>();
     mShowCommands = new ShowFileCommands(*this, *mDefaultDialogs);
     connectShowCommands();
@@ -214,7 +213,7 @@ void MainWindow::createControls(QWidget* client) {
     showGrid->setObjectName("showGrid");
     showGrid->setRowCount(4); // the empty rows it shows until the first edit
     showGrid->setCellData([this](int row, int column) -> const QImage* {
-        const QImage& tile = Show.thumb(row * GridColumns + column);
+        const QImage& tile = mDocument->tile(row * GridColumns + column);
         return tile.isNull() ? nullptr : &tile;
     });
     showGrid->setCellPainter(paintBitmapCellOnWhite);
@@ -252,8 +251,6 @@ void MainWindow::layOutControls(QSize client) {
     showGrid->setGeometry(2, 2, gridWidth, gridHeight + 4);
     slideCountLabel->setGeometry(150, 384 + dy, 200, 18);
 }
-
-ShowGridView MainWindow::gridView() { return {Show, *showGrid, *slideCountLabel, this}; }
 
 void MainWindow::createMenus() {
     QMenu* file = menuBar()->addMenu("&File");
@@ -315,11 +312,26 @@ void MainWindow::connectShowCommands() {
     connect(openShowButton, &QToolButton::clicked, mShowCommands, &ShowFileCommands::Open);
     connect(saveShowAsAction, &QAction::triggered, mShowCommands, &ShowFileCommands::SaveShowFile);
     connect(saveAction, &QAction::triggered, mShowCommands, &ShowFileCommands::save);
-    connect(mShowCommands, &ShowFileCommands::documentStateChanged, this, &MainWindow::refreshTitle);
 }
 
-void MainWindow::connectShowEdits() {
-    QUndoStack& stack = mShowEdits->stack();
+void MainWindow::connectDocument() {
+    ShowDocument& document = *mDocument;
+    connect(&document, &ShowDocument::modifiedChanged, this, &MainWindow::refreshTitle);
+    connect(&document, &ShowDocument::pathChanged, this, &MainWindow::refreshTitle);
+    connect(&document, &ShowDocument::slideCountChanged, this, &MainWindow::showSlideCount);
+    for (auto changed : {&ShowDocument::slidesReset, &ShowDocument::slidesChanged})
+        connect(&document, changed, showGrid, &TileTable::refresh);
+    connect(&document, &ShowDocument::slideInserted, showGrid, &TileTable::refresh);
+    connect(&document, &ShowDocument::slideRemoved, showGrid, &TileTable::refresh);
+    connect(&document, &ShowDocument::slideMoved, showGrid, &TileTable::refresh);
+    connect(&document, &ShowDocument::slideChanged, showGrid, &TileTable::refresh);
+    connect(&document, &ShowDocument::placeRestored, this, &MainWindow::restoreGridPlace);
+    document.setPlaceSource([this] {
+        return GridPlace{showGrid->activeRow(), showGrid->activeColumn(), showGrid->topRow(),
+                         showGrid->rowCount()};
+    });
+
+    QUndoStack& stack = document.undoStack();
     connect(&stack, &QUndoStack::undoTextChanged, this, [this](const QString& text) {
         undoAction->setText(text.isEmpty() ? "&Undo" : "&Undo " + text);
     });
@@ -333,23 +345,37 @@ void MainWindow::connectShowEdits() {
 void MainWindow::undoEdit() {
     if (focusTarget() == FocusTarget::ShowPathBox) showPathEdit->undo();
     else if (focusTarget() == FocusTarget::ImageFolderBox) imageFolderEdit->undo();
-    else mShowEdits->undo();
+    else mDocument->undo();
 }
 
 void MainWindow::redoEdit() {
     if (focusTarget() == FocusTarget::ShowPathBox) showPathEdit->redo();
     else if (focusTarget() == FocusTarget::ImageFolderBox) imageFolderEdit->redo();
-    else mShowEdits->redo();
+    else mDocument->redo();
+}
+
+void MainWindow::showSlideCount(int count) {
+    slideCountLabel->setText(slideCounterText(count));
+    const bool room = count < MaxSlides;
+    addSelectedButton->setEnabled(room);
+    addAllButton->setEnabled(room);
+}
+
+void MainWindow::restoreGridPlace(const GridPlace& place) {
+    showGrid->setRowCount(place.rowCount);
+    showGrid->setActiveCell(place.activeRow, place.activeColumn);
+    showGrid->setTopRow(place.topRow);
+    showGrid->refresh();
 }
 
 void MainWindow::refreshTitle() {
-    const QString document = mShowCommands ? mShowCommands->documentPath() : QString();
+    const QString document = mDocument->path();
     const QString title = document.isEmpty()
                               ? QString(ProgramTitle)
                               : QFileInfo(document).fileName() + "[*] \u2013 " + ProgramTitle;
     if (windowTitle() != title) setWindowTitle(title);
     // Only a document's title carries the modified mark.
-    setWindowModified(!document.isEmpty() && Show.ShowModified);
+    setWindowModified(!document.isEmpty() && mDocument->isModified());
 }
 
 void MainWindow::setShowFileDialogs(ShowFileDialogs* dialogs) {
@@ -358,11 +384,9 @@ void MainWindow::setShowFileDialogs(ShowFileDialogs* dialogs) {
 
 void MainWindow::initialiseShowAndSettings() {
     AppSettings = readSettings(mStore, defaultFolder());
-    Show.ShowModified = false;
-    Show.ResetAfterClear = true;
+    mSession.resetAfterClear = true;
     enterStartFolders(AppSettings, QCoreApplication::applicationDirPath());
     imageFolderEdit->setText(AppSettings.ImageFolder);
-    Show.SlideCount = 0;
     mListFolderOnActivation = true;
 }
 
@@ -382,16 +406,16 @@ FocusTarget MainWindow::focusTarget() const {
 MenuState MainWindow::menuState() const {
     MenuState s;
     s.focus = focusTarget();
-    s.slideCount = Show.SlideCount;
+    s.slideCount = mDocument->slideCount();
     s.currentPosition = currentPosition();
     s.listedFiles = listedFileCount();
     const QLineEdit* box = s.focus == FocusTarget::ShowPathBox ? showPathEdit : imageFolderEdit;
     s.boxTextEmpty = box->text().isEmpty();
     const QMimeData* clip = QGuiApplication::clipboard()->mimeData();
     s.clipboardHasText = clip && clip->hasText();
-    s.slideClipboardHasImage = !Show.SlideClipboard.isEmpty();
-    s.canUndo = mShowEdits->canUndo();
-    s.canRedo = mShowEdits->canRedo();
+    s.slideClipboardHasImage = !mSession.slideClipboard.isEmpty();
+    s.canUndo = mDocument->canUndo();
+    s.canRedo = mDocument->canRedo();
     return s;
 }
 
@@ -493,13 +517,13 @@ void MainWindow::firstActivation() {
 }
 
 bool MainWindow::confirmClose() {
-    if (!Show.ShowModified || Show.SlideCount == 0) return true;
-    Show.StopRequested = false;
-    Show.ResetAfterClear = false;
+    if (!mDocument->isModified() || mDocument->slideCount() == 0) return true;
+    mSession.stopRequested = false;
+    mSession.resetAfterClear = false;
     mShowCommands->New();
-    Show.ResetAfterClear = true;
+    mSession.resetAfterClear = true;
     // Saved, or answered No (the list is empty now); otherwise keep the window and the show.
-    return Show.StopRequested || Show.SlideCount == 0;
+    return mSession.stopRequested || mDocument->slideCount() == 0;
 }
 
 Settings MainWindow::settingsForWriting() const { return AppSettings; }

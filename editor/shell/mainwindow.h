@@ -2,9 +2,10 @@
 // The editor's main window: path boxes, the image list, the show grid, the menus, and the
 // show and settings that every command works on.
 
+#include "editor/document/showdocument.h"
+#include "editor/shell/editorsession.h"
 #include "editor/shell/menuenabling.h"
 #include "editor/shell/settings.h"
-#include "model/showlist.h"
 
 #include <QImage>
 #include <QMainWindow>
@@ -28,13 +29,9 @@ class TileTable;
 class Photo;
 class SettingsStore;
 class SlideThumbs;
-struct ShowGridView;
 class ShowFileCommands;
 class ShowFileDialogs;
 class ConfirmDialog;
-class ShowEdits;
-
-using SlideShowList = ShowList<QImage>;
 
 class MainWindow : public QMainWindow {
     Q_OBJECT
@@ -43,8 +40,10 @@ public:
     explicit MainWindow(SettingsStore& store, QWidget* parent = nullptr);
     ~MainWindow() override;
 
-    // Shared state of the show and the settings.
-    SlideShowList Show;
+    /// The show being edited; every change of it goes through the document.
+    ShowDocument& document() const { return *mDocument; }
+    /// The slide clipboard and the flags that steer New and Save.
+    EditorSession& session() { return mSession; }
     Settings AppSettings;
 
     // Controls.
@@ -65,8 +64,6 @@ public:
 
     /// Tiles of slides, made through tilePhoto.
     SlideThumbs& thumbs() { return *mThumbs; }
-    /// The show with the grid and counter that tile making updates.
-    ShowGridView gridView();
 
     // Menu items.
     QAction *newShowAction, *openShowAction, *saveAction, *saveShowAsAction, *exportAction;
@@ -77,7 +74,6 @@ public:
     QAction *viewImageAction, *viewShowAction;
     QAction *helpTopicsAction, *aboutAction;
 
-    int SlideCount() const { return Show.SlideCount; }
     /// Active row × 5 + active column of the show grid.
     int currentPosition() const;
     FocusTarget focusTarget() const;
@@ -90,8 +86,6 @@ public:
     std::function<const QImage&(int row)> listTile;
     int listedFileCount() const { return int(ImagePathList.size()); }
 
-    /// Every edit of the show goes through this layer, which keeps it undoable.
-    ShowEdits& showEdits() const { return *mShowEdits; }
     /// Edit > Undo and Redo: a focused path box undoes its text, anything else the show.
     void undoEdit();
     void redoEdit();
@@ -105,13 +99,16 @@ public:
     QPrinter& printer();
 
     /// "<document name>[*] – Tolvane Slidora", or "Tolvane Slidora" for a show without a
-    /// document; the mark shows while the show has unsaved changes. Every edit calls it.
+    /// document; the mark shows while the show has unsaved changes. Follows the document.
     void refreshTitle();
 
     /// Brings the window to the front (used by the single-instance hand-off).
     void restoreAndRaise();
     /// A name handed over by a second editor (raw bytes of one whole payload).
     void handOffReceived(const QByteArray& name);
+
+    /// The slide counter and the add buttons for a show of `count` slides.
+    void showSlideCount(int count);
 
     /// Runs the close question: true when the window may close.
     bool confirmClose();
@@ -163,14 +160,16 @@ private:
     void reenableCommandItems();
 
     void connectShowCommands();
-    void connectShowEdits();
+    void connectDocument();
+    void restoreGridPlace(const GridPlace& place);
 
     SettingsStore& mStore;
     std::unique_ptr<ShowFileDialogs> mDefaultDialogs;
     std::unique_ptr<SlideThumbs> mThumbs;
     std::unique_ptr<QPrinter> mPrinter;
     ShowFileCommands* mShowCommands = nullptr;
-    ShowEdits* mShowEdits = nullptr;
+    ShowDocument* mDocument = nullptr;
+    EditorSession mSession;
     bool mListFolderOnActivation = true;
     bool mClosed = false;
 };

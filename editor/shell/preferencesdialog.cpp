@@ -2,7 +2,7 @@
 
 #include "editor/shell/help.h"
 #include "editor/shell/mainwindow.h"
-#include "editor/show/showedits.h"
+#include "editor/document/showdocument.h"
 #include "platform/table/numericfield.h"
 
 #include <QApplication>
@@ -98,9 +98,8 @@ void PreferencesDialog::applyTo(Settings& s, MainWindow& main) const {
     s.LoopSlideShow = loopShowCheck->isChecked();
     s.HideEditor = hideEditorCheck->isChecked();
     s.ShowSlideControls = showControlsCheck->isChecked();
-    ShowEdits::Step step(main.showEdits(), tr("Apply Preferences to Every Slide"));
-    main.showEdits().applyDefaults(s.slideDefaults());
-    main.refreshTitle();
+    ShowDocument::Step step(main.document(), tr("Apply Preferences to Every Slide"));
+    main.document().applyDefaults(s.slideDefaults());
 }
 
 void PreferencesDialog::applyAndClose() {

@@ -4,7 +4,7 @@
 #include "editor/shell/confirmdialog.h"
 #include "editor/shell/mainwindow.h"
 #include "editor/show/countertext.h"
-#include "editor/show/showedits.h"
+#include "editor/document/showdocument.h"
 #include "editor/show/gridgeometry.h"
 #include "editor/show/showloader.h"
 #include "editor/show/showpaths.h"
@@ -74,71 +74,61 @@ int ShowFileCommands::askSaveChanges() {
 }
 
 void ShowFileCommands::New() {
-    SlideShowList& show = mMain.Show;
-    if (show.ShowModified && show.SlideCount > 0) {
+    ShowDocument& document = mMain.document();
+    EditorSession& session = mMain.session();
+    if (document.isModified() && document.slideCount() > 0) {
         const int answer = askSaveChanges();
         if (answer == ConfirmDialog::Cancel) return;
         if (answer == ConfirmDialog::Yes) {
             // The question names the document: Yes writes it, as File > Save does; a show
             // without a document asks for a name.
-            show.StopRequested = false;
+            session.stopRequested = false;
             save();
-            if (!show.StopRequested) return;
+            if (!session.stopRequested) return;
         }
     }
-    show.clear();
-    mDocumentPath.clear();
-    mMain.showEdits().startFresh();
-    emit documentStateChanged();
-    if (!show.ResetAfterClear) return;
+    document.reset({});
+    document.setPath({});
+    if (!session.resetAfterClear) return;
     resetEmptyShow();
 }
 
 void ShowFileCommands::resetEmptyShow() {
-    SlideShowList& show = mMain.Show;
-    show.ShowModified = false;
-    mMain.addSelectedButton->setEnabled(true);
-    mMain.addAllButton->setEnabled(true);
-    for (int i = 0; i < 20; ++i) {
-        show.thumb(i) = blankScratch();
-    }
+    mMain.document().setSpareTiles(blankScratch(), 20);
     TileTable& grid = *mMain.showGrid;
     grid.setActiveCell(0, 0);
     grid.setRowCount(1);
     grid.setTopRow(0);
     grid.refresh();
-    setCounter(slideCounterText(0));
     mMain.update();
-    emit documentStateChanged();
 }
 
 void ShowFileCommands::Open() {
-    SlideShowList& show = mMain.Show;
+    const ShowDocument& document = mMain.document();
     const QString chosen = mDialogs->chooseOpenFile(&mMain, mMain.AppSettings.SlideFolder);
     if (chosen.isEmpty()) return;
-    if (show.SlideCount > 0) {
-        show.ResetAfterClear = true;
+    if (document.slideCount() > 0) {
+        mMain.session().resetAfterClear = true;
         New();
-        if (show.SlideCount > 0) return;
+        if (document.slideCount() > 0) return;
     }
     mMain.repaint();
     const QString name = withShowExtension(chosen.trimmed().left(MaxPathLength));
     LoadShowFile(name);
     mMain.AppSettings.SlideFolder = folderPart(name);
-    show.ShowModified = false;
 }
 
 void ShowFileCommands::SaveShowFile() {
-    SlideShowList& show = mMain.Show;
+    const ShowDocument& document = mMain.document();
     QString name;
     // A show that has a document is offered under its own name, so Enter does not write a
     // second document beside it.
-    const QString suggested =
-        mDocumentPath.isEmpty() ? QStringLiteral("show.sdx") : QFileInfo(mDocumentPath).fileName();
+    const QString suggested = document.path().isEmpty() ? QStringLiteral("show.sdx")
+                                                        : QFileInfo(document.path()).fileName();
     for (;;) {
         const QString chosen =
             mDialogs->chooseSaveFile(&mMain, mMain.AppSettings.SlideFolder, suggested);
-        if (chosen.isEmpty() || show.SlideCount == 0) return;
+        if (chosen.isEmpty() || document.slideCount() == 0) return;
         name = withShowExtension(chosen.left(MaxPathLength));
         if (!QFileInfo::exists(name)) break;
         const int answer = askToOverwrite();
@@ -151,20 +141,20 @@ void ShowFileCommands::SaveShowFile() {
 }
 
 void ShowFileCommands::save() {
-    SlideShowList& show = mMain.Show;
-    if (mDocumentPath.isEmpty()) {
+    const ShowDocument& document = mMain.document();
+    if (document.path().isEmpty()) {
         SaveShowFile();
         return;
     }
-    if (show.SlideCount == 0) return;
-    show.StopRequested = false;
-    writeDocument(mDocumentPath);
+    if (document.slideCount() == 0) return;
+    mMain.session().stopRequested = false;
+    writeDocument(document.path());
 }
 
 bool ShowFileCommands::writeDocument(const QString& name) {
-    SlideShowList& show = mMain.Show;
+    ShowDocument& document = mMain.document();
     BusyCursor busy;
-    const FileWriteResult written = writeShowDocument(toFsPath(name), show.records());
+    const FileWriteResult written = writeShowDocument(toFsPath(name), document.records());
     if (!written.ok) {
         // The old document is untouched and the show keeps its unsaved state, so the close
         // question does not throw the work away.
@@ -173,19 +163,17 @@ bool ShowFileCommands::writeDocument(const QString& name) {
                   QString::fromStdString(written.message));
         return false;
     }
-    show.StopRequested = true;
-    show.ShowModified = false;
-    mMain.showEdits().markSaved();
+    mMain.session().stopRequested = true;
+    document.markSaved();
     setDocumentPath(name);
     mMain.AppSettings.SlideFolder = folderPart(name);
     return true;
 }
 
 void ShowFileCommands::setDocumentPath(const QString& path) {
-    mDocumentPath = path;
+    mMain.document().setPath(path);
     mMain.showPathEdit->setText(path);
     LastShowPath = path;
-    emit documentStateChanged();
 }
 
 bool ShowFileCommands::LoadShowFile(const QString& path) {
@@ -201,15 +189,14 @@ bool ShowFileCommands::LoadShowFile(const QString& path) {
             showError("Invalid Slidora File!");
         return false;
     }
-    SlideShowList& show = mMain.Show;
-    show.replaceAll(read.records);
-    // Before the tiles are read: no step of the old show may be undone on this one.
-    mMain.showEdits().startFresh();
-    const int count = show.SlideCount;
+    ShowDocument& document = mMain.document();
+    // The history goes with the old slides: no step of the old show may be undone on this one.
+    document.reset(repairedRecords(read.records, folderPart(path)));
+    const int count = document.slideCount();
     setDocumentPath(path);
     setCounter(QString("Read 0 of %1...").arg(count));
 
-    ShowLoader loader(mMain, folderPart(path));
+    ShowLoader loader(mMain);
     loader.run([this, count](int done) {
         setCounter(QString("Read %1 of %2...").arg(done).arg(count));
     });
@@ -237,7 +224,6 @@ void ShowFileCommands::scrollGridToShow(int count) {
 void ShowFileCommands::setCounter(const QString& text) {
     mMain.slideCountLabel->setText(text);
     mMain.slideCountLabel->repaint();
-    emit documentStateChanged();
 }
 
 void ShowFileCommands::showError(const QString& text) {
@@ -264,11 +250,11 @@ void ShowFileCommands::commitShowPath() {
         box.setText(LastShowPath);
         return;
     }
-    SlideShowList& show = mMain.Show;
-    if (show.SlideCount > 0) {
-        show.ResetAfterClear = true;
+    const ShowDocument& document = mMain.document();
+    if (document.slideCount() > 0) {
+        mMain.session().resetAfterClear = true;
         New();
-        if (show.SlideCount > 0) return;
+        if (document.slideCount() > 0) return;
     }
     LoadShowFile(text);
     LastShowPath = text;

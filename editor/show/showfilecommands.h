@@ -30,9 +30,6 @@ public:
 class ShowFileCommands : public QObject {
     Q_OBJECT
 public:
-    /// Emitted whenever the document or its modified state may have changed.
-    Q_SIGNAL void documentStateChanged();
-
     ShowFileCommands(MainWindow& main, ShowFileDialogs& dialogs);
     void setDialogs(ShowFileDialogs& dialogs) { mDialogs = &dialogs; }
 
@@ -46,8 +43,6 @@ public:
     /// Save: writes the current document without a dialog, or asks like SaveShowFile when the
     /// show has no document yet.
     void save();
-    /// The document the show was read from or last saved to; empty for a new show.
-    QString documentPath() const { return mDocumentPath; }
     /// Replaces the show by the document at `path`; false when it was refused.
     bool LoadShowFile(const QString& path);
 
@@ -76,7 +71,6 @@ private:
 
     MainWindow& mMain;
     ShowFileDialogs* mDialogs;
-    QString mDocumentPath;
     bool mInBoxHandler = false; ///< a question shown from a box handler must not re-enter it
 };
 

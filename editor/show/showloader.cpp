@@ -24,16 +24,11 @@ template <std::size_t N> bool storePath(PString<N>& field, const QString& path) 
     return true;
 }
 
-} // namespace
-
-ShowLoader::ShowLoader(MainWindow& main, QString documentFolder)
-    : mMain(main), mFolder(std::move(documentFolder)) {}
-
-QString ShowLoader::repairImagePath(int position) {
-    TSlideRecord& slide = mMain.Show.slide(position);
+/// The slide's picture after repair; empty for a blank slide.
+QString repairImagePath(TSlideRecord& slide, const QString& folder) {
     if (slide.isBlank()) return {};
     const QString stored = recordPath(slide.ImageFile.view());
-    const QString found = findShowFile(mFolder, stored);
+    const QString found = findShowFile(folder, stored);
     if (found == stored) return stored;
     if (found.isEmpty() || !storePath(slide.ImageFile, found)) {
         slide.ImageFile.assign(BlankImage);
@@ -42,12 +37,23 @@ QString ShowLoader::repairImagePath(int position) {
     return found;
 }
 
-void ShowLoader::repairAudioPath(int position) {
-    TSlideRecord& slide = mMain.Show.slide(position);
+void repairAudioPath(TSlideRecord& slide, const QString& folder) {
     const QString stored = recordPath(slide.AudioFile.view()).trimmed();
     if (stored.isEmpty()) return;
-    const QString found = findShowFile(mFolder, stored);
+    const QString found = findShowFile(folder, stored);
     if (!found.isEmpty() && found != stored) storePath(slide.AudioFile, found);
+}
+
+} // namespace
+
+std::vector<TSlideRecord> repairedRecords(std::span<const TSlideRecord> records,
+                                          const QString& documentFolder) {
+    std::vector<TSlideRecord> repaired(records.begin(), records.end());
+    for (TSlideRecord& slide : repaired) {
+        repairImagePath(slide, documentFolder);
+        repairAudioPath(slide, documentFolder);
+    }
+    return repaired;
 }
 
 void ShowLoader::run(const std::function<void(int done)>& progress) {
@@ -56,10 +62,14 @@ void ShowLoader::run(const std::function<void(int done)>& progress) {
     thumbs.ScreenBitsPerPixel = thumbs.readScreenDepth(&mMain);
     const bool lowColour = thumbs.ScreenBitsPerPixel < 16;
     if (lowColour) grid.suspendPainting();
-    const int count = mMain.Show.SlideCount;
-    // Paths are settled first (nothing visible changes), so decoding can start at once.
+    ShowDocument& document = mMain.document();
+    const int count = document.slideCount();
+    // The paths were settled before the slides went in, so decoding can start at once.
     std::vector<QString> pictures;
-    for (int i = 0; i < count; ++i) pictures.push_back(repairImagePath(i));
+    for (int i = 0; i < count; ++i)
+        pictures.push_back(document.slide(i).isBlank()
+                               ? QString()
+                               : recordPath(document.slide(i).ImageFile.view()));
     // The pictures are decoded on worker threads a few slides ahead of the tile being drawn,
     // so this thread draws while the others decode.
     const imaging::DecodeRequest request =
@@ -75,8 +85,7 @@ void ShowLoader::run(const std::function<void(int done)>& progress) {
     for (int i = 0; i < count; ++i) {
         std::optional<imaging::DecodedPicture> picture =
             decoder.take(std::size_t(i)).value_or(std::nullopt);
-        repairAudioPath(i);
-        thumbs.drawSlideThumb(mMain.Show, i, &mMain, std::move(picture));
+        thumbs.drawSlideThumb(document, i, &mMain, std::move(picture));
         progress(i + 1);
     }
     if (lowColour) grid.resumePainting();

@@ -1,31 +1,36 @@
 #pragma once
-// Makes the tiles of a show that was just read, in slide order: missing pictures and sounds
-// are looked for in the document's own folder, then each slide's tile is drawn and the
-// progress is reported.
+// Opens a show that was just read: missing pictures and sounds are looked for in the
+// document's own folder before the slides go into the document, then each slide's tile is
+// drawn, in slide order, and the progress is reported.
+
+#include "model/sliderecord.h"
 
 #include <QString>
 
 #include <functional>
+#include <span>
+#include <vector>
 
 namespace slidora {
 
 class MainWindow;
 
+/// `records` with every picture and sound that is not where the record says, but is in
+/// `documentFolder` (which ends with a folder separator, or is empty), pointed there. A
+/// picture found nowhere, or whose new path does not fit the record, makes the slide blank.
+std::vector<TSlideRecord> repairedRecords(std::span<const TSlideRecord> records,
+                                          const QString& documentFolder);
+
 class ShowLoader {
 public:
-    /// `documentFolder` ends with a folder separator (or is empty).
-    ShowLoader(MainWindow& main, QString documentFolder);
+    explicit ShowLoader(MainWindow& main) : mMain(main) {}
 
-    /// Draws every tile; `progress` gets the number of slides done after each one.
+    /// Draws the tile of every slide of the document; `progress` gets the number of slides
+    /// done after each one.
     void run(const std::function<void(int done)>& progress);
 
 private:
-    /// The slide's picture file after repair; empty for a blank slide.
-    QString repairImagePath(int position);
-    void repairAudioPath(int position);
-
     MainWindow& mMain;
-    QString mFolder;
 };
 
 } // namespace slidora

@@ -1,7 +1,7 @@
 #include "editor/show/slideclipboard.h"
 
 #include "editor/shell/mainwindow.h"
-#include "editor/show/showedits.h"
+#include "editor/document/showdocument.h"
 #include "platform/table/tiletable.h"
 
 #include <QAction>
@@ -70,45 +70,40 @@ void SlideClipboardCommands::selectAll() {
 }
 
 bool SlideClipboardCommands::copySlide() {
-    SlideShowList& show = mMain.Show;
+    const ShowDocument& document = mMain.document();
     const int p = mMain.currentPosition();
-    if (show.SlideCount == 0 || p >= show.SlideCount)
+    if (document.slideCount() == 0 || p >= document.slideCount())
         return false;
     // Both are values (the picture is shared until either side is drawn on), so a later
     // edit of the slide leaves the clipboard as it was copied.
-    show.SlideClipboard.thumb = show.thumb(p);
-    show.SlideClipboard.record = show.slide(p);
+    SlideClipboardEntry<QImage>& clipboard = mMain.session().slideClipboard;
+    clipboard.thumb = document.tile(p);
+    clipboard.record = document.slide(p);
     return true;
 }
 
 void SlideClipboardCommands::cutSlide() {
-    ShowEdits::Step step(mMain.showEdits(), tr("Cut"));
+    ShowDocument::Step step(mMain.document(), tr("Cut"));
     if (!copySlide())
         return;
     mGrid.deleteActiveSlide();
-    const bool room = !mMain.Show.isFull();
-    if (room) {
-        mMain.addSelectedButton->setEnabled(true);
-        mMain.addAllButton->setEnabled(true);
-    }
 }
 
 void SlideClipboardCommands::pasteSlide() {
-    SlideShowList& show = mMain.Show;
-    if (show.SlideClipboard.isEmpty()) {
+    const SlideClipboardEntry<QImage>& clipboard = mMain.session().slideClipboard;
+    if (clipboard.isEmpty()) {
         QApplication::beep();
         return;
     }
     // The insert moves the active cell to the end when it lies beyond the last slide, so the
     // current position afterwards is where the blank slide went.
-    ShowEdits::Step step(mMain.showEdits(), tr("Paste"));
+    ShowDocument::Step step(mMain.document(), tr("Paste"));
     if (!mGrid.insertBlankSlide())
         return;
     const int p = mMain.currentPosition();
-    if (p < 0 || p >= show.SlideCount)
+    if (p < 0 || p >= mMain.document().slideCount())
         return;
-    mMain.showEdits().replace(p, show.SlideClipboard.record, show.SlideClipboard.thumb);
-    mMain.showGrid->refresh();
+    mMain.document().replace(p, clipboard.record, clipboard.thumb);
 }
 
 } // namespace slidora

@@ -1,7 +1,6 @@
 #include "editor/show/slidethumbs.h"
 #include "imaging/codecs/byteorder.h"
 
-#include "editor/show/countertext.h"
 #include "editor/show/slidetile.h"
 #include "editor/show/thumbscaling.h"
 #include "imaging/codecs/bmpcodec.h"
@@ -9,7 +8,6 @@
 
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QLabel>
 #include <QScreen>
 #include <QWidget>
 
@@ -209,43 +207,39 @@ TileResult SlideThumbs::tileForFile(const QString& imageFile, const QString& aud
     return result;
 }
 
-void SlideThumbs::MakeSlideThumb(ShowGridView view, int position) {
+bool SlideThumbs::MakeSlideThumb(ShowGridView view, TSlideRecord record) {
     ScreenBitsPerPixel = readScreenDepth(view.window);
     TileDevicePixelRatio = readDevicePixelRatio(view.window);
     const bool lowColour = ScreenBitsPerPixel < 16;
     if (lowColour) view.grid.suspendPainting();
-    TSlideRecord& slide = view.show.slide(position);
-    QString path = recordPath(slide.ImageFile.view());
+    QString path = recordPath(record.ImageFile.view());
     if (!QFileInfo(path).isFile()) {
-        slide.ImageFile.assign(BlankImage);
+        record.ImageFile.assign(BlankImage);
         path = recordPath(BlankImage);
     }
-    TileResult made = tileForFile(path, trimmedText(slide.AudioFile.view()));
-    if (made.outcome == TileOutcome::DecodeError) {
-        view.show.remove(position);
-        if (lowColour) view.grid.resumePainting();
-        return;
-    }
-    view.show.thumb(position) = std::move(made.tile);
+    TileResult made = tileForFile(path, trimmedText(record.AudioFile.view()));
+    const bool added = made.outcome != TileOutcome::DecodeError &&
+                       view.document.insert(view.document.slideCount(), record, made.tile);
     if (lowColour) view.grid.resumePainting();
+    if (!added) return false;
     view.grid.setActiveCell(0, view.grid.activeColumn());
     view.grid.setTopRow(0);
     view.grid.refresh();
-    view.counter.setText(slideCounterText(view.show.SlideCount));
+    return true;
 }
 
-TileOutcome SlideThumbs::drawSlideThumb(ShowList<QImage>& show, int position,
+TileOutcome SlideThumbs::drawSlideThumb(ShowDocument& document, int position,
                                         const QWidget* window,
                                         std::optional<imaging::DecodedPicture> predecoded) {
     ScreenBitsPerPixel = readScreenDepth(window);
     TileDevicePixelRatio = readDevicePixelRatio(window);
-    const TSlideRecord& slide = show.slide(position);
+    const TSlideRecord& slide = document.slide(position);
     // An opened show marks only sounds that exist (a slide's may be on another machine).
     QString audio = trimmedText(slide.AudioFile.view());
     if (!QFileInfo(audio).isFile()) audio.clear();
     TileResult made =
         tileForFile(recordPath(slide.ImageFile.view()), audio, std::move(predecoded));
-    show.thumb(position) = std::move(made.tile);
+    document.setTile(position, made.tile);
     return made.outcome;
 }
 

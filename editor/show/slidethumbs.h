@@ -7,9 +7,9 @@
 // User-interface thread only. The photo control is used synchronously; PhotoBusy follows
 // its progress notifications and is clear again when a load returns.
 
-#include "slideshow/text/recordtext.h"
+#include "editor/document/showdocument.h"
 #include "imaging/photo.h"
-#include "model/showlist.h"
+#include "slideshow/text/recordtext.h"
 
 #include <QImage>
 #include <QObject>
@@ -21,7 +21,6 @@
 #include <span>
 #include <vector>
 
-class QLabel;
 class QWidget;
 
 namespace slidora {
@@ -37,11 +36,10 @@ std::optional<QImage> pictureFromPackedDib(std::span<const std::uint8_t> block);
 /// The BMP file image built from a packed DIB block (empty when the header is unusable).
 std::vector<std::uint8_t> bmpFileFromPackedDib(std::span<const std::uint8_t> block);
 
-/// The parts of the main window that MakeSlideThumb updates.
+/// What MakeSlideThumb adds to and updates.
 struct ShowGridView {
-    ShowList<QImage>& show;
+    ShowDocument& document;
     TileTable& grid;      ///< the show grid (showGrid)
-    QLabel& counter;     ///< the slide counter (slideCountLabel)
     const QWidget* window = nullptr; ///< whose screen depth is read; nullptr: the primary screen
 };
 
@@ -101,17 +99,17 @@ public:
     /// it again in full when the tile needs more pixels.)
     static imaging::DecodeRequest thumbnailRequest(qreal dpr = 1.0);
 
-    /// Makes the tile of the slide at `position` (normally the one just appended): a missing
-    /// file turns the slide blank; a file that cannot be decoded removes the slide again
-    /// (SlideCount decreases). Then row 0 of the grid becomes active, the grid scrolls to
-    /// the top and the counter shows the new count. The caller sets the grid's row count.
-    void MakeSlideThumb(ShowGridView view, int position);
+    /// Adds the slide of `record` after the last one, with its tile: a missing file makes
+    /// the slide blank; a file that cannot be decoded is not added (false). Then row 0 of the
+    /// grid becomes active and the grid scrolls to the top. The caller sets the grid's row
+    /// count; the document tells the counter.
+    bool MakeSlideThumb(ShowGridView view, TSlideRecord record);
 
     /// The tile drawing for a slide of a show being opened: like MakeSlideThumb's, but the
     /// slide is kept when its file is missing or cannot be decoded (the tile then shows its
     /// name and no picture), and the audio mark is drawn only for a sound file that exists.
     /// The screen depth is read from `window`.
-    TileOutcome drawSlideThumb(ShowList<QImage>& show, int position,
+    TileOutcome drawSlideThumb(ShowDocument& document, int position,
                                const QWidget* window = nullptr,
                                std::optional<imaging::DecodedPicture> predecoded = std::nullopt);
 

@@ -51,7 +51,7 @@ StandaloneExportCommand::StandaloneExportCommand(MainWindow& main, ExportDialog&
 void StandaloneExportCommand::run() {
     const QString target = chooseTarget();
     if (target.isEmpty()) return;
-    mSettings.setSummary(target, summarizeShow(mMain.Show.records()));
+    mSettings.setSummary(target, summarizeShow(mMain.document().records()));
     const bool confirmed = confirmSettings ? confirmSettings(mSettings)
                                            : mSettings.exec() == QDialog::Accepted;
     if (!confirmed) return;
@@ -62,7 +62,7 @@ QString StandaloneExportCommand::chooseTarget() {
     for (;;) {
         const QString chosen =
             mFiles.chooseTarget(&mMain, mMain.AppSettings.SlideFolder, "show.exe");
-        if (chosen.isEmpty() || mMain.Show.SlideCount == 0) return {};
+        if (chosen.isEmpty() || mMain.document().slideCount() == 0) return {};
         QString target = chosen.left(MaxPathLength);
         if (FileExtensionOf(target).isEmpty()) target += ".exe";
         if (!QFileInfo::exists(target)) return target;
@@ -75,14 +75,14 @@ QString StandaloneExportCommand::chooseTarget() {
 
 void StandaloneExportCommand::build(const QString& target) {
     mMain.repaint();
-    mMain.Show.StopRequested = true; // ends a running wait of the viewer
+    mMain.session().stopRequested = true; // ends a running wait of the viewer
     const QString savedStatus = mMain.slideCountLabel->text();
     StandaloneBuildResult result;
     {
         BusyCursor busy;
         DisabledWindow disabled(mMain);
         StandaloneBuildRequest request;
-        const auto records = mMain.Show.records();
+        const auto records = mMain.document().records();
         request.slides.assign(records.begin(), records.end());
         request.target = toFsPath(target);
         request.dataFolder = toFsPath(mSettings.dataFolder());

@@ -22,9 +22,9 @@ namespace slidora {
 class ViewerWindow::EditorShow : public PlaybackShow {
 public:
     explicit EditorShow(MainWindow& main) : mMain(main) {}
-    int slideCount() const override { return mMain.Show.SlideCount; }
+    int slideCount() const override { return mMain.document().slideCount(); }
     PlaybackSlide slide(int index) const override {
-        const TSlideRecord& record = mMain.Show.slide(index);
+        const TSlideRecord& record = mMain.document().slide(index);
         return {record.DelaySeconds, record.UseAudioTime != 0, usableSound(record.AudioFile.view())};
     }
 
@@ -51,7 +51,7 @@ ViewerWindow::ViewerWindow(MainWindow& main, PreferencesDialog* preferences)
     mRefitTimer->setSingleShot(true);
     mRefitTimer->setInterval(0);
     connect(mRefitTimer, &QTimer::timeout, this, [this] {
-        if (slideCount() > 0) showPicture(mMain.Show.slide(playback().currentSlide()));
+        if (slideCount() > 0) showPicture(mMain.document().slide(playback().currentSlide()));
     });
     refreshControls();
 }
@@ -138,11 +138,11 @@ void ViewerWindow::showChanged() {
 
 // ---- Showing a slide
 
-const TSlideRecord& ViewerWindow::slideRecord(int index) const { return mMain.Show.slide(index); }
+const TSlideRecord& ViewerWindow::slideRecord(int index) const { return mMain.document().slide(index); }
 
 void ViewerWindow::clearDisplayPicture() { picture->hide(); }
 
-void ViewerWindow::drawDisplayPicture(int index) { showPicture(mMain.Show.slide(index)); }
+void ViewerWindow::drawDisplayPicture(int index) { showPicture(mMain.document().slide(index)); }
 
 void ViewerWindow::showPicture(const TSlideRecord& slide) {
     mRefitTimer->stop();
@@ -176,7 +176,7 @@ void ViewerWindow::slideOnScreen(int index) {
     if (!mPrefetcher->isEnabled()) return;
     const int following = followingSlide(index);
     if (following < 0) return;
-    const TSlideRecord& slide = mMain.Show.slide(following);
+    const TSlideRecord& slide = mMain.document().slide(following);
     if (slide.isBlank()) return;
     mPrefetcher->prefetch(recordPath(slide.ImageFile.view()), panelSize());
 }

@@ -10,6 +10,7 @@
 #include "editor/show/showfilecommands.h"
 #include "model/showdocument.h"
 #include "tests/support/memorysettingsstore.h"
+#include "tests/support/openedshow.h"
 
 #include <QApplication>
 #include <QColor>

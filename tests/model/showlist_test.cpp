@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <string>
 
 namespace slidora {
@@ -17,12 +16,10 @@ void appendNamed(List& list, const std::string& name) {
     list.thumb(list.SlideCount - 1) = "thumb:" + name;
 }
 
-TEST(ShowList, StartsEmptyWithResetAfterClear) {
+TEST(ShowList, StartsEmpty) {
     List list;
     EXPECT_EQ(list.SlideCount, 0);
-    EXPECT_FALSE(list.ShowModified);
-    EXPECT_TRUE(list.ResetAfterClear);
-    EXPECT_TRUE(list.SlideClipboard.isEmpty());
+    EXPECT_TRUE(SlideClipboardEntry<std::string>{}.isEmpty());
 }
 
 // Insert, remove and move, with the thumbnails that travel with the records, are tested with
@@ -64,47 +61,16 @@ TEST(ShowList, ApplyDefaultsChangesOnlyTheThreeFields) {
     EXPECT_EQ(list.slide(0).CaptionText.str(), "keep");
 }
 
-// Every change of the slides marks the show modified, so the close question is never skipped;
-// a refused edit changes nothing and marks nothing.
-struct EditCase {
-    const char* name;
-    std::function<bool(List&)> edit;
-    bool modifies;
-};
+// Which edits mark the show modified is the show document's business
+// (tests/editor/document/showdocument_test.cpp).
 
-void PrintTo(const EditCase& c, std::ostream* os) { *os << c.name; }
-
-class ShowListEdit : public ::testing::TestWithParam<EditCase> {};
-
-TEST_P(ShowListEdit, MarksTheShowModifiedOnlyWhenItChangesIt) {
-    List list;
-    appendNamed(list, "a");
-    appendNamed(list, "b");
-    list.ShowModified = false;
-    GetParam().edit(list);
-    EXPECT_EQ(list.ShowModified, GetParam().modifies);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Edits, ShowListEdit,
-    ::testing::Values(
-        EditCase{"append", [](List& l) { return l.append(slideNamed("c")); }, true},
-        EditCase{"insert", [](List& l) { return l.insert(0, slideNamed("c")); }, true},
-        EditCase{"remove", [](List& l) { return l.remove(1); }, true},
-        EditCase{"move", [](List& l) { return l.move(0, 1); }, true},
-        EditCase{"applyDefaults", [](List& l) { l.applyDefaults({}); return true; }, true},
-        EditCase{"moveToItself", [](List& l) { return l.move(1, 1); }, false},
-        EditCase{"refusedRemove", [](List& l) { return l.remove(2); }, false},
-        EditCase{"refusedInsert", [](List& l) { return l.insert(5, slideNamed("c")); }, false}),
-    [](const auto& info) { return std::string(info.param.name); });
-
-TEST(ShowList, ReadingADocumentLeavesItUnmodified) {
+TEST(ShowList, ReplacingAllTakesTheNewRecords) {
     List list;
     appendNamed(list, "a");
     const TSlideRecord records[] = {slideNamed("x"), slideNamed("y")};
     list.replaceAll(records);
-    EXPECT_FALSE(list.ShowModified);
     EXPECT_EQ(list.SlideCount, 2);
+    EXPECT_EQ(list.slide(1).ImageFile.str(), "y");
 }
 
 } // namespace

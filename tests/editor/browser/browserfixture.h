@@ -75,7 +75,7 @@ protected:
     void addSlides(int count) {
         const QString picture = makePicture("slides/s.png");
         for (int i = 0; i < count; ++i)
-            main->Show.append(newSlideRecord(picture.toUtf8().toStdString(), {}));
+            appendOpenedSlide(main->document(), newSlideRecord(picture.toUtf8().toStdString(), {}));
         grid().setRowCount(count / 5 + 1);
     }
 

@@ -27,11 +27,11 @@ TEST_F(AddByName, CommandLineShowDocumentFirstOpensItOnly) {
     EXPECT_EQ(show().SlideCount, 1);
     EXPECT_EQ(imageOf(0), path("in-doc.png"));
 
-    show().clear();
+    main->document().reset({});
     processCommandLine(*main, {y, doc});
     EXPECT_EQ(show().SlideCount, 1);
     EXPECT_EQ(imageOf(0), y);
-    EXPECT_TRUE(show().ShowModified) << "added slides are unsaved work";
+    EXPECT_TRUE(main->document().isModified()) << "added slides are unsaved work";
 }
 
 TEST_F(AddByName, CommandLineConsidersParameters1To499AndKeepsLetterCase) {
@@ -54,14 +54,16 @@ TEST_F(AddByName, UndecodableFileGivesItsPositionToTheNextName) {
 
 TEST_F(AddByName, DropAddsUpToTheLimitInDropOrder) {
     const QString picture = makePicture("a.png");
-    for (int i = 0; i < 495; ++i) show().append(newSlideRecord(picture.toStdString(), {}));
+    ASSERT_TRUE(appendOpenedSlides(
+        main->document(),
+        std::vector<TSlideRecord>(495, newSlideRecord(picture.toStdString(), {}))));
     QStringList names;
     for (int i = 0; i < 20; ++i) names << makePicture(QString("drop%1.png").arg(i));
     main->filesDroppedOnWindow(names);
     EXPECT_EQ(show().SlideCount, 500);
     EXPECT_EQ(imageOf(495), path("drop0.png"));
     EXPECT_EQ(imageOf(499), path("drop4.png"));
-    EXPECT_TRUE(show().ShowModified) << "dropped slides are unsaved work";
+    EXPECT_TRUE(main->document().isModified()) << "dropped slides are unsaved work";
 }
 
 TEST_F(AddByName, DroppedNamesAreNotTrimmedButHandedOverNamesAre) {
@@ -79,7 +81,9 @@ TEST_F(AddByName, HandedOverShowDocumentsAndNamesForAFullShowAreIgnored) {
     main->handOffReceived(QFile::encodeName(makeFile("c.txt", "x")));
     EXPECT_EQ(show().SlideCount, 0);
     const QString picture = makePicture("a.png");
-    for (int i = 0; i < 500; ++i) show().append(newSlideRecord(picture.toStdString(), {}));
+    ASSERT_TRUE(appendOpenedSlides(
+        main->document(),
+        std::vector<TSlideRecord>(500, newSlideRecord(picture.toStdString(), {}))));
     main->handOffReceived(QFile::encodeName(picture));
     EXPECT_EQ(show().SlideCount, 500);
 }

@@ -7,14 +7,14 @@ class CloseQuestion : public DocumentTest {
 protected:
     void SetUp() override {
         DocumentTest::SetUp();
-        show().append(newSlideRecord(makePicture("a.png").toStdString(), {}));
-        show().append(newSlideRecord(makePicture("b.png").toStdString(), {}));
-        show().ShowModified = true;
+        appendOpenedSlide(main->document(), newSlideRecord(makePicture("a.png").toStdString(), {}));
+        appendOpenedSlide(main->document(), newSlideRecord(makePicture("b.png").toStdString(), {}));
+        markUnsaved(main->document());
     }
 };
 
 TEST_F(CloseQuestion, UnmodifiedShowClosesWithoutAsking) {
-    show().ShowModified = false;
+    main->document().markSaved();
     EXPECT_TRUE(main->confirmClose());
     EXPECT_TRUE(questions.empty());
 }
@@ -40,8 +40,8 @@ TEST_P(CloseAnswers, DecideWhetherTheWindowClosesAndTheWorkIsKept) {
     EXPECT_EQ(dialogs.saveCalls, c.saveDialogs);
     if (c.keepsTheShow) {
         EXPECT_EQ(show().SlideCount, 2);
-        EXPECT_TRUE(show().ShowModified);
-        EXPECT_TRUE(show().ResetAfterClear);
+        EXPECT_TRUE(main->document().isModified());
+        EXPECT_TRUE(main->session().resetAfterClear);
     }
     if (*c.saveAs) {
         EXPECT_EQ(QFileInfo::exists(path(c.saveAs)), c.closes) << c.saveAs;

@@ -15,7 +15,7 @@ protected:
     }
 
     ShowFileCommands& commands() { return *main->showCommands(); }
-    SlideShowList& show() { return main->Show; }
+    const SlideShowList& show() { return main->document().slides(); }
     QString imageOf(int position) {
         return QString::fromStdString(show().slide(position).ImageFile.str());
     }

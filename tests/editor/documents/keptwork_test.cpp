@@ -65,7 +65,7 @@ TEST_F(KeptWork, AddedSlidesAreAskedAboutBeforeClosingWithSaveAsTheDefault) {
         return int(ConfirmDialog::Cancel);
     });
     for (const auto& edit : edits) {
-        show().ShowModified = false;
+        main->document().markSaved();
         commands().New();
         questions.clear();
         yesIsDefault = false;
@@ -94,7 +94,7 @@ TEST_F(KeptWork, CancellingOpenLeavesTheShowAsItWas) {
     commands().Open(); // the open dialog is cancelled
     EXPECT_TRUE(questions.empty());
     EXPECT_EQ(show().SlideCount, 4);
-    EXPECT_TRUE(show().ShowModified);
+    EXPECT_TRUE(main->document().isModified());
     EXPECT_EQ(main->showPathEdit->text(), doc);
 }
 

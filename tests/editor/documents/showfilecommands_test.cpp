@@ -13,7 +13,7 @@ class ShowFileCommandsTest : public DocumentTest {
 protected:
     void addSlides(int n) {
         for (int i = 0; i < n; ++i) {
-            show().append(newSlideRecord(makePicture(QString("p%1.png").arg(i)).toStdString(),
+            appendOpenedSlide(main->document(), newSlideRecord(makePicture(QString("p%1.png").arg(i)).toStdString(),
                                          {}));
         }
     }
@@ -21,13 +21,13 @@ protected:
 
 TEST_F(ShowFileCommandsTest, SavedShowOfThreeSlidesIs2495BytesAndReadsBack) {
     addSlides(3);
-    show().ShowModified = true;
+    markUnsaved(main->document());
     dialogs.saveAnswers = {path("party")};
     commands().SaveShowFile();
     const QString saved = path("party.sdx");
     EXPECT_EQ(QFileInfo(saved).size(), 2495);
-    EXPECT_TRUE(show().StopRequested);
-    EXPECT_FALSE(show().ShowModified);
+    EXPECT_TRUE(main->session().stopRequested);
+    EXPECT_FALSE(main->document().isModified());
     EXPECT_EQ(main->showPathEdit->text(), saved);
     EXPECT_EQ(main->AppSettings.SlideFolder, dir.path() + "/");
 
@@ -62,10 +62,10 @@ TEST_F(ShowFileCommandsTest, OverwriteQuestionOffersYesAndNoOnly) {
     // The title-bar button: nothing is overwritten and the save is abandoned.
     dialogs.saveAnswers = {path("show.sdx")};
     answers = {ConfirmDialog::Cancel};
-    show().StopRequested = false;
+    main->session().stopRequested = false;
     commands().SaveShowFile();
     EXPECT_EQ(QFileInfo(path("show.sdx")).size(), 3);
-    EXPECT_FALSE(show().StopRequested);
+    EXPECT_FALSE(main->session().stopRequested);
 
     dialogs.saveAnswers = {path("show.sdx")};
     answers = {ConfirmDialog::Yes};
@@ -75,11 +75,11 @@ TEST_F(ShowFileCommandsTest, OverwriteQuestionOffersYesAndNoOnly) {
 
 TEST_F(ShowFileCommandsTest, FailedSaveKeepsTheShowModifiedAndSaysSo) {
     addSlides(2);
-    show().ShowModified = true;
+    markUnsaved(main->document());
     dialogs.saveAnswers = {path("gone/show.sdx")};
     commands().SaveShowFile();
-    EXPECT_TRUE(show().ShowModified);
-    EXPECT_FALSE(show().StopRequested);
+    EXPECT_TRUE(main->document().isModified());
+    EXPECT_FALSE(main->session().stopRequested);
     ASSERT_EQ(questions.size(), 1u);
     EXPECT_EQ(questions[0].title, "Error");
     EXPECT_TRUE(questions[0].label1.contains("could not be saved"));
@@ -88,7 +88,7 @@ TEST_F(ShowFileCommandsTest, FailedSaveKeepsTheShowModifiedAndSaysSo) {
 
 TEST_F(ShowFileCommandsTest, NewAsksAboutThePathShownInTheBox) {
     addSlides(2);
-    show().ShowModified = true;
+    markUnsaved(main->document());
     main->showPathEdit->setText("/shows/trip.sdx");
     answers = {ConfirmDialog::Cancel};
     commands().New();
@@ -109,7 +109,7 @@ TEST_F(ShowFileCommandsTest, NewAsksAboutThePathShownInTheBox) {
 
 TEST_F(ShowFileCommandsTest, NewShortensALongPathInTheMiddle) {
     addSlides(1);
-    show().ShowModified = true;
+    markUnsaved(main->document());
     main->showPathEdit->setText("/" + QString(200, 'x') + "/trip.sdx");
     answers = {ConfirmDialog::Cancel};
     commands().New();
@@ -121,12 +121,12 @@ TEST_F(ShowFileCommandsTest, NewShortensALongPathInTheMiddle) {
 
 TEST_F(ShowFileCommandsTest, NewAnsweredNoEmptiesAndResetsTheShow) {
     addSlides(7);
-    show().ShowModified = true;
+    markUnsaved(main->document());
     main->showPathEdit->setText("/shows/trip.sdx");
     answers = {ConfirmDialog::No};
     commands().New();
     EXPECT_EQ(show().SlideCount, 0);
-    EXPECT_FALSE(show().ShowModified);
+    EXPECT_FALSE(main->document().isModified());
     EXPECT_EQ(main->slideCountLabel->text(), "Images: 0" + QString(24, ' '));
     EXPECT_EQ(main->showGrid->rowCount(), 1);
     EXPECT_EQ(main->showPathEdit->text(), "/shows/trip.sdx") << "the box keeps its text";
@@ -135,7 +135,7 @@ TEST_F(ShowFileCommandsTest, NewAnsweredNoEmptiesAndResetsTheShow) {
 
 TEST_F(ShowFileCommandsTest, OpenCancelledOnAnUnchangedShowLeavesItAsItWas) {
     addSlides(3);
-    show().ShowModified = false;
+    main->document().markSaved();
     commands().Open();
     EXPECT_EQ(show().SlideCount, 3);
     EXPECT_TRUE(questions.empty());
@@ -144,11 +144,11 @@ TEST_F(ShowFileCommandsTest, OpenCancelledOnAnUnchangedShowLeavesItAsItWas) {
 TEST_F(ShowFileCommandsTest, OpenLoadsTilesAndCounter) {
     const QString doc =
         makeDocument("trip.sdx", {makePicture("a.png"), makePicture("b.png"), "BLANK"});
-    show().ShowModified = true;
+    markUnsaved(main->document());
     dialogs.openAnswers = {path("trip")}; // the extension is added
     commands().Open();
     EXPECT_EQ(show().SlideCount, 3);
-    EXPECT_FALSE(show().ShowModified);
+    EXPECT_FALSE(main->document().isModified());
     EXPECT_EQ(main->showPathEdit->text(), doc);
     EXPECT_EQ(main->slideCountLabel->text(), "Images: 3" + QString(24, ' '));
     EXPECT_EQ(show().thumb(0).size(), QSize(80, 70));
@@ -259,7 +259,7 @@ TEST_F(ShowFileCommandsTest, EnterOnAMissingPathKeepsTheTextAndLeavingPutsThePre
 
 TEST_F(ShowFileCommandsTest, EnterOnANonShowFileEmptiesTheShowThenReportsIt) {
     addSlides(2);
-    show().ShowModified = true;
+    markUnsaved(main->document());
     const QString notes = makeFile("notes.txt", "hello");
     commands().showPathFocusIn();
     main->showPathEdit->setText(notes);

@@ -27,7 +27,7 @@ TEST_P(GridDrag, MovesTheSlideOntoTheCellUnderTheRelease) {
     drag(c.from, release);
     EXPECT_EQ(order(), c.expected);
     EXPECT_EQ(main->currentPosition(), c.activeAfter);
-    EXPECT_EQ(show().ShowModified, c.modified);
+    EXPECT_EQ(main->document().isModified(), c.modified);
     EXPECT_FALSE(editor->gridDragArmed());
     EXPECT_EQ(gridViewport()->cursor().shape(), Qt::ArrowCursor);
 }
@@ -48,14 +48,14 @@ TEST_F(GridTest, AClickWithoutMovementNeverReorders) {
     QTest::mouseRelease(gridViewport(), Qt::LeftButton, {}, cellCentre(6));
     EXPECT_EQ(order(), "s0 s1 s2 s3 s4 s5 s6 s7");
     EXPECT_EQ(main->currentPosition(), 2);
-    EXPECT_FALSE(show().ShowModified);
+    EXPECT_FALSE(main->document().isModified());
 }
 
 TEST_F(GridTest, ADragFromAnEmptyCellEndsWithoutMoving) {
     fillShow(8);
     drag(9, cellCentre(1));
     EXPECT_EQ(order(), "s0 s1 s2 s3 s4 s5 s6 s7");
-    EXPECT_FALSE(show().ShowModified);
+    EXPECT_FALSE(main->document().isModified());
 }
 
 TEST_F(GridTest, APressOffEveryCellNeverMovesASlide) {
@@ -84,7 +84,7 @@ TEST_F(GridTest, DraggingIntoTheBottomZoneScrollsDownAndTheSlideLandsInTheNewVie
     EXPECT_EQ(nameAt(1), "s2");
     EXPECT_EQ(nameAt(24), "s25");
     EXPECT_EQ(main->currentPosition(), 25);
-    EXPECT_TRUE(show().ShowModified);
+    EXPECT_TRUE(main->document().isModified());
 }
 
 TEST_F(GridTest, DraggingIntoTheTopZoneScrollsUpAndStopsAtTheTop) {

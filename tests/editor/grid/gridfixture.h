@@ -14,6 +14,8 @@
 
 #include <QLineEdit>
 
+#include <vector>
+
 namespace slidora::test {
 
 /// A small tile that remembers whose it is.
@@ -37,7 +39,7 @@ protected:
 
     TileTable& grid() { return *main->showGrid; }
     TileTable& list() { return *main->imageList; }
-    SlideShowList& show() { return main->Show; }
+    const SlideShowList& show() { return main->document().slides(); }
 
     /// Lists `count` images named img0.png ... in the image list; their tiles are made on
     /// first use, counted in tilesMade.
@@ -63,13 +65,15 @@ protected:
     /// Appends slides named "s0" ... "s<count-1>" with their tiles and sets the grid's rows,
     /// leaving the show unmodified, as if it had just been opened.
     void fillShow(int count) {
+        std::vector<TSlideRecord> records;
+        std::vector<QImage> tiles;
         for (int i = show().SlideCount; i < count; ++i) {
-            ASSERT_TRUE(show().append(newSlideRecord("s" + std::to_string(i), {})));
-            show().thumb(i) = namedTile(QString("s%1").arg(i));
+            records.push_back(newSlideRecord("s" + std::to_string(i), {}));
+            tiles.push_back(namedTile(QString("s%1").arg(i)));
         }
+        ASSERT_TRUE(appendOpenedSlides(main->document(), records, tiles));
         grid().setRowCount(gridRowsFor(count));
         main->slideCountLabel->setText(slideCounterText(count));
-        show().ShowModified = false;
     }
 
     QString nameAt(int p) {

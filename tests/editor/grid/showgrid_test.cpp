@@ -14,7 +14,7 @@ TEST_F(ShowGridAdd, AddSelectedInsertsTheActiveListImageBeforeTheActiveSlide) {
     clickCell(1);
     QTest::mouseClick(main->addSelectedButton, Qt::LeftButton);
     EXPECT_EQ(order(), "s0 img2 s1 s2");
-    EXPECT_TRUE(show().ShowModified);
+    EXPECT_TRUE(main->document().isModified());
     EXPECT_EQ(counter(), slideCounterText(4));
     EXPECT_TRUE(addButtonsEnabled());
     EXPECT_EQ(grid().rowCount(), 1);
@@ -59,7 +59,7 @@ TEST_F(ShowGridAdd, AddAllPutsTheListInOrderAtTheActiveCellAndScrollsToTheEnd) {
     EXPECT_EQ(show().SlideCount, 27);
     EXPECT_EQ(grid().rowCount(), 6);
     EXPECT_EQ(grid().topRow(), 2);
-    EXPECT_TRUE(show().ShowModified);
+    EXPECT_TRUE(main->document().isModified());
     EXPECT_EQ(main->focusTarget(), FocusTarget::ImageList);
 }
 
@@ -87,7 +87,7 @@ TEST_F(ShowGridAdd, AddSelectedOnAFullShowGivesTheMessageAndAddsNothing) {
     editor->addSelected();
     EXPECT_EQ(show().SlideCount, 500);
     EXPECT_EQ(messages, QStringList{LimitMessage});
-    EXPECT_FALSE(show().ShowModified);
+    EXPECT_FALSE(main->document().isModified());
     EXPECT_TRUE(addButtonsDisabled());
     messages.clear();
     list().clearSelection();
@@ -101,7 +101,7 @@ TEST_F(ShowGridAdd, NothingHappensWithAnEmptyList) {
     main->addSelectedButton->click();
     main->addAllButton->click();
     EXPECT_EQ(order(), "s0 s1");
-    EXPECT_FALSE(show().ShowModified);
+    EXPECT_FALSE(main->document().isModified());
 }
 
 TEST_F(ShowGridAdd, ListTileDropBelowTheLastSlideAppends) {
@@ -128,7 +128,7 @@ TEST_F(ShowGridInsertBlank, InsertsABlankSlideAndMarksTheShowChanged) {
     EXPECT_TRUE(editor->insertBlankSlide());
     EXPECT_EQ(order(), "s0 blank s1 s2");
     EXPECT_EQ(show().slide(1).ImageFile.str(), "BLANK");
-    EXPECT_TRUE(show().ShowModified);
+    EXPECT_TRUE(main->document().isModified());
     EXPECT_EQ(counter(), slideCounterText(4));
     // Beyond the end it appends and moves the active cell there.
     clickCell(4);
@@ -150,12 +150,12 @@ using ShowGridDelete = GridTest;
 
 TEST_F(ShowGridDelete, DelDeletesTheActiveSlideAndTheSpareComesDown) {
     fillShow(7);
-    show().thumb(7) = namedTile("spare");
+    main->document().setSpareTiles(namedTile("spare"), 8);
     clickCell(2);
     key(&grid(), Qt::Key_Delete);
     EXPECT_EQ(order(), "s0 s1 s3 s4 s5 s6");
     EXPECT_EQ(show().thumb(6).text("name"), "spare");
-    EXPECT_TRUE(show().ShowModified);
+    EXPECT_TRUE(main->document().isModified());
     EXPECT_EQ(counter(), slideCounterText(6));
     EXPECT_EQ(grid().rowCount(), 2);
     // On the empty cell after the last slide nothing is deleted.

@@ -23,8 +23,9 @@ protected:
 
 TEST_F(SlideClipboardTest, CopySlide3PasteOnSlide7InsertsAnIdenticalSlide) {
     fillShow(10);
-    show().slide(3).CaptionText.assign("caption of three");
-    const TSlideRecord three = show().slide(3);
+    TSlideRecord three = show().slide(3);
+    three.CaptionText.assign("caption of three");
+    rewriteOpenedSlide(main->document(), 3, three);
     clickCell(3);
     copyKey();
     clickCell(7);
@@ -32,7 +33,7 @@ TEST_F(SlideClipboardTest, CopySlide3PasteOnSlide7InsertsAnIdenticalSlide) {
     EXPECT_EQ(order(), "s0 s1 s2 s3 s4 s5 s6 s3 s7 s8 s9");
     EXPECT_TRUE(sameRecord(show().slide(7), three));
     EXPECT_EQ(show().thumb(7).cacheKey(), show().thumb(3).cacheKey());
-    EXPECT_TRUE(show().ShowModified);
+    EXPECT_TRUE(main->document().isModified());
     EXPECT_EQ(counter(), slideCounterText(11));
     EXPECT_EQ(grid().rowCount(), 3);
     // The clipboard keeps the slide: it can be pasted again.
@@ -51,7 +52,7 @@ TEST_F(SlideClipboardTest, CutTheLastSlideAndPasteAfterTheNewLastRestoresTheOrde
     clickCell(6);
     pasteKey();
     EXPECT_EQ(order(), "s0 s1 s2 s3 s4 s5 s6");
-    EXPECT_TRUE(show().ShowModified);
+    EXPECT_TRUE(main->document().isModified());
 }
 
 TEST_F(SlideClipboardTest, PasteTwoOrMoreBeyondTheEndAppendsAndMovesTheActiveCell) {
@@ -73,9 +74,15 @@ TEST_F(SlideClipboardTest, PasteGivesTheSlideAsItWasWhenCopied) {
     clickCell(2);
     copyKey();
     // Edit the slide's properties and redraw its tile in place.
-    show().slide(2).CaptionText.assign("new caption");
-    show().slide(2).DelaySeconds = 42;
-    show().thumb(2).fill(Qt::red);
+    TSlideRecord edited = show().slide(2);
+    edited.CaptionText.assign("new caption");
+    edited.DelaySeconds = 42;
+    QImage redrawn = show().thumb(2);
+    redrawn.fill(Qt::red);
+    {
+        ShowDocument::Step step(main->document(), "Image Properties");
+        main->document().replace(2, edited, redrawn);
+    }
     clickCell(0);
     pasteKey();
     EXPECT_TRUE(sameRecord(show().slide(0), before));
@@ -113,7 +120,7 @@ TEST_F(SlideClipboardTest, NothingToCopyOrCutOnAnEmptyCell) {
     copyKey();
     cutKey();
     EXPECT_EQ(show().SlideCount, 3);
-    EXPECT_EQ(show().SlideClipboard.record.ImageFile.str(), "s0");
+    EXPECT_EQ(main->session().slideClipboard.record.ImageFile.str(), "s0");
 }
 
 TEST_F(SlideClipboardTest, PasteWithAnEmptyClipboardChangesNothing) {
@@ -144,7 +151,7 @@ TEST_F(SlideClipboardTest, CutAtTheLimitEnablesTheAddButtons) {
     EXPECT_EQ(show().SlideCount, 499);
     EXPECT_EQ(order().section(' ', 0, 1), "s1 s2");
     EXPECT_TRUE(addButtonsEnabled());
-    EXPECT_TRUE(show().ShowModified);
+    EXPECT_TRUE(main->document().isModified());
 }
 
 TEST_F(SlideClipboardTest, SlidesNeverGoToTheSystemClipboard) {
@@ -175,7 +182,7 @@ TEST_F(SlideClipboardTest, PathBoxesUseTheSystemClipboardForText) {
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "picshow.sdx");
     // The show is not touched by any of them.
     EXPECT_EQ(order(), "s0 s1");
-    EXPECT_TRUE(show().SlideClipboard.isEmpty());
+    EXPECT_TRUE(main->session().slideClipboard.isEmpty());
 }
 
 TEST_F(SlideClipboardTest, SelectAllInTheImageListFeedsTheAddCommand) {

@@ -91,8 +91,8 @@ protected:
         return makePicture(name, {width, height});
     }
     void addSlide(const QString& path) {
-        ASSERT_TRUE(main->Show.append(newSlideRecord(path.toStdString(), {})));
-        main->showGrid->setRowCount((main->SlideCount() + 4) / 5);
+        ASSERT_TRUE(appendOpenedSlide(main->document(), newSlideRecord(path.toStdString(), {})));
+        main->showGrid->setRowCount((main->document().slideCount() + 4) / 5);
     }
     /// Runs printShow with the print dialog answered by `accept`.
     void printShow(bool accept = true) {

@@ -101,12 +101,10 @@ protected:
     int addSlide(const QString& image, const QString& sound = {}) {
         TSlideRecord record = newSlideRecord(QFile::encodeName(image).toStdString(), {});
         record.AudioFile.assign(QFile::encodeName(sound).toStdString());
-        EXPECT_TRUE(show().append(record));
-        const int p = show().SlideCount - 1;
-        show().thumb(p) = main->thumbs().tileForFile(image, sound).tile;
+        EXPECT_TRUE(appendOpenedSlide(main->document(), record,
+                                      main->thumbs().tileForFile(image, sound).tile));
         grid().setRowCount(gridRowsFor(show().SlideCount));
-        show().ShowModified = false;
-        return p;
+        return show().SlideCount - 1;
     }
 
     SlidePropertiesDialog* dialog = nullptr;
@@ -121,7 +119,7 @@ TEST_F(PropertiesTest, OkWithoutChangesKeepsEveryByteAndTheTileButMarksTheShow) 
     // colour, odd bytes in the gaps and string tails.
     const QString picture = writePicture("Holiday IMG_01.PNG");
     addSlide(picture, "/Sounds/Clip.WAV");
-    TSlideRecord& odd = show().slide(0);
+    TSlideRecord odd = show().slide(0);
     std::memset(odd.Gap1, 0xA5, sizeof odd.Gap1);
     std::memset(odd.CaptionText.bytes, 0xA5, sizeof odd.CaptionText.bytes);
     odd.CaptionText.assign("Caf\xE9\xA0"
@@ -129,8 +127,11 @@ TEST_F(PropertiesTest, OkWithoutChangesKeepsEveryByteAndTheTileButMarksTheShow) 
     odd.TextFontColor = std::int32_t(0x80000008u);
     odd.TextFontStyle = 0x31;
     odd.DelaySeconds = 7;
+    rewriteOpenedSlide(main->document(), 0, odd);
     const int second = addSlide(writePicture("b.png"));
-    show().slide(second).CaptionText.assign("Summer 2001 ");
+    TSlideRecord summer = show().slide(second);
+    summer.CaptionText.assign("Summer 2001 ");
+    rewriteOpenedSlide(main->document(), second, summer);
     const TSlideRecord before[2] = {show().slide(0), show().slide(second)};
     const QImage tile = show().thumb(0);
 
@@ -141,15 +142,17 @@ TEST_F(PropertiesTest, OkWithoutChangesKeepsEveryByteAndTheTileButMarksTheShow) 
     EXPECT_TRUE(sameBytes(show().slide(0), before[0]));
     EXPECT_TRUE(sameBytes(show().slide(second), before[1])) << "the caption must not grow";
     EXPECT_EQ(show().thumb(0), tile);
-    EXPECT_TRUE(show().ShowModified);
+    EXPECT_TRUE(main->document().isModified());
 }
 
 TEST_F(PropertiesTest, OpeningShowsTheSlideWithPathsInTheirLetterCase) {
     const QString picture = writePicture("Holiday IMG_01.PNG");
     addSlide(picture, "/Sounds/Clip.WAV");
-    show().slide(0).CaptionText.assign("Summer 2001 ");
-    show().slide(0).UseAudioTime = 0;
-    show().slide(0).ShowText = 1;
+    TSlideRecord slide = show().slide(0);
+    slide.CaptionText.assign("Summer 2001 ");
+    slide.UseAudioTime = 0;
+    slide.ShowText = 1;
+    rewriteOpenedSlide(main->document(), 0, slide);
     openAndAnswer(0, [&] {
         EXPECT_EQ(dialog->imageNumberLabel->text(), "1");
         EXPECT_EQ(dialog->delayField->text(), "5");
@@ -185,7 +188,7 @@ TEST_F(PropertiesTest, EditsAreWrittenOnOkAndAnInvalidDelayIsRefusedUntilCorrect
     EXPECT_EQ(r.DelaySeconds, 12);
     EXPECT_EQ(r.UseAudioTime, 0);
     EXPECT_EQ(r.ShowText, 1);
-    EXPECT_TRUE(show().ShowModified);
+    EXPECT_TRUE(main->document().isModified());
 }
 
 TEST_F(PropertiesTest, ATwoLineCaptionIsStoredAsOneLine) {
@@ -302,7 +305,7 @@ TEST_F(PropertiesTest, AChosenSoundPlaysAndCancelLeavesTheSlideAsItWas) {
     EXPECT_FALSE(dialog->isPlayingSound()) << "Cancel stops the sound";
     EXPECT_TRUE(sameBytes(show().slide(0), before));
     EXPECT_EQ(show().thumb(0), tile);
-    EXPECT_FALSE(show().ShowModified);
+    EXPECT_FALSE(main->document().isModified());
     EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
 
     // Enter in the audio box chooses too; OK stores the path and the marked tile.
@@ -460,7 +463,7 @@ TEST_F(PropertiesTest, RightClickOrTheMenuOpensTheDialogForASlideOnly) {
     EXPECT_TRUE(opened);
     EXPECT_EQ(shown, "3 s2");
     EXPECT_EQ(main->currentPosition(), 2);
-    EXPECT_FALSE(show().ShowModified);
+    EXPECT_FALSE(main->document().isModified());
 
     whenOpen(capture);
     QTest::mousePress(gridViewport(), Qt::RightButton, {}, cellCentre(0));

@@ -1,3 +1,4 @@
+#include "tests/support/openedshow.h"
 #include "editor/shell/confirmdialog.h"
 #include "editor/shell/mainwindow.h"
 #include "tests/support/memorysettingsstore.h"
@@ -75,7 +76,7 @@ TEST(MainWindow, OpeningMenusAppliesTheEnablingRules) {
     const QList<QAction*> menus = main.menuBar()->actions();
     emit menus[0]->menu()->aboutToShow();
     EXPECT_FALSE(main.saveShowAsAction->isEnabled());
-    main.Show.append(newSlideRecord("/a.jpg", {}));
+    test::appendOpenedSlide(main.document(), newSlideRecord("/a.jpg", {}));
     emit menus[0]->menu()->aboutToShow();
     EXPECT_TRUE(main.saveShowAsAction->isEnabled());
     emit menus[2]->menu()->aboutToShow();

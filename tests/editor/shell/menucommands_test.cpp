@@ -61,9 +61,9 @@ protected:
     void addSlides(int count) {
         const QString picture = makePicture("slides/pic.png");
         for (int i = 0; i < count; ++i)
-            ASSERT_TRUE(main->Show.append(newSlideRecord(picture.toStdString(), {})));
+            ASSERT_TRUE(appendOpenedSlide(main->document(), newSlideRecord(picture.toStdString(), {})));
         main->showGrid->setRowCount((count + 4) / 5);
-        main->Show.ShowModified = false;
+        main->document().markSaved();
     }
     void focusGridCell(int position) {
         main->showGrid->setFocus(Qt::OtherFocusReason);
@@ -147,14 +147,14 @@ INSTANTIATE_TEST_SUITE_P(
         MenuCase{"File_New", &MainWindow::newShowAction,
                  [](auto& t) { as(t).addSlides(2); },
                  [](auto& t) {
-                     EXPECT_EQ(as(t).main->Show.SlideCount, 0);
+                     EXPECT_EQ(as(t).main->document().slideCount(), 0);
                      EXPECT_TRUE(as(t).questions.empty());
                  }},
         MenuCase{"File_Open", &MainWindow::openShowAction,
                  [](auto& t) { as(t).showDialogs.openAnswers = {as(t).makeDocument("a.sdx", 3)}; },
                  [](auto& t) {
-                     EXPECT_EQ(as(t).main->Show.SlideCount, 3);
-                     EXPECT_EQ(as(t).main->showCommands()->documentPath(), as(t).path("a.sdx"));
+                     EXPECT_EQ(as(t).main->document().slideCount(), 3);
+                     EXPECT_EQ(as(t).main->document().path(), as(t).path("a.sdx"));
                  }},
         // Save writes the open document again, without asking for a name.
         MenuCase{"File_Save", &MainWindow::saveAction,
@@ -174,7 +174,7 @@ INSTANTIATE_TEST_SUITE_P(
                  },
                  [](auto& t) {
                      EXPECT_EQ(as(t).slidesInDocument("b.sdx"), 2);
-                     EXPECT_EQ(as(t).main->showCommands()->documentPath(), as(t).path("b.sdx"));
+                     EXPECT_EQ(as(t).main->document().path(), as(t).path("b.sdx"));
                  }},
         MenuCase{"File_SaveStandalone", &MainWindow::exportAction,
                  [](auto& t) {
@@ -210,24 +210,24 @@ INSTANTIATE_TEST_SUITE_P(
                      as(t).addSlides(3);
                      as(t).focusGridCell(1);
                      as(t).choose(as(t).main->deleteAction);
-                     ASSERT_EQ(as(t).main->Show.SlideCount, 2);
+                     ASSERT_EQ(as(t).main->document().slideCount(), 2);
                  },
-                 [](auto& t) { EXPECT_EQ(as(t).main->Show.SlideCount, 3); }},
+                 [](auto& t) { EXPECT_EQ(as(t).main->document().slideCount(), 3); }},
         MenuCase{"Edit_Redo", &MainWindow::redoAction,
                  [](auto& t) {
                      as(t).addSlides(3);
                      as(t).focusGridCell(1);
                      as(t).choose(as(t).main->deleteAction);
                      as(t).choose(as(t).main->undoAction);
-                     ASSERT_EQ(as(t).main->Show.SlideCount, 3);
+                     ASSERT_EQ(as(t).main->document().slideCount(), 3);
                  },
-                 [](auto& t) { EXPECT_EQ(as(t).main->Show.SlideCount, 2); }},
+                 [](auto& t) { EXPECT_EQ(as(t).main->document().slideCount(), 2); }},
         MenuCase{"Edit_ClearAll", &MainWindow::clearAllAction,
                  [](auto& t) {
                      as(t).addSlides(4);
                      as(t).focusGridCell(2); // the item belongs to the grid
                  },
-                 [](auto& t) { EXPECT_EQ(as(t).main->Show.SlideCount, 0); }},
+                 [](auto& t) { EXPECT_EQ(as(t).main->document().slideCount(), 0); }},
         MenuCase{"Edit_Preferences", &MainWindow::preferencesAction,
                  [](auto& t) {
                      as(t).main->AppSettings.LoopSlideShow = true;

@@ -1,3 +1,4 @@
+#include "tests/support/openedshow.h"
 #include "editor/shell/mainwindow.h"
 #include "editor/shell/preferencesdialog.h"
 #include "tests/support/memorysettingsstore.h"
@@ -18,8 +19,8 @@ protected:
         pref = new PreferencesDialog(main.get());
         TSlideRecord r = newSlideRecord("/a.jpg", {9, false, false});
         r.CaptionText.assign("keep me");
-        main->Show.append(r);
-        main->Show.append(r);
+        test::appendOpenedSlide(main->document(), r);
+        test::appendOpenedSlide(main->document(), r);
         main->AppSettings.HideEditor = true;
     }
     /// Opens the dialog and lets `answer` act on it once it runs modally.
@@ -37,13 +38,13 @@ protected:
 TEST_F(Preferences, OkWithoutChangesStillResetsEverySlide) {
     openAndAnswer(false, [this] { pref->okButton->click(); });
     for (int i = 0; i < 2; ++i) {
-        const TSlideRecord& r = main->Show.slide(i);
+        const TSlideRecord& r = main->document().slide(i);
         EXPECT_EQ(r.DelaySeconds, 5);
         EXPECT_EQ(r.UseAudioTime, 1);
         EXPECT_EQ(r.ShowText, 0);
         EXPECT_EQ(r.CaptionText.str(), "keep me");
     }
-    EXPECT_TRUE(main->Show.ShowModified) << "every slide was given the defaults";
+    EXPECT_TRUE(main->document().isModified()) << "every slide was given the defaults";
 }
 
 TEST_F(Preferences, ResetThenOkGivesTheStandardValuesAndKeepsHideEditor) {
@@ -59,7 +60,7 @@ TEST_F(Preferences, ResetThenOkGivesTheStandardValuesAndKeepsHideEditor) {
     EXPECT_TRUE(s.HoldSlideForAudio && s.ShowTextOnEachSlide && s.ShowSlideControls &&
                 s.LoopSlideShow);
     EXPECT_TRUE(s.HideEditor);
-    EXPECT_EQ(main->Show.slide(1).ShowText, 1);
+    EXPECT_EQ(main->document().slide(1).ShowText, 1);
 }
 
 TEST_F(Preferences, ResetThenCancelChangesNothing) {
@@ -69,7 +70,7 @@ TEST_F(Preferences, ResetThenCancelChangesNothing) {
         pref->cancelButton->click();
     });
     EXPECT_EQ(main->AppSettings.DefaultDelay, 20);
-    EXPECT_EQ(main->Show.slide(0).DelaySeconds, 9);
+    EXPECT_EQ(main->document().slide(0).DelaySeconds, 9);
 }
 
 TEST_F(Preferences, FromTheViewerControlsAndHideEditorCannotChange) {

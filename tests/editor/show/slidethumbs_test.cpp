@@ -1,3 +1,4 @@
+#include "tests/support/openedshow.h"
 #include "editor/shell/mainwindow.h"
 #include "editor/show/audiomark.h"
 #include "editor/show/slidethumbs.h"
@@ -63,13 +64,17 @@ class MakeSlideThumbTest : public testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(dir.isValid()); }
 
-    int append(const QString& image, const char* audio = "") {
+    static TSlideRecord slideOf(const QString& image, const char* audio = "") {
         TSlideRecord record = newSlideRecord(QFile::encodeName(image).toStdString(), {});
         record.AudioFile.assign(audio);
-        main.Show.append(record);
-        return main.Show.SlideCount - 1;
+        return record;
     }
-    ShowGridView view() { return {main.Show, *main.showGrid, *main.slideCountLabel, &main}; }
+    /// Adds the slide to an opened show, without its tile.
+    int append(const QString& image, const char* audio = "") {
+        test::appendOpenedSlide(main.document(), slideOf(image, audio));
+        return main.document().slideCount() - 1;
+    }
+    ShowGridView view() { return {main.document(), *main.showGrid, &main}; }
 
     QTemporaryDir dir;
     test::MemorySettingsStore store;
@@ -82,10 +87,9 @@ TEST_F(MakeSlideThumbTest, MakesTheTileAndResetsTheGridAndCounter) {
     const QString path = test::writeSolidPicture(QDir(dir.path()), "Beach.png", 640, 480, Red);
     main.showGrid->setRowCount(3);
     main.showGrid->setActiveCell(2, 3);
-    const int k = append(path, "/sounds/waves.wav");
-    thumbs.MakeSlideThumb(view(), k);
-    ASSERT_EQ(main.Show.SlideCount, 1);
-    const QImage& tile = main.Show.thumb(0);
+    ASSERT_TRUE(thumbs.MakeSlideThumb(view(), slideOf(path, "/sounds/waves.wav")));
+    ASSERT_EQ(main.document().slideCount(), 1);
+    const QImage& tile = main.document().tile(0);
     EXPECT_EQ(tile.size(), QSize(80, 70));
     EXPECT_EQ(test::boundsOf(tile, Red, QRect(18, 0, 62, 50)), QRect(18, 1, 47, 48));
     EXPECT_EQ(tile.copy(0, 33, 18, 17), audioMarkPicture().copy(0, 0, 18, 17));
@@ -93,34 +97,32 @@ TEST_F(MakeSlideThumbTest, MakesTheTileAndResetsTheGridAndCounter) {
     EXPECT_EQ(main.showGrid->activeColumn(), 3);
     EXPECT_EQ(main.showGrid->topRow(), 0);
     EXPECT_EQ(main.slideCountLabel->text(), "Images: 1" + QString(24, ' '));
-    EXPECT_EQ(main.Show.slide(0).ImageFile.str(), QFile::encodeName(path).toStdString());
+    EXPECT_EQ(main.document().slide(0).ImageFile.str(), QFile::encodeName(path).toStdString());
 }
 
 TEST_F(MakeSlideThumbTest, SoundNameOfOnlySpacesGivesNoAudioMark) {
     const QString path = test::writeSolidPicture(QDir(dir.path()), "a.png", 640, 480, Red);
-    thumbs.MakeSlideThumb(view(), append(path, "    "));
-    EXPECT_EQ(main.Show.thumb(0), drawTile(thumbs.ScratchBitmap, path, false));
-    EXPECT_NE(main.Show.thumb(0).copy(0, 33, 18, 17), audioMarkPicture().copy(0, 0, 18, 17));
+    thumbs.MakeSlideThumb(view(), slideOf(path, "    "));
+    EXPECT_EQ(main.document().tile(0), drawTile(thumbs.ScratchBitmap, path, false));
+    EXPECT_NE(main.document().tile(0).copy(0, 33, 18, 17), audioMarkPicture().copy(0, 0, 18, 17));
 }
 
 TEST_F(MakeSlideThumbTest, MissingFileTurnsTheSlideBlank) {
-    thumbs.MakeSlideThumb(view(), append(dir.filePath("gone.jpg"), "/s/a.wav"));
-    ASSERT_EQ(main.Show.SlideCount, 1);
-    EXPECT_TRUE(main.Show.slide(0).isBlank());
-    EXPECT_EQ(main.Show.thumb(0), drawTile({}, "BLANK", true));
+    thumbs.MakeSlideThumb(view(), slideOf(dir.filePath("gone.jpg"), "/s/a.wav"));
+    ASSERT_EQ(main.document().slideCount(), 1);
+    EXPECT_TRUE(main.document().slide(0).isBlank());
+    EXPECT_EQ(main.document().tile(0), drawTile({}, "BLANK", true));
     EXPECT_EQ(main.slideCountLabel->text(), "Images: 1" + QString(24, ' '));
 }
 
-TEST_F(MakeSlideThumbTest, UndecodableFileRemovesTheSlideAgain) {
+TEST_F(MakeSlideThumbTest, UndecodableFileIsNotAdded) {
     const QString good = test::writeSolidPicture(QDir(dir.path()), "good.png", 60, 40, Red);
     const QString bad = test::writeBytes(QDir(dir.path()), "bad.jpg", "this is no picture");
-    thumbs.MakeSlideThumb(view(), append(good));
+    thumbs.MakeSlideThumb(view(), slideOf(good));
     main.slideCountLabel->setText("unchanged");
-    const int k = append(bad);
-    ASSERT_EQ(main.Show.SlideCount, 2);
-    thumbs.MakeSlideThumb(view(), k);
-    EXPECT_EQ(main.Show.SlideCount, 1);
-    EXPECT_EQ(main.Show.slide(0).ImageFile.str(), QFile::encodeName(good).toStdString());
+    EXPECT_FALSE(thumbs.MakeSlideThumb(view(), slideOf(bad)));
+    EXPECT_EQ(main.document().slideCount(), 1);
+    EXPECT_EQ(main.document().slide(0).ImageFile.str(), QFile::encodeName(good).toStdString());
     EXPECT_EQ(main.slideCountLabel->text(), "unchanged");
     EXPECT_FALSE(main.showGrid->isPaintingSuspended());
 }
@@ -130,10 +132,10 @@ TEST_F(MakeSlideThumbTest, LowColourScreenReducesColoursAndResumesTheGrid) {
     const QString path = test::writeSolidPicture(QDir(dir.path()), "a.png", 64, 48,
                                                  QColor(100, 150, 200));
     const QString bad = test::writeBytes(QDir(dir.path()), "b.png", "\x89PNG broken");
-    thumbs.MakeSlideThumb(view(), append(path));
+    thumbs.MakeSlideThumb(view(), slideOf(path));
     EXPECT_EQ(thumbs.ScreenBitsPerPixel, 8);
     EXPECT_FALSE(main.showGrid->isPaintingSuspended());
-    const QImage picture = main.Show.thumb(0).copy(1, 1, 64, 48);
+    const QImage picture = main.document().tile(0).copy(1, 1, 64, 48);
     for (int y = 0; y < 48; ++y)
         for (int x = 0; x < 64; ++x) {
             const QColor c = picture.pixelColor(x, y);
@@ -141,24 +143,24 @@ TEST_F(MakeSlideThumbTest, LowColourScreenReducesColoursAndResumesTheGrid) {
             ASSERT_TRUE(onLevel(c.green(), 7));
             ASSERT_TRUE(onLevel(c.blue(), 6));
         }
-    thumbs.MakeSlideThumb(view(), append(bad));
-    EXPECT_EQ(main.Show.SlideCount, 1);
+    thumbs.MakeSlideThumb(view(), slideOf(bad));
+    EXPECT_EQ(main.document().slideCount(), 1);
     EXPECT_FALSE(main.showGrid->isPaintingSuspended());
 }
 
 TEST_F(MakeSlideThumbTest, OpenedShowKeepsSlidesThatCannotBeDecoded) {
     const QString bad = test::writeBytes(QDir(dir.path()), "Bad.JPG", "not a jpeg");
     const int k = append(bad);
-    EXPECT_EQ(thumbs.drawSlideThumb(main.Show, k), TileOutcome::DecodeError);
-    EXPECT_EQ(main.Show.SlideCount, 1);
-    EXPECT_EQ(main.Show.thumb(k), drawTile({}, bad, false));
+    EXPECT_EQ(thumbs.drawSlideThumb(main.document(), k), TileOutcome::DecodeError);
+    EXPECT_EQ(main.document().slideCount(), 1);
+    EXPECT_EQ(main.document().tile(k), drawTile({}, bad, false));
 }
 
 TEST_F(MakeSlideThumbTest, ProgressDrivesPhotoBusyAndEndsClear) {
     const QString path = test::writeSolidPicture(QDir(dir.path()), "a.png", 100, 80, Red);
     QList<bool> seen;
     QObject::connect(&photo, &Photo::OnProgress, [&] { seen << thumbs.PhotoBusy; });
-    thumbs.MakeSlideThumb(view(), append(path));
+    thumbs.MakeSlideThumb(view(), slideOf(path));
     ASSERT_FALSE(seen.isEmpty());
     EXPECT_TRUE(seen.first());
     EXPECT_FALSE(seen.last());

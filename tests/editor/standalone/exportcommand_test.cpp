@@ -57,8 +57,8 @@ protected:
 };
 
 TEST_F(ExportCommandTest, BuildsWithExeAddedAndReportsProgressInTheStatusLabel) {
-    main->Show.append(slideFor("BLANK"));
-    main->Show.append(slideFor("BLANK", "/no/such/bell.wav"));
+    appendOpenedSlide(main->document(), slideFor("BLANK"));
+    appendOpenedSlide(main->document(), slideFor("BLANK", "/no/such/bell.wav"));
     main->slideCountLabel->setText("Images: 2");
     main->AppSettings.SlideFolder = "/start/";
     targets.answers = {out("Trip")};
@@ -89,7 +89,7 @@ TEST_F(ExportCommandTest, BuildsWithExeAddedAndReportsProgressInTheStatusLabel) 
 }
 
 TEST_F(ExportCommandTest, OtherExtensionsAreKeptAndNoAsksAgain) {
-    main->Show.append(slideFor("BLANK"));
+    appendOpenedSlide(main->document(), slideFor("BLANK"));
     writeBytes(root() / "out" / "old.bin", text("old"));
     targets.answers = {out("old.bin"), out("old.bin")};
     answers = {ConfirmDialog::No, ConfirmDialog::Yes};
@@ -102,7 +102,7 @@ TEST_F(ExportCommandTest, OtherExtensionsAreKeptAndNoAsksAgain) {
 }
 
 TEST_F(ExportCommandTest, ClosingTheQuestionOrCancellingEndsWithoutABuild) {
-    main->Show.append(slideFor("BLANK"));
+    appendOpenedSlide(main->document(), slideFor("BLANK"));
     writeBytes(root() / "out" / "show.exe", text("old"));
     targets.answers = {out("show.exe")};
     answers = {ConfirmDialog::Cancel};
@@ -126,7 +126,7 @@ TEST_F(ExportCommandTest, EmptyShowAsksForTheFileAndThenDoesNothing) {
 }
 
 TEST_F(ExportCommandTest, FailureIsReportedAsAnErrorAndNeverAsCreated) {
-    main->Show.append(slideFor("BLANK"));
+    appendOpenedSlide(main->document(), slideFor("BLANK"));
     main->AppSettings.SlideFolder = "/start/";
     command->bundleWriter = [](const std::filesystem::path&, const std::filesystem::path&,
                                std::span<const BundleMember>) {
@@ -145,7 +145,7 @@ TEST_F(ExportCommandTest, FailureIsReportedAsAnErrorAndNeverAsCreated) {
 }
 
 TEST_F(ExportCommandTest, SkippedImagesAreNamedInTheMessage) {
-    main->Show.append(slideFor((root() / "gone.png").string()));
+    appendOpenedSlide(main->document(), slideFor((root() / "gone.png").string()));
     targets.answers = {out("show.exe")};
     command->run();
     ASSERT_EQ(questions.size(), 1u);

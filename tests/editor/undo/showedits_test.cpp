@@ -7,7 +7,7 @@
 #include "editor/shell/editorwindows.h"
 #include "editor/shell/menuenabling.h"
 #include "editor/shell/preferencesdialog.h"
-#include "editor/show/showedits.h"
+#include "editor/document/showdocument.h"
 #include "editor/show/showfilecommands.h"
 #include "gridfixture.h"
 #include "model/showdocument.h"
@@ -20,6 +20,7 @@
 #include <QUndoStack>
 
 #include <cstring>
+#include <vector>
 #include <functional>
 #include <ostream>
 
@@ -68,7 +69,13 @@ protected:
     /// `count` named slides whose unused bytes all differ, as an opened show.
     void fillRoughShow(int count) {
         fillShow(count);
-        for (int p = 0; p < count; ++p) roughenUnusedBytes(show().slide(p), std::uint8_t(p + 1));
+        std::vector<TSlideRecord> records(show().records().begin(), show().records().end());
+        std::vector<QImage> tiles;
+        for (int p = 0; p < count; ++p) {
+            roughenUnusedBytes(records[std::size_t(p)], std::uint8_t(p + 1));
+            tiles.push_back(show().thumb(p));
+        }
+        main->document().reset(records, tiles);
         grid().setActiveCell(0, 0);
         grid().setFocus(); // the keys undo the show's steps, not a path box's typing
     }
@@ -82,7 +89,7 @@ protected:
         return s;
     }
 
-    ShowEdits& edits() { return main->showEdits(); }
+    ShowDocument& edits() { return main->document(); }
     void undoKey() { key(&grid(), Qt::Key_Z, Qt::ControlModifier); }
     void redoKey() { key(&grid(), Qt::Key_Y, Qt::ControlModifier); }
     void redoShiftKey() { key(&grid(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier); }
@@ -148,15 +155,15 @@ TEST_P(EachEdit, UndoAndRedoGiveBackTheShowTheGridAndTheCounter) {
     GetParam().edit(*this);
     const ShowState after = state();
     ASSERT_NE(before, after) << "the edit changed nothing";
-    ASSERT_TRUE(show().ShowModified);
-    EXPECT_EQ(edits().stack().count(), 1) << "one edit, one step";
+    ASSERT_TRUE(main->document().isModified());
+    EXPECT_EQ(edits().undoStack().count(), 1) << "one edit, one step";
 
     undoKey();
     EXPECT_EQ(state(), before);
-    EXPECT_FALSE(show().ShowModified) << "back at the opened state";
+    EXPECT_FALSE(main->document().isModified()) << "back at the opened state";
     redoKey();
     EXPECT_EQ(state(), after);
-    EXPECT_TRUE(show().ShowModified);
+    EXPECT_TRUE(main->document().isModified());
     undoKey();
     EXPECT_EQ(state(), before);
     redoShiftKey();
@@ -338,12 +345,12 @@ TEST_F(UndoDocumentTest, TwentyMixedEditsUndoneToTheStartSaveTheOpenedDocument) 
         [&] { clickCell(11); key(&grid(), Qt::Key_Delete); },
     };
     for (const auto& edit : mixed) edit();
-    ASSERT_EQ(edits().stack().count(), 20) << "every edit but the copy is one step";
+    ASSERT_EQ(edits().undoStack().count(), 20) << "every edit but the copy is one step";
     const ShowState edited = state();
 
     for (int i = 0; i < 20; ++i) undoKey();
     EXPECT_EQ(state(), start);
-    EXPECT_FALSE(show().ShowModified);
+    EXPECT_FALSE(main->document().isModified());
     EXPECT_FALSE(edits().canUndo());
     main->showCommands()->save();
     EXPECT_EQ(bytesOf(document), opened);
@@ -356,10 +363,10 @@ TEST_F(UndoDocumentTest, TheSavedStateAloneIsUnmodifiedAndTheCloseQuestionFollow
     openRoughDocument(6);
     clickCell(1);
     key(&grid(), Qt::Key_Delete);
-    EXPECT_TRUE(show().ShowModified);
+    EXPECT_TRUE(main->document().isModified());
     EXPECT_TRUE(main->isWindowModified());
     undoKey();
-    EXPECT_FALSE(show().ShowModified);
+    EXPECT_FALSE(main->document().isModified());
     EXPECT_FALSE(main->isWindowModified());
     EXPECT_TRUE(main->confirmClose());
     ASSERT_TRUE(messages.isEmpty()) << "nothing differs, nothing to ask";
@@ -369,18 +376,18 @@ TEST_F(UndoDocumentTest, TheSavedStateAloneIsUnmodifiedAndTheCloseQuestionFollow
     clickCell(2);
     key(&grid(), Qt::Key_Delete);
     main->showCommands()->save();
-    EXPECT_FALSE(show().ShowModified);
+    EXPECT_FALSE(main->document().isModified());
     undoKey();
-    EXPECT_TRUE(show().ShowModified);
+    EXPECT_TRUE(main->document().isModified());
     redoKey();
-    EXPECT_FALSE(show().ShowModified);
+    EXPECT_FALSE(main->document().isModified());
     // Undone and edited otherwise, the saved state can no longer come back.
     undoKey();
     clickCell(0);
     key(&grid(), Qt::Key_Delete);
     EXPECT_FALSE(edits().canRedo());
     undoKey();
-    EXPECT_TRUE(show().ShowModified);
+    EXPECT_TRUE(main->document().isModified());
 }
 
 TEST_F(UndoDocumentTest, NewAndOpenStartAFreshHistory) {
@@ -391,7 +398,7 @@ TEST_F(UndoDocumentTest, NewAndOpenStartAFreshHistory) {
     ASSERT_TRUE(edits().canUndo());
     main->showCommands()->New(); // the save question is answered No
     EXPECT_FALSE(edits().canUndo());
-    EXPECT_FALSE(show().ShowModified);
+    EXPECT_FALSE(main->document().isModified());
 
     main->showCommands()->LoadShowFile(document);
     clickCell(0);
@@ -406,21 +413,21 @@ TEST_F(UndoDocumentTest, NewAndOpenStartAFreshHistory) {
 TEST_F(UndoTest, TheLimitDropsTheOldestSteps) {
     fillRoughShow(10);
     std::vector<ShowState> states{state()};
-    const int steps = ShowEdits::UndoLimit + 5;
+    const int steps = ShowDocument::UndoLimit + 5;
     for (int i = 0; i < steps; ++i) {
         drag(i % 10, cellCentre((i + 3) % 10));
         states.push_back(state());
     }
-    EXPECT_EQ(edits().stack().count(), ShowEdits::UndoLimit);
-    for (int i = 0; i < ShowEdits::UndoLimit; ++i) undoKey();
+    EXPECT_EQ(edits().undoStack().count(), ShowDocument::UndoLimit);
+    for (int i = 0; i < ShowDocument::UndoLimit; ++i) undoKey();
     EXPECT_FALSE(edits().canUndo());
     // The slides as they were after the oldest kept step; the active cell is where the next
     // step began.
     const ShowState back = state();
-    const ShowState& expected = states[steps - ShowEdits::UndoLimit];
+    const ShowState& expected = states[steps - ShowDocument::UndoLimit];
     EXPECT_EQ(back.records, expected.records);
     EXPECT_EQ(back.tiles, expected.tiles);
-    EXPECT_TRUE(show().ShowModified) << "the opened state was dropped with the oldest steps";
+    EXPECT_TRUE(main->document().isModified()) << "the opened state was dropped with the oldest steps";
 }
 
 TEST_F(UndoTest, DeletedTilesAreKeptOnceAndMovesKeepNoPixels) {

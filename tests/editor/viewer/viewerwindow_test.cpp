@@ -1,6 +1,7 @@
 // The viewer window over a real main window: layout, the display of a slide, opening and
 // closing with the editor hidden or disabled, playback driven by a test clock, the keys and
 // fullscreen, the preferences in their viewer mode, and the read-ahead of the next picture.
+#include "tests/support/openedshow.h"
 #include "editor/shell/editorwindows.h"
 #include "editor/shell/mainwindow.h"
 #include "editor/shell/preferencesdialog.h"
@@ -12,6 +13,7 @@
 #include "tests/support/memorysettingsstore.h"
 #include "platform/table/numericfield.h"
 
+#include <functional>
 #include <QCheckBox>
 #include <QFrame>
 #include <QLabel>
@@ -82,11 +84,12 @@ protected:
     QString image(const QString& name, QSize size, const char* format = "PNG") {
         return makePicture(name, size, format);
     }
-    TSlideRecord& addSlide(const QString& path, int delay = 5) {
+    void addSlide(const QString& path, int delay = 5,
+                  const std::function<void(TSlideRecord&)>& adjust = {}) {
         TSlideRecord record = newSlideRecord(QFile::encodeName(path).toStdString(), {});
         record.DelaySeconds = std::uint8_t(delay);
-        main->Show.append(record);
-        return main->Show.slide(main->Show.SlideCount - 1);
+        if (adjust) adjust(record);
+        test::appendOpenedSlide(main->document(), record);
     }
     void addSlides(int count, int delay = 5) {
         const QString path = image("slide.png", {40, 30});
@@ -169,15 +172,16 @@ TEST_F(ViewerTest, BlankSlidesAndUnreadablePicturesHideThePicture) {
 }
 
 TEST_F(ViewerTest, CaptionShowsInTheSlidesFontOnlyWhenTheSlideShowsText) {
-    TSlideRecord& withText = addSlide(image("a.png", {50, 50}));
-    withText.ShowText = 1;
-    withText.CaptionText.assign("   A harbour at dusk  ");
-    withText.TextFontName.assign("Serif");
-    withText.TextFontSize = 14;
-    withText.TextFontStyle = FontBold | FontItalic;
-    withText.TextFontColor = 0x0000FF; // red, stored as 0x00BBGGRR
-    TSlideRecord& silent = addSlide(image("b.png", {50, 50}));
-    silent.CaptionText.assign("hidden");
+    addSlide(image("a.png", {50, 50}), 5, [](TSlideRecord& withText) {
+        withText.ShowText = 1;
+        withText.CaptionText.assign("   A harbour at dusk  ");
+        withText.TextFontName.assign("Serif");
+        withText.TextFontSize = 14;
+        withText.TextFontStyle = FontBold | FontItalic;
+        withText.TextFontColor = 0x0000FF; // red, stored as 0x00BBGGRR
+    });
+    addSlide(image("b.png", {50, 50}), 5,
+             [](TSlideRecord& silent) { silent.CaptionText.assign("hidden"); });
     viewer->openShow(false);
     EXPECT_TRUE(viewer->captionView->isVisible());
     EXPECT_EQ(viewer->captionView->toPlainText(), "A harbour at dusk");
@@ -371,7 +375,7 @@ TEST_F(ViewerTest, PreferencesFromTheViewerLockTwoOptionsAndApplyDefaultsToEvery
     EXPECT_TRUE(checked);
     EXPECT_TRUE(preferences->hideEditorCheck->isEnabled());
     EXPECT_EQ(preferences->parentWidget(), main.get());
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(main->Show.slide(i).DelaySeconds, 4) << i;
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(main->document().slide(i).DelaySeconds, 4) << i;
 }
 
 TEST_F(ViewerTest, NextPictureIsReadAheadAndDroppedWhenTheShowMovesElsewhere) {
@@ -408,7 +412,7 @@ TEST(ViewerWiring, MenuOpensTheViewerStoppedAndThePlayButtonStartsIt) {
     createEditorWindows(store);
     MainWindow& main = *editorWindows().mainWindow;
     ViewerWindow& viewer = *editorWindows().viewerWindow;
-    main.Show.append(newSlideRecord(QFile::encodeName(dir.filePath("a.png")).toStdString(), {}));
+    test::appendOpenedSlide(main.document(), newSlideRecord(QFile::encodeName(dir.filePath("a.png")).toStdString(), {}));
     main.viewShowAction->setEnabled(true);
     main.viewShowAction->trigger();
     EXPECT_TRUE(viewer.isVisible());
