@@ -29,37 +29,35 @@ protected:
     ShowDocument& mDocument;
 };
 
-class InsertSlideCommand : public SlideEditCommand {
+/// A slide put in or taken out, kept whole with its tile.
+class PlacedSlideCommand : public SlideEditCommand {
 public:
-    InsertSlideCommand(ShowDocument& document, PlacedSlide slide)
+    PlacedSlideCommand(ShowDocument& document, PlacedSlide slide)
         : SlideEditCommand(document), mSlide(std::move(slide)) {}
-    void redo() override;
-    void undo() override;
     std::size_t heldBytes() const override { return sizeof(*this); }
     void forEachTile(const std::function<void(const QImage&)>& visit) const override {
         visit(mSlide.tile);
     }
     int position() const { return mSlide.position; }
-    /// A slide filled at once after it was put in (a paste) stays one insertion.
-    void fill(const TSlideRecord& record, const QImage& tile);
 
-private:
+protected:
     PlacedSlide mSlide;
 };
 
-class RemoveSlideCommand : public SlideEditCommand {
+class InsertSlideCommand : public PlacedSlideCommand {
 public:
-    RemoveSlideCommand(ShowDocument& document, PlacedSlide slide)
-        : SlideEditCommand(document), mSlide(std::move(slide)) {}
+    using PlacedSlideCommand::PlacedSlideCommand;
     void redo() override;
     void undo() override;
-    std::size_t heldBytes() const override { return sizeof(*this); }
-    void forEachTile(const std::function<void(const QImage&)>& visit) const override {
-        visit(mSlide.tile);
-    }
+    /// A slide filled at once after it was put in (a paste) stays one insertion.
+    void fill(const TSlideRecord& record, const QImage& tile);
+};
 
-private:
-    PlacedSlide mSlide;
+class RemoveSlideCommand : public PlacedSlideCommand {
+public:
+    using PlacedSlideCommand::PlacedSlideCommand;
+    void redo() override;
+    void undo() override;
 };
 
 class MoveSlideCommand : public SlideEditCommand {
