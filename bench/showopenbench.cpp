@@ -255,7 +255,7 @@ OpenRun openShow(const QString& document, const SingleCore& reference) {
     const double cpu0 = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
     const double uiCpu0 = cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
     const auto start = Clock::now();
-    const bool opened = main.showCommands()->LoadShowFile(document);
+    const bool opened = slidora::attachShowCommands(main).LoadShowFile(document);
     run.seconds = msSince(start) / 1000;
     run.uiCpuSeconds = cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - uiCpu0;
     run.cpuSeconds = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - cpu0;

@@ -1,7 +1,7 @@
 #include "editor/editorapp.h"
 
 #include "desktop/applicationicon.h"
-#include "editor/shell/addbyname.h"
+#include "editor/show/addbyname.h"
 #include "editor/shell/editorwindows.h"
 #include "editor/shell/mainwindow.h"
 #include "editor/viewer/viewerwindow.h"
@@ -40,7 +40,7 @@ int runEditor(int argc, char** argv) {
     createEditorWindows(store);
     MainWindow* main = editorWindows().mainWindow;
     main->show();
-    processCommandLine(*main, parameters);
+    processCommandLine(*main, *editorWindows().showCommands, parameters);
     if (SingleInstance* receiver = instance.receiver.get()) {
         QObject::connect(receiver, &SingleInstance::raiseRequested, main,
                          &MainWindow::restoreAndRaise);

@@ -11,6 +11,7 @@
 #include "editor/shell/confirmdialog.h"
 #include "editor/shell/mainwindow.h"
 #include "editor/shell/preferencesdialog.h"
+#include "editor/show/showfilecommands.h"
 #include "editor/show/slideclipboard.h"
 #include "editor/standalone/exportcommand.h"
 #include "editor/standalone/exportdialog.h"
@@ -26,6 +27,7 @@ namespace slidora {
 void createEditorWindows(SettingsStore& store) {
     EditorWindows& w = editorWindows();
     w.mainWindow = new MainWindow(store);
+    w.showCommands = &attachShowCommands(*w.mainWindow);
     // Dialogs are owned by the main window so they centre on it and close with it.
     w.slidePropertiesDialog = new SlidePropertiesDialog(w.mainWindow);
     w.confirmDialog = new ConfirmDialog(w.mainWindow);

@@ -5,6 +5,7 @@
 namespace slidora {
 
 class MainWindow;
+class ShowFileCommands;
 class SlidePropertiesDialog;
 class ConfirmDialog;
 class ExportDialog;
@@ -19,6 +20,7 @@ class SettingsStore;
 
 struct EditorWindows {
     MainWindow* mainWindow = nullptr;
+    ShowFileCommands* showCommands = nullptr; ///< owned by the main window
     SlidePropertiesDialog* slidePropertiesDialog = nullptr;
     ConfirmDialog* confirmDialog = nullptr;
     ExportDialog* exportDialog = nullptr;

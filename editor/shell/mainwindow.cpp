@@ -1,13 +1,11 @@
 #include "editor/shell/mainwindow.h"
 
 #include "editor/shell/aboutdialog.h"
-#include "editor/shell/addbyname.h"
 #include "editor/shell/confirmdialog.h"
 #include "editor/shell/editorwindows.h"
 #include "editor/shell/help.h"
 #include "editor/shell/preferencesdialog.h"
 #include "editor/show/countertext.h"
-#include "editor/show/showfilecommands.h"
 #include "editor/show/slidethumbs.h"
 #include "editor/show/tilepainter.h"
 #include "imaging/photo.h"
@@ -128,9 +126,6 @@ MainWindow::MainWindow(SettingsStore& store, QWidget* parent)
     createMenus();
     mDocument = new ShowDocument(this);
     connectDocument();
-    mDefaultDialogs = std::make_unique<QtShowFileDialogs>();
-    mShowCommands = new ShowFileCommands(*this, *mDefaultDialogs);
-    connectShowCommands();
     setAcceptDrops(true);
     initialiseShowAndSettings();
     adjustSize();
@@ -305,15 +300,6 @@ void MainWindow::createMenus() {
     connect(preferencesAction, &QAction::triggered, this, &MainWindow::openPreferences);
 }
 
-void MainWindow::connectShowCommands() {
-    connect(newShowAction, &QAction::triggered, mShowCommands, &ShowFileCommands::New);
-    connect(clearAllAction, &QAction::triggered, mShowCommands, &ShowFileCommands::New);
-    connect(openShowAction, &QAction::triggered, mShowCommands, &ShowFileCommands::Open);
-    connect(openShowButton, &QToolButton::clicked, mShowCommands, &ShowFileCommands::Open);
-    connect(saveShowAsAction, &QAction::triggered, mShowCommands, &ShowFileCommands::SaveShowFile);
-    connect(saveAction, &QAction::triggered, mShowCommands, &ShowFileCommands::save);
-}
-
 void MainWindow::connectDocument() {
     ShowDocument& document = *mDocument;
     connect(&document, &ShowDocument::modifiedChanged, this, &MainWindow::refreshTitle);
@@ -376,10 +362,6 @@ void MainWindow::refreshTitle() {
     if (windowTitle() != title) setWindowTitle(title);
     // Only a document's title carries the modified mark.
     setWindowModified(!document.isEmpty() && mDocument->isModified());
-}
-
-void MainWindow::setShowFileDialogs(ShowFileDialogs* dialogs) {
-    mShowCommands->setDialogs(dialogs ? *dialogs : *mDefaultDialogs);
 }
 
 void MainWindow::initialiseShowAndSettings() {
@@ -463,7 +445,7 @@ void MainWindow::restoreAndRaise() {
 }
 
 void MainWindow::handOffReceived(const QByteArray& name) {
-    receiveHandOffName(*this, QFile::decodeName(name));
+    emit nameHandedOver(QFile::decodeName(name));
 }
 
 namespace {
@@ -498,10 +480,10 @@ void MainWindow::dropEvent(QDropEvent* event) {
     else filesDroppedOnWindow(names);
 }
 
-void MainWindow::filesDroppedOnWindow(const QStringList& names) { addDroppedFiles(*this, names); }
+void MainWindow::filesDroppedOnWindow(const QStringList& names) { emit filesDropped(names); }
 
 void MainWindow::filesDroppedOnGrid(const QStringList& names) {
-    addDroppedFiles(*this, names);
+    emit filesDropped(names);
 }
 
 bool MainWindow::event(QEvent* event) {
@@ -516,15 +498,7 @@ void MainWindow::firstActivation() {
     emit imageFolderListRequested();
 }
 
-bool MainWindow::confirmClose() {
-    if (!mDocument->isModified() || mDocument->slideCount() == 0) return true;
-    mSession.stopRequested = false;
-    mSession.resetAfterClear = false;
-    mShowCommands->New();
-    mSession.resetAfterClear = true;
-    // Saved, or answered No (the list is empty now); otherwise keep the window and the show.
-    return mSession.stopRequested || mDocument->slideCount() == 0;
-}
+bool MainWindow::confirmClose() { return !mCloseQuestion || mCloseQuestion(); }
 
 Settings MainWindow::settingsForWriting() const { return AppSettings; }
 

@@ -29,8 +29,6 @@ class TileTable;
 class Photo;
 class SettingsStore;
 class SlideThumbs;
-class ShowFileCommands;
-class ShowFileDialogs;
 class ConfirmDialog;
 
 class MainWindow : public QMainWindow {
@@ -90,10 +88,6 @@ public:
     void undoEdit();
     void redoEdit();
 
-    /// New, Open, Save and the show-path box.
-    ShowFileCommands* showCommands() const { return mShowCommands; }
-    /// Replaces the open and save dialogs (tests answer them); the window keeps the default.
-    void setShowFileDialogs(ShowFileDialogs* dialogs);
 
     /// The editor's printer, set up by Print Setup and used by the print commands.
     QPrinter& printer();
@@ -110,8 +104,9 @@ public:
     /// The slide counter and the add buttons for a show of `count` slides.
     void showSlideCount(int count);
 
-    /// Runs the close question: true when the window may close.
+    /// Runs the close question: true when the window may close (always, until one is set).
     bool confirmClose();
+    void setCloseQuestion(std::function<bool()> ask) { mCloseQuestion = std::move(ask); }
     /// Saves the settings and releases the show; runs once when the window closes.
     void finishClose();
 
@@ -130,6 +125,10 @@ public:
     void filesDroppedOnGrid(const QStringList& names);
 
 signals:
+    /// Local files dropped on the window or the grid, in drop order.
+    void filesDropped(const QStringList& names);
+    /// A picture name a second editor handed over.
+    void nameHandedOver(const QString& name);
     /// A first activation asked for the image folder to be listed.
     void imageFolderListRequested();
 
@@ -159,15 +158,13 @@ private:
     void updateViewMenu();
     void reenableCommandItems();
 
-    void connectShowCommands();
     void connectDocument();
     void restoreGridPlace(const GridPlace& place);
 
     SettingsStore& mStore;
-    std::unique_ptr<ShowFileDialogs> mDefaultDialogs;
     std::unique_ptr<SlideThumbs> mThumbs;
     std::unique_ptr<QPrinter> mPrinter;
-    ShowFileCommands* mShowCommands = nullptr;
+    std::function<bool()> mCloseQuestion;
     ShowDocument* mDocument = nullptr;
     EditorSession mSession;
     bool mListFolderOnActivation = true;

@@ -3,8 +3,9 @@
 #include "platform/busycursor.h"
 #include "editor/shell/confirmdialog.h"
 #include "editor/shell/mainwindow.h"
-#include "editor/show/countertext.h"
 #include "editor/document/showdocument.h"
+#include "editor/show/addbyname.h"
+#include "editor/show/countertext.h"
 #include "editor/show/gridgeometry.h"
 #include "editor/show/showloader.h"
 #include "editor/show/showpaths.h"
@@ -12,6 +13,7 @@
 #include "model/showdocument.h"
 #include "platform/table/tiletable.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -20,6 +22,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScopedValueRollback>
+#include <QToolButton>
 
 namespace slidora {
 
@@ -47,9 +50,38 @@ QString QtShowFileDialogs::chooseSaveFile(QWidget* parent, const QString& startF
                                         QFileDialog::DontConfirmOverwrite);
 }
 
-ShowFileCommands::ShowFileCommands(MainWindow& main, ShowFileDialogs& dialogs)
-    : QObject(&main), mMain(main), mDialogs(&dialogs) {
+ShowFileCommands::ShowFileCommands(MainWindow& main) : QObject(&main), mMain(main) {
     mMain.showPathEdit->installEventFilter(this);
+}
+
+ShowFileCommands& attachShowCommands(MainWindow& main) {
+    auto* commands = new ShowFileCommands(main);
+    QObject::connect(main.newShowAction, &QAction::triggered, commands, &ShowFileCommands::New);
+    QObject::connect(main.clearAllAction, &QAction::triggered, commands, &ShowFileCommands::New);
+    QObject::connect(main.openShowAction, &QAction::triggered, commands, &ShowFileCommands::Open);
+    QObject::connect(main.openShowButton, &QToolButton::clicked, commands,
+                     &ShowFileCommands::Open);
+    QObject::connect(main.saveShowAsAction, &QAction::triggered, commands,
+                     &ShowFileCommands::SaveShowFile);
+    QObject::connect(main.saveAction, &QAction::triggered, commands, &ShowFileCommands::save);
+    main.setCloseQuestion([commands] { return commands->confirmClose(); });
+    QObject::connect(&main, &MainWindow::filesDropped, commands,
+                     [&main](const QStringList& names) { addDroppedFiles(main, names); });
+    QObject::connect(&main, &MainWindow::nameHandedOver, commands,
+                     [&main](const QString& name) { receiveHandOffName(main, name); });
+    return *commands;
+}
+
+bool ShowFileCommands::confirmClose() {
+    const ShowDocument& document = mMain.document();
+    if (!document.isModified() || document.slideCount() == 0) return true;
+    EditorSession& session = mMain.session();
+    session.stopRequested = false;
+    session.resetAfterClear = false;
+    New();
+    session.resetAfterClear = true;
+    // Saved, or answered No (the list is empty now); otherwise keep the window and the show.
+    return session.stopRequested || document.slideCount() == 0;
 }
 
 int ShowFileCommands::askSaveChanges() {

@@ -1,6 +1,7 @@
 #pragma once
 // The file commands of the main window: New (also Clear All), Open and Save, loading a show
-// document with its picture tiles, and the show-path box.
+// document with its picture tiles, the show-path box and the close question. The window knows
+// nothing of them: they take its items, its box and its signals.
 
 #include <QObject>
 #include <QString>
@@ -30,8 +31,10 @@ public:
 class ShowFileCommands : public QObject {
     Q_OBJECT
 public:
-    ShowFileCommands(MainWindow& main, ShowFileDialogs& dialogs);
-    void setDialogs(ShowFileDialogs& dialogs) { mDialogs = &dialogs; }
+    /// Works with the desktop's file dialogs until setDialogs replaces them.
+    explicit ShowFileCommands(MainWindow& main);
+    /// Replaces the open and save dialogs (tests answer them); nullptr: the desktop's again.
+    void setDialogs(ShowFileDialogs* dialogs) { mDialogs = dialogs ? dialogs : &mDesktopDialogs; }
 
     /// Empties the show, asking first whether to save a modified one.
     void New();
@@ -45,6 +48,9 @@ public:
     void save();
     /// Replaces the show by the document at `path`; false when it was refused.
     bool LoadShowFile(const QString& path);
+    /// The close question: true when the window may close (nothing unsaved, saved, or
+    /// answered No); false keeps the window and the show.
+    bool confirmClose();
 
     /// The show-path box's text as it was when the box last received the focus.
     QString LastShowPath;
@@ -70,8 +76,14 @@ private:
     void showError(const QString& text);
 
     MainWindow& mMain;
-    ShowFileDialogs* mDialogs;
+    QtShowFileDialogs mDesktopDialogs;
+    ShowFileDialogs* mDialogs = &mDesktopDialogs;
     bool mInBoxHandler = false; ///< a question shown from a box handler must not re-enter it
 };
+
+/// Gives `main` its file commands (owned by the window): New, Clear All, Open and the two
+/// Saves, the show-path box, the close question, and pictures dropped on the window or handed
+/// over by a second editor.
+ShowFileCommands& attachShowCommands(MainWindow& main);
 
 } // namespace slidora

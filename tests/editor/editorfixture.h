@@ -75,11 +75,12 @@ protected:
         setConfirmBox(nullptr);
     }
 
-    /// Makes the main window over `store` with a confirm box of its own. Every question is
-    /// recorded (in `questions`, and as "title: text" in `messages`), shown to `onQuestion`,
-    /// and answered with the next of `answers`, No when they run out.
+    /// Makes the main window over `store`, with its file commands and a confirm box of its
+    /// own. Every question is recorded (in `questions`, and as "title: text" in `messages`),
+    /// shown to `onQuestion`, and answered with the next of `answers`, No when they run out.
     void makeMainWindow() {
         main = std::make_unique<MainWindow>(store);
+        showCommands = &attachShowCommands(*main);
         box = new ConfirmDialog(main.get());
         setConfirmBox(box);
         answerQuestions();
@@ -160,6 +161,7 @@ protected:
     QTemporaryDir dir;
     MemorySettingsStore store;
     std::unique_ptr<MainWindow> main;
+    ShowFileCommands* showCommands = nullptr; ///< owned by the main window
     ConfirmDialog* box = nullptr;
     std::deque<int> answers;
     std::vector<Question> questions;

@@ -1,5 +1,5 @@
 #include "documentfixture.h"
-#include "editor/shell/addbyname.h"
+#include "editor/show/addbyname.h"
 #include "platform/table/tiletable.h"
 
 #include <QCoreApplication>
@@ -23,12 +23,12 @@ TEST(ImageExtension, IsASubstringTestWithoutRegardToCase) {
 TEST_F(AddByName, CommandLineShowDocumentFirstOpensItOnly) {
     const QString doc = makeDocument("x.sdx", {makePicture("in-doc.png")});
     const QString y = makePicture("y.jpg.png");
-    processCommandLine(*main, {doc, y});
+    processCommandLine(*main, *showCommands, {doc, y});
     EXPECT_EQ(show().SlideCount, 1);
     EXPECT_EQ(imageOf(0), path("in-doc.png"));
 
     main->document().reset({});
-    processCommandLine(*main, {y, doc});
+    processCommandLine(*main, *showCommands, {y, doc});
     EXPECT_EQ(show().SlideCount, 1);
     EXPECT_EQ(imageOf(0), y);
     EXPECT_TRUE(main->document().isModified()) << "added slides are unsaved work";
@@ -38,7 +38,7 @@ TEST_F(AddByName, CommandLineConsidersParameters1To499AndKeepsLetterCase) {
     const QString picture = makePicture("Trip/Beach.PNG");
     QStringList parameters;
     for (int i = 0; i < 520; ++i) parameters << picture;
-    processCommandLine(*main, parameters);
+    processCommandLine(*main, *showCommands, parameters);
     EXPECT_EQ(show().SlideCount, 499);
     EXPECT_EQ(imageOf(0), picture);
     EXPECT_EQ(main->showGrid->rowCount(), 100);
@@ -47,7 +47,7 @@ TEST_F(AddByName, CommandLineConsidersParameters1To499AndKeepsLetterCase) {
 TEST_F(AddByName, UndecodableFileGivesItsPositionToTheNextName) {
     const QString broken = makeFile("broken.jpg", "not a picture at all");
     const QString good = makePicture("good.png");
-    processCommandLine(*main, {broken, path("missing.png"), path("notes.txt"), good});
+    processCommandLine(*main, *showCommands, {broken, path("missing.png"), path("notes.txt"), good});
     ASSERT_EQ(show().SlideCount, 1);
     EXPECT_EQ(imageOf(0), good);
 }

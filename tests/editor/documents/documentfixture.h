@@ -11,10 +11,10 @@ protected:
     void SetUp() override {
         EditorTest::SetUp();
         makeMainWindow();
-        main->setShowFileDialogs(&dialogs);
+        showCommands->setDialogs(&dialogs);
     }
 
-    ShowFileCommands& commands() { return *main->showCommands(); }
+    ShowFileCommands& commands() { return *showCommands; }
     const SlideShowList& show() { return main->document().slides(); }
     QString imageOf(int position) {
         return QString::fromStdString(show().slide(position).ImageFile.str());

@@ -3,7 +3,7 @@
 // document is chosen.
 #include "documentfixture.h"
 
-#include "editor/shell/addbyname.h"
+#include "editor/show/addbyname.h"
 
 #include <QLineEdit>
 
@@ -56,7 +56,7 @@ TEST_F(KeptWork, AddedSlidesAreAskedAboutBeforeClosingWithSaveAsTheDefault) {
     const std::vector<std::function<void()>> edits = {
         [&] { receiveHandOffName(*main, makePicture("h.png")); },
         [&] { addDroppedFiles(*main, {makePicture("d.png")}); },
-        [&] { processCommandLine(*main, {makePicture("c.png")}); },
+        [&] { processCommandLine(*main, *showCommands, {makePicture("c.png")}); },
     };
     bool yesIsDefault = false;
     ConfirmDialog::setAnswerer([&](ConfirmDialog& b) {
@@ -119,7 +119,7 @@ TEST_F(KeptWork, EveryNameThatCamerasWriteIsAddedByName) {
     // The content decides how a picture decodes; these are names only.
     const char* const extensions[] = {"jpeg", "JPE", "jfif", "tiff", "HEIC", "heif", "avif", "webp"};
     for (const char* ext : extensions) names << makePicture(QString("photo.%1").arg(ext));
-    processCommandLine(*main, names);
+    processCommandLine(*main, *showCommands, names);
     EXPECT_EQ(show().SlideCount, 8);
 }
 

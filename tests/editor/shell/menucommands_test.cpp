@@ -35,7 +35,7 @@ protected:
         // The editor's windows own the main window; the fixture only lends it out.
         main.reset(editorWindows().mainWindow);
         answerQuestions();
-        main->setShowFileDialogs(&showDialogs);
+        showCommands->setDialogs(&showDialogs);
         auto* printing = main->findChild<PrintCommands*>();
         ASSERT_NE(printing, nullptr);
         printing->choosePrinter = [this](QPrinter& printer) {

@@ -3,7 +3,7 @@
 // the grid's place and the counter; the saved state decides the modified flag; the stack keeps
 // at most its limit of steps.
 #include "editor/browser/slidepropertiesdialog.h"
-#include "editor/shell/addbyname.h"
+#include "editor/show/addbyname.h"
 #include "editor/shell/editorwindows.h"
 #include "editor/shell/menuenabling.h"
 #include "editor/shell/preferencesdialog.h"
@@ -281,7 +281,7 @@ class UndoDocumentTest : public UndoTest {
 protected:
     void SetUp() override {
         UndoTest::SetUp();
-        main->setShowFileDialogs(&fileDialogs);
+        showCommands->setDialogs(&fileDialogs);
     }
     CancelledFileDialogs fileDialogs;
 
@@ -299,7 +299,7 @@ protected:
         }
         const QString document = path("show.sdx");
         EXPECT_TRUE(writeShowDocument(QFile::encodeName(document).toStdString(), records).ok);
-        EXPECT_TRUE(main->showCommands()->LoadShowFile(document));
+        EXPECT_TRUE(showCommands->LoadShowFile(document));
         return document;
     }
     static QByteArray bytesOf(const QString& path) {
@@ -352,7 +352,7 @@ TEST_F(UndoDocumentTest, TwentyMixedEditsUndoneToTheStartSaveTheOpenedDocument) 
     EXPECT_EQ(state(), start);
     EXPECT_FALSE(main->document().isModified());
     EXPECT_FALSE(edits().canUndo());
-    main->showCommands()->save();
+    showCommands->save();
     EXPECT_EQ(bytesOf(document), opened);
 
     for (int i = 0; i < 20; ++i) redoKey();
@@ -375,7 +375,7 @@ TEST_F(UndoDocumentTest, TheSavedStateAloneIsUnmodifiedAndTheCloseQuestionFollow
     drag(0, cellCentre(5));
     clickCell(2);
     key(&grid(), Qt::Key_Delete);
-    main->showCommands()->save();
+    showCommands->save();
     EXPECT_FALSE(main->document().isModified());
     undoKey();
     EXPECT_TRUE(main->document().isModified());
@@ -396,16 +396,16 @@ TEST_F(UndoDocumentTest, NewAndOpenStartAFreshHistory) {
     clickCell(0);
     key(&grid(), Qt::Key_Delete);
     ASSERT_TRUE(edits().canUndo());
-    main->showCommands()->New(); // the save question is answered No
+    showCommands->New(); // the save question is answered No
     EXPECT_FALSE(edits().canUndo());
     EXPECT_FALSE(main->document().isModified());
 
-    main->showCommands()->LoadShowFile(document);
+    showCommands->LoadShowFile(document);
     clickCell(0);
     key(&grid(), Qt::Key_Delete);
     undoKey();
     redoKey();
-    EXPECT_TRUE(main->showCommands()->LoadShowFile(document));
+    EXPECT_TRUE(showCommands->LoadShowFile(document));
     EXPECT_FALSE(edits().canUndo());
     EXPECT_FALSE(edits().canRedo());
 }

@@ -1,4 +1,4 @@
-#include "editor/shell/addbyname.h"
+#include "editor/show/addbyname.h"
 
 #include "editor/shell/mainwindow.h"
 #include "editor/show/gridgeometry.h"
@@ -79,10 +79,11 @@ bool addImageSlideByName(MainWindow& main, const QString& name) {
                        main.AppSettings.slideDefaults()));
 }
 
-void processCommandLine(MainWindow& main, const QStringList& parameters) {
+void processCommandLine(MainWindow& main, ShowFileCommands& files,
+                        const QStringList& parameters) {
     if (parameters.isEmpty()) return;
     if (namesShowDocument(parameters.first())) {
-        main.showCommands()->LoadShowFile(parameters.first());
+        files.LoadShowFile(parameters.first());
         return;
     }
     ShowDocument::Step step(main.document(), QObject::tr("Add Pictures"));

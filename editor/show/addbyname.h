@@ -1,7 +1,7 @@
 #pragma once
 // Adding pictures to the end of the show by file name: from the command line, from a second
 // editor, and from files dropped on the main window or the show grid. Every adder uses one
-// routine, which may take the slide away again when its picture cannot be decoded.
+// routine, which refuses a picture that cannot be decoded.
 
 #include <QByteArray>
 #include <QString>
@@ -10,6 +10,7 @@
 namespace slidora {
 
 class MainWindow;
+class ShowFileCommands;
 
 /// The lower-cased name contains one of the ten picture extensions anywhere.
 bool hasImageExtension(const QString& name);
@@ -18,13 +19,14 @@ bool namesShowDocument(const QString& name);
 /// `name` cut to what a slide record holds (255 bytes, never inside a character).
 QString cutToRecordPath(const QString& name);
 
-/// Appends the picture `name` as a new image slide and makes its tile. True when the slide
-/// stayed (a picture that cannot be decoded is taken away again). The slide that stays is
-/// kept by the open step of the show's edits, which makes it undoable.
+/// Appends the picture `name` as a new image slide with its tile. True when the slide was
+/// added (a picture that cannot be decoded is not). The slide joins the open step of the
+/// show's edits, which makes it undoable.
 bool addImageSlideByName(MainWindow& main, const QString& name);
 
-/// The command-line step of start-up: one show document, or pictures 1..499.
-void processCommandLine(MainWindow& main, const QStringList& parameters);
+/// The command-line step of start-up: one show document (opened by `files`), or pictures
+/// 1..499.
+void processCommandLine(MainWindow& main, ShowFileCommands& files, const QStringList& parameters);
 
 /// A name from a second editor: trimmed, tested and appended. Show documents are ignored.
 void receiveHandOffName(MainWindow& main, const QString& name);
