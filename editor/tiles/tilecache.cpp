@@ -1,5 +1,7 @@
 #include "editor/tiles/tilecache.h"
 
+#include "editor/tiles/thumbnailcache.h"
+
 #include <QDateTime>
 #include <QFileInfo>
 #include <QSet>
@@ -19,13 +21,9 @@ size_t qHash(const TileKey& key, size_t seed) noexcept {
     return qHashMulti(seed, key.path, key.modified, key.dpr, key.audioMark);
 }
 
-TileCache::TileCache(const ThumbnailCache* thumbnails, QObject* parent)
+TileCache::TileCache(std::shared_ptr<const ThumbnailCache> thumbnails, QObject* parent)
     : QObject(parent), mScreenDepth(std::make_shared<std::atomic<int>>(32)) {
-    // The maker keeps its own share of the depth, so a worker never reads a freed cache.
-    mMaker = [thumbnails, depth = mScreenDepth](const TileKey& key) {
-        return makeTile({key.path, key.audioMark, key.dpr, depth->load(), {}}, std::nullopt,
-                        thumbnails);
-    };
+    setThumbnails(std::move(thumbnails));
     mTiles.setMaxCost(DefaultCostLimit);
     mPool.setMaxThreadCount(std::max(1, QThread::idealThreadCount()));
 }
@@ -41,6 +39,20 @@ TileCache::~TileCache() {
     // Workers post their tiles to this object; none may still be running when it goes.
     mQueue.clear();
     mPool.waitForDone();
+}
+
+void TileCache::setThumbnails(std::shared_ptr<const ThumbnailCache> thumbnails) {
+    // The maker holds its own shares of the thumbnail cache and the depth, so a worker never
+    // reads one that was replaced or freed.
+    setMaker([thumbnails = std::move(thumbnails), depth = mScreenDepth](const TileKey& key) {
+        return makeTile({key.path, key.audioMark, key.dpr, depth->load(), {}}, std::nullopt,
+                        thumbnails.get());
+    });
+}
+
+void TileCache::setMaker(Maker maker) {
+    mMaker = std::move(maker);
+    clear();
 }
 
 void TileCache::setCostLimit(qint64 bytes) { mTiles.setMaxCost(std::max<qint64>(0, bytes)); }

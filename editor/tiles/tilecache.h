@@ -46,12 +46,17 @@ public:
     /// Makes the tile of a key; called on worker threads (and by tileNow on the caller's).
     using Maker = std::function<TileResult(const TileKey&)>;
 
-    /// Tiles by makeTile at the screen depth set below, through `thumbnails` when given
-    /// (which must outlive the cache).
-    explicit TileCache(const ThumbnailCache* thumbnails = nullptr, QObject* parent = nullptr);
+    /// Tiles by makeTile at the screen depth set below, through `thumbnails` when given.
+    explicit TileCache(std::shared_ptr<const ThumbnailCache> thumbnails = {},
+                       QObject* parent = nullptr);
     /// Tiles by `maker` (tests count and time its calls through it).
     explicit TileCache(Maker maker, QObject* parent = nullptr);
     ~TileCache() override;
+
+    /// Makes the next tiles by makeTile through `thumbnails` (none: decoding only), or by
+    /// `maker`; either forgets every tile.
+    void setThumbnails(std::shared_ptr<const ThumbnailCache> thumbnails);
+    void setMaker(Maker maker);
 
     static constexpr qint64 DefaultCostLimit = 32 << 20;
 
