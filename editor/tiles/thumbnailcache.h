@@ -40,7 +40,7 @@ struct CachedThumbnail {
 
 /// The thumbnail in `png` when it was made from the picture `stamp` names: its Thumb::URI
 /// and Thumb::MTime match (and Thumb::Size, when present), and it decodes to a picture no
-/// larger than `maxSide` on either side. Checked before the pixels are decoded. Pure.
+/// larger than `maxSide` on either side (checked before the pixels are decoded). Pure.
 std::optional<CachedThumbnail> readThumbnailData(const QByteArray& png, const ThumbnailStamp& stamp,
                                                  int maxSide);
 
