@@ -15,4 +15,4 @@ while [ "$i" -lt 500 ]; do
     [ -f "$dir/list/$name" ] || ln "$dir/source/photo$((i % distinct + 1)).jpg" "$dir/list/$name"
     i=$((i + 1))
 done
-QT_QPA_PLATFORM=offscreen exec "$bench" "$dir/list"
+QT_QPA_PLATFORM=offscreen exec "$bench" "$dir/list" "${ROUNDS:-5}"

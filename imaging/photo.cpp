@@ -3,6 +3,7 @@
 #include "imaging/codecs/bmpcodec.h"
 #include "imaging/codecs/imagedecoder.h"
 #include "imaging/codecs/piccodec.h"
+#include "imaging/codecs/pixelops.h"
 #include "imaging/codecs/scale.h"
 
 #include <QFile>
@@ -39,57 +40,13 @@ imaging::Image imageFromQImage(const QImage& source) {
     return image;
 }
 
-bool hasTransparency(const imaging::Image& image) {
-    return std::any_of(image.pixels.begin(), image.pixels.end(),
-                       [](std::uint32_t p) { return (p >> 24) != 0xFF; });
-}
-
-// Lays every pixel over white; a DIB carries no alpha and tiles have a white ground.
-imaging::Image overWhite(const imaging::Image& image) {
-    imaging::Image out = image;
-    for (std::uint32_t& p : out.pixels) {
-        const std::uint32_t a = p >> 24;
-        if (a == 0xFF) continue;
-        const auto blend = [a](std::uint32_t c) { return (c * a + 255 * (255 - a) + 127) / 255; };
-        p = imaging::argb(std::uint8_t(blend((p >> 16) & 0xFF)), std::uint8_t(blend((p >> 8) & 0xFF)),
-                          std::uint8_t(blend(p & 0xFF)));
-    }
-    return out;
-}
-
 imaging::DecodeRequest requestFor(int picThumbnail, QSize box) {
     if (!box.isEmpty()) return {box.width(), box.height()};
     if (picThumbnail == 1) return {Photo::ThumbnailCoverWidth, Photo::ThumbnailCoverHeight};
     return {};
 }
 
-// 4 × 4 Bayer matrix, values 0..15.
-constexpr int Bayer4[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
-
-// One channel onto `levels` evenly spaced levels, with an ordered-dither threshold.
-std::uint32_t ditherChannel(std::uint32_t value, int levels, int threshold) {
-    const int steps = levels - 1;
-    // Position in steps, in 1/16 units; the threshold decides whether to round up.
-    const int scaled = int(value) * steps * 16 / 255;
-    int level = scaled / 16;
-    if (scaled % 16 > threshold) ++level;
-    level = std::min(level, steps);
-    return std::uint32_t(level * 255 / steps);
-}
-
 } // namespace
-
-void reduceToFixedPalette(imaging::Image& image) {
-    for (int y = 0; y < image.height; ++y) {
-        std::uint32_t* row = image.row(y);
-        for (int x = 0; x < image.width; ++x) {
-            const int t = Bayer4[y & 3][x & 3];
-            const std::uint32_t p = row[x];
-            row[x] = (p & 0xFF000000u) | ditherChannel((p >> 16) & 0xFF, 6, t) << 16 |
-                     ditherChannel((p >> 8) & 0xFF, 7, t) << 8 | ditherChannel(p & 0xFF, 6, t);
-        }
-    }
-}
 
 Photo::Photo(QWidget* parent) : QAbstractScrollArea(parent) {
     setFrameShape(QFrame::NoFrame);
@@ -200,7 +157,7 @@ void Photo::ResizeImage(int width, int height) {
 
 void Photo::ReduceColors(int bitsPerPixel, int, int) {
     if (bitsPerPixel > 8 || mImage.isNull()) return;
-    reduceToFixedPalette(mImage);
+    imaging::reduceToFixedPalette(mImage);
     mDib.reset();
     mDisplayCacheValid = false;
     viewport()->update();
@@ -211,7 +168,7 @@ DibHandle Photo::GetDibHandle() {
     if (mImage.isNull()) return nullptr;
     if (mReduced && !ensureFullPicture()) return nullptr;
     std::vector<std::uint8_t> dib = imaging::encodePackedDib(
-        hasTransparency(mImage) ? overWhite(mImage) : mImage);
+        imaging::hasTransparency(mImage) ? imaging::overWhite(mImage) : mImage);
     if (dib.empty()) return nullptr;
     mDib = std::make_shared<const std::vector<std::uint8_t>>(std::move(dib));
     return mDib;

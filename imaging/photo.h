@@ -115,8 +115,8 @@ public:
     /// Resamples to width × height: an exact area average along a shrinking axis, bilinear
     /// along a growing one. Sizes of 0 or less are ignored.
     void ResizeImage(int width, int height);
-    /// Reduces the picture to a fixed 8-bit palette: 6 red × 7 green × 6 blue levels (252
-    /// colours) with 4 × 4 ordered (Bayer) dithering, so pictures made on a low-colour
+    /// Reduces the picture to a fixed 8-bit palette (imaging::reduceToFixedPalette: 6 red ×
+    /// 7 green × 6 blue levels, 4 × 4 ordered dithering), so pictures made on a low-colour
     /// screen share one palette. `bitsPerPixel` above 8 does nothing; the other two arguments
     /// chose a palette in the original and are accepted for compatibility.
     void ReduceColors(int bitsPerPixel, int paletteArg, int ditherArg);
@@ -197,8 +197,5 @@ private:
     int mLumFactor = 32, mChromFactor = 32, mSubSampling = 2;
     int mPrinterLeft = 0, mPrinterTop = 0, mPrinterWidth = 0, mPrinterHeight = 0;
 };
-
-/// Reduces `image` in place as Photo::ReduceColors does (for tests and other holders).
-void reduceToFixedPalette(imaging::Image& image);
 
 } // namespace slidora

@@ -10,6 +10,7 @@
 #include "editor/show/countertext.h"
 #include "editor/show/slidethumbs.h"
 #include "editor/show/slidetile.h"
+#include "editor/tiles/listtiles.h"
 #include "editor/viewer/previewwindow.h"
 #include "imaging/photo.h"
 #include "platform/table/tiletable.h"
@@ -87,7 +88,7 @@ bool isDropPoint(QPoint p, const DragGeometry& g) {
 
 ImageBrowser::ImageBrowser(MainWindow& main, BrowserWindows windows)
     : QObject(&main), mMain(main), mWindows(windows), mClock(&systemTickClock()),
-      mTiles(MaxListedFiles), mTileMade(MaxListedFiles, false) {
+      mListTiles(new ListTiles(*mMain.imageList, mMain.ImagePathList, this)) {
     setObjectName("ImageBrowser");
     TileTable& list = *mMain.imageList;
     list.setCellData([this](int row, int column) { return listTileFor(row, column); });
@@ -139,9 +140,9 @@ ImageBrowser::~ImageBrowser() {
     mMain.listTile = {};
 }
 
-bool ImageBrowser::isTileMade(int row) const {
-    return row >= 0 && row < int(mTileMade.size()) && mTileMade[row];
-}
+bool ImageBrowser::isTileMade(int row) const { return mListTiles->isShown(row); }
+
+int ImageBrowser::tilesMade() const { return mListTiles->madeCount(); }
 
 // ---- Choosing and reading a folder
 
@@ -177,6 +178,7 @@ bool ImageBrowser::readFolder(const QString& text) {
     mMain.fileCountLabel->repaint();
     mMain.tilePhoto->setPICThumbnail(1);
     mMain.thumbs().ScreenBitsPerPixel = mMain.thumbs().readScreenDepth(&mMain);
+    mListTiles->setScreenDepth(mMain.thumbs().ScreenBitsPerPixel);
     for (const QString& name : names) mMain.ImagePathList << joinFolderAndName(folder, name);
     mCurrentFolder = folder;
     // The folder last read is what the settings keep at exit.
@@ -188,9 +190,8 @@ bool ImageBrowser::readFolder(const QString& text) {
 
 void ImageBrowser::clearList() {
     mMain.ImagePathList.clear();
-    std::fill(mTileMade.begin(), mTileMade.end(), false);
-    // No picture of the previous folder may stay in view.
-    for (QImage& tile : mTiles) tile = QImage();
+    // No picture of the previous folder may stay in view, and none is made for it any more.
+    mListTiles->forget();
     TileTable& list = *mMain.imageList;
     list.clearSelection();
     list.setRowCount(BlankedRows);
@@ -244,29 +245,28 @@ void ImageBrowser::imageFolderFocusOut() { CommitImageFolder(); }
 
 const QImage* ImageBrowser::listTileFor(int row, int column) {
     if (column != 0 || row < 0 || row >= mMain.ImagePathList.size()) return nullptr;
-    // A tile made for another pixel density (the window moved to another screen, or the
-    // screen's scale changed) is made again, so the list never shows a blown-up tile.
-    const qreal dpr = tileDevicePixelRatio(mMain.thumbs().readDevicePixelRatio(&mMain));
-    if (!mTileMade[row] || mTiles[row].devicePixelRatio() != dpr) {
-        mMain.thumbs().TileDevicePixelRatio = dpr;
-        MakeListTile(row);
-    }
-    mTileMade[row] = true;
-    return &mTiles[row];
+    // Tiles are kept per pixel density, so the list never shows a blown-up tile after the
+    // window moved to another screen or the screen's scale changed.
+    return mListTiles->tileFor(row, mMain.thumbs().readDevicePixelRatio(&mMain));
 }
 
 void ImageBrowser::MakeListTile(int row) {
     if (row < 0 || row >= mMain.ImagePathList.size()) return;
     BusyCursor busy;
     // A file that cannot be loaded keeps its row: the tile then shows its name only.
-    mTiles[row] = mMain.thumbs().tileForFile(mMain.ImagePathList[row], {}).tile;
-    ++mTilesMade;
+    mHandedOutTile = mListTiles->tileNow(row, mMain.thumbs().readDevicePixelRatio(&mMain));
 }
 
 const QImage& ImageBrowser::listTile(int row) {
-    static const QImage none;
-    const QImage* tile = listTileFor(row, 0);
-    return tile ? *tile : none;
+    if (row < 0 || row >= mMain.ImagePathList.size()) {
+        mHandedOutTile = QImage();
+        return mHandedOutTile;
+    }
+    const qreal dpr = mMain.thumbs().readDevicePixelRatio(&mMain);
+    mHandedOutTile = mListTiles->cache().find(TileKey::forFile(mMain.ImagePathList[row],
+                                                                tileDevicePixelRatio(dpr)));
+    if (mHandedOutTile.isNull()) MakeListTile(row);
+    return mHandedOutTile;
 }
 
 // ---- Keyboard

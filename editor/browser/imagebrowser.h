@@ -4,8 +4,10 @@
 // the keyboard jumps, the preview request, the focus bevel, and dragging tiles from the list
 // onto the show grid. It fills the main window's ImagePathList and listTile.
 //
-// User-interface thread only. Reading a folder decodes no picture: a tile is made the first
-// time the table paints its row (or an add asks for it) and is kept until the next read.
+// User-interface thread only. Reading a folder decodes no picture, and neither does painting:
+// a row shows a placeholder until its tile, made on a worker thread (editor/tiles), arrives;
+// an add that needs a tile not made yet makes it at once. Tiles are kept by file, so a
+// folder read again shows its tiles at once.
 // The drag's auto-scroll waits with WaitWithMessages, so the mouse handlers can run again
 // nested inside a wait.
 
@@ -21,6 +23,7 @@ class QMenu;
 
 namespace slidora {
 
+class ListTiles;
 class MainWindow;
 class PreviewWindow;
 class FolderDialog;
@@ -77,10 +80,12 @@ public:
 
     /// The folder last read (absolute), empty before the first read.
     QString currentFolder() const { return mCurrentFolder; }
-    /// Whether row's tile is made for the current folder.
+    /// Whether row's tile (not its placeholder) was shown or handed out since the last read.
     bool isTileMade(int row) const;
-    /// How many tiles were made (pictures decoded) since the browser was created.
-    int tilesMade() const { return mTilesMade; }
+    /// How many tiles were made since the browser was created.
+    int tilesMade() const;
+    /// The list's tiles (tests make them synchronous or point the thumbnails elsewhere).
+    ListTiles& listTiles() { return *mListTiles; }
 
     /// The popup menu of the list and its "&Find Image..." item.
     QMenu* listPopupMenu;
@@ -136,9 +141,8 @@ private:
     BrowserWindows mWindows;
     TickClock* mClock;
     QString mCurrentFolder;
-    std::vector<QImage> mTiles;
-    std::vector<bool> mTileMade;
-    int mTilesMade = 0;
+    ListTiles* mListTiles;
+    QImage mHandedOutTile;
     bool mInBoxHandler = false;
 };
 

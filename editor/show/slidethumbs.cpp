@@ -2,7 +2,6 @@
 #include "imaging/codecs/byteorder.h"
 
 #include "editor/show/slidetile.h"
-#include "editor/show/thumbscaling.h"
 #include "imaging/codecs/bmpcodec.h"
 #include "platform/table/tiletable.h"
 
@@ -11,16 +10,18 @@
 #include <QScreen>
 #include <QWidget>
 
-#include <cmath>
 
 namespace slidora {
+
+// The tile maker's reduced decode covers what the photo control's thumbnail loads cover.
+static_assert(TileDecodeCoverWidth == Photo::ThumbnailCoverWidth &&
+              TileDecodeCoverHeight == Photo::ThumbnailCoverHeight);
 
 namespace {
 
 using imaging::le16;
 using imaging::le32;
 
-constexpr int GrabAttempts = 6;
 constexpr std::size_t FileHeaderSize = 14;
 constexpr std::uint32_t BiBitfields = 3, BiAlphaBitfields = 6;
 
@@ -70,14 +71,6 @@ qreal defaultDevicePixelRatio(const QWidget* window) {
     if (window) return window->devicePixelRatioF();
     const QScreen* screen = QGuiApplication::primaryScreen();
     return screen ? screen->devicePixelRatio() : 1.0;
-}
-
-QSize scaledUp(QSize size, qreal dpr) {
-    return {int(std::ceil(size.width() * dpr)), int(std::ceil(size.height() * dpr))};
-}
-
-bool isBlankName(const QString& imageFile) {
-    return imageFile.toUpper() == QLatin1String(BlankImage.data(), BlankImage.size());
 }
 
 } // namespace
@@ -130,81 +123,17 @@ bool SlideThumbs::GrabPhotoBitmap() {
     return true;
 }
 
-void SlideThumbs::resizeForTile() {
-    const qreal dpr = tileDevicePixelRatio(TileDevicePixelRatio);
-    const std::vector<ResizeTarget> steps =
-        thumbnailResizeSteps(std::int16_t(mPhoto.IWidth()), std::int16_t(mPhoto.IHeight()));
-    if (dpr == 1.0) {
-        for (const ResizeTarget& step : steps) mPhoto.ResizeImage(step.width, step.height);
-        return;
-    }
-    // The same rule gives the picture's size on the tile; it is then shrunk from the source
-    // in one step to that size × dpr, so a high-density tile gets real detail.
-    const QSize onTile = steps.empty() ? QSize(mPhoto.IWidth(), mPhoto.IHeight())
-                                       : QSize(steps.back().width, steps.back().height);
-    const QSize pixels(qRound(onTile.width() * dpr), qRound(onTile.height() * dpr));
-    if (!pixels.isEmpty()) mPhoto.ResizeImage(pixels.width(), pixels.height());
-}
-
-void SlideThumbs::grabScaledPicture() {
-    resizeForTile();
-    if (ScreenBitsPerPixel < 16) mPhoto.ReduceColors(8, 7, 3);
-    for (int attempt = 0; attempt < GrabAttempts; ++attempt)
-        if (GrabPhotoBitmap()) return;
-    // Never draw the previous slide's picture on this one: show no picture instead.
-    ScratchBitmap = blankScratch(TileDevicePixelRatio);
-}
-
-bool SlideThumbs::loadScaledPicture(const QString& path, QString& error,
-                                    std::optional<imaging::DecodedPicture> predecoded) {
-    mPhoto.setPICThumbnail(1);
-    const qreal dpr = tileDevicePixelRatio(TileDevicePixelRatio);
-    // At a ratio above 1 the reduced decode must cover the larger picture.
-    mPhoto.setThumbnailBox(dpr == 1.0 ? QSize() : scaledUp(QSize(Photo::ThumbnailCoverWidth,
-                                                                   Photo::ThumbnailCoverHeight),
-                                                             dpr));
-    mPhoto.setProgressEnabled(true);
-    PhotoBusy = false;
-    if (predecoded) mPhoto.setDecodedFile(path, std::move(*predecoded));
-    else mPhoto.setFileName(path);
-    // The load finished inside the call and its last notification cleared PhotoBusy, so
-    // there is nothing to wait for (and no message pumping that handlers could re-enter).
-    mPhoto.setProgressEnabled(false);
-    if (mPhoto.FXError() != 0) {
-        error = mPhoto.errorText();
-        return false;
-    }
-    mPhoto.update();
-    grabScaledPicture();
-    return true;
-}
-
-imaging::DecodeRequest SlideThumbs::thumbnailRequest(qreal dpr) {
-    const QSize box = scaledUp(QSize(Photo::ThumbnailCoverWidth, Photo::ThumbnailCoverHeight),
-                               tileDevicePixelRatio(dpr));
-    return {box.width(), box.height()};
-}
+imaging::DecodeRequest SlideThumbs::thumbnailRequest(qreal dpr) { return tileDecodeRequest(dpr); }
 
 TileResult SlideThumbs::tileForFile(const QString& imageFile, const QString& audioFile,
                                     std::optional<imaging::DecodedPicture> predecoded) {
-    const bool audioMark = !audioFile.trimmed().isEmpty();
-    const qreal dpr = tileDevicePixelRatio(TileDevicePixelRatio);
-    TileResult result;
-    if (isBlankName(imageFile)) {
-        ScratchBitmap = blankScratch(dpr);
-        result.outcome = TileOutcome::Blank;
-    } else if (!QFileInfo(imageFile).isFile()) {
-        result.outcome = TileOutcome::MissingFile;
-        result.error = "no such file: " + imageFile;
-        result.tile = drawTile({}, imageFile, audioMark, dpr);
-        return result;
-    } else if (!loadScaledPicture(imageFile, result.error, std::move(predecoded))) {
-        result.outcome = TileOutcome::DecodeError;
-        result.tile = drawTile({}, imageFile, audioMark, dpr);
-        return result;
-    }
-    result.tile = drawTile(ScratchBitmap, imageFile, audioMark, dpr);
-    return result;
+    TileSpec spec{imageFile, !audioFile.trimmed().isEmpty(), TileDevicePixelRatio,
+                  ScreenBitsPerPixel, {}};
+    // Whoever follows the tile photo control hears of this load as of one of its own.
+    spec.progress = [this](int pctDone) { emit mPhoto.OnProgress(pctDone); };
+    TileResult made = makeTile(spec, std::move(predecoded));
+    if (!made.picture.isNull()) ScratchBitmap = made.picture;
+    return made;
 }
 
 bool SlideThumbs::MakeSlideThumb(ShowGridView view, TSlideRecord record) {

@@ -1,13 +1,15 @@
 #pragma once
-// Making slide tiles through a photo control: the picture is loaded reduced, scaled by the
-// tile rule, taken out of the control as a DIB into ScratchBitmap, and drawn on the tile.
+// Making slide tiles for the show grid: tileForFile makes a file's tile with makeTile
+// (editor/tiles) at the window's depth and ratio and keeps its picture in ScratchBitmap;
 // MakeSlideThumb does this for a slide just added by name, drawSlideThumb for a slide of an
-// opened show, and tileForFile for a bare file name (the command-line tool uses it).
+// opened show (the command-line tool uses tileForFile for a bare file name).
 //
-// User-interface thread only. The photo control is used synchronously; PhotoBusy follows
-// its progress notifications and is clear again when a load returns.
+// User-interface thread only. A tile's load is reported through the tile photo control's
+// progress notifications, as its own loads are; PhotoBusy follows them and is clear again
+// when a load returns.
 
 #include "editor/document/showdocument.h"
+#include "editor/tiles/tilemaker.h"
 #include "imaging/photo.h"
 #include "slideshow/text/recordtext.h"
 
@@ -41,19 +43,6 @@ struct ShowGridView {
     ShowDocument& document;
     TileTable& grid;      ///< the show grid (showGrid)
     const QWidget* window = nullptr; ///< whose screen depth is read; nullptr: the primary screen
-};
-
-enum class TileOutcome {
-    Picture,     ///< the picture was loaded and drawn
-    Blank,       ///< a blank slide ("BLANK")
-    MissingFile, ///< no such file; drawn as a blank tile
-    DecodeError, ///< the file could not be decoded; the tile shows no picture
-};
-
-struct TileResult {
-    QImage tile;
-    TileOutcome outcome = TileOutcome::Picture;
-    QString error; ///< why the load failed, for DecodeError and MissingFile
 };
 
 class SlideThumbs {
@@ -95,8 +84,8 @@ public:
                            std::optional<imaging::DecodedPicture> predecoded = std::nullopt);
 
     /// The decode request of a tile's load at `dpr`, for decoding ahead on other threads. (A
-    /// picture decoded for a lower ratio still makes a sharp tile: the photo control decodes
-    /// it again in full when the tile needs more pixels.)
+    /// picture decoded for a lower ratio still makes a sharp tile: the file is decoded again
+    /// in full when the tile needs more pixels.)
     static imaging::DecodeRequest thumbnailRequest(qreal dpr = 1.0);
 
     /// Adds the slide of `record` after the last one, with its tile: a missing file makes
@@ -114,11 +103,6 @@ public:
                                std::optional<imaging::DecodedPicture> predecoded = std::nullopt);
 
 private:
-    bool loadScaledPicture(const QString& path, QString& error,
-                           std::optional<imaging::DecodedPicture> predecoded);
-    void grabScaledPicture();
-    void resizeForTile();
-
     Photo& mPhoto;
     std::vector<QMetaObject::Connection> mWatches;
 };

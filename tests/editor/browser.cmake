@@ -7,6 +7,7 @@ slidora_add_test(browser_tests
     browser/imagebrowser_test.cpp
     browser/imagedrag_test.cpp
     browser/browserdialogs_test.cpp
+    browser/listtiles_test.cpp
 )
 target_include_directories(browser_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/shell)
 target_link_libraries(browser_tests PRIVATE slidora_editor slidora_testmain)

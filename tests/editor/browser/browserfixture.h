@@ -3,6 +3,7 @@
 // every wait at once, and picture files made in a sandbox at test time.
 
 #include "editor/browser/imagebrowser.h"
+#include "editor/tiles/listtiles.h"
 #include "editor/browser/folderdialog.h"
 #include "editor/browser/findimagedialog.h"
 #include "editor/shell/waitwithmessages.h"
@@ -39,6 +40,10 @@ protected:
         preview = new PreviewWindow(main.get());
         browser = new ImageBrowser(*main, {srch, select, preview});
         browser->setTickClock(clock);
+        // Tiles are made as rows are painted, so a test can read them right after a paint;
+        // the thumbnails they share go to a folder of the test's own.
+        browser->listTiles().setSynchronous(true);
+        browser->listTiles().setThumbnailFolder(thumbnails.filePath("thumbnails"));
     }
     void TearDown() override {
         EditorTest::TearDown();
@@ -90,6 +95,7 @@ protected:
     QString files(int n) const { return "Files: " + QString::number(n) + QString(24, ' '); }
 
     QString savedCurrent;
+    QTemporaryDir thumbnails;
     FindImageDialog* srch = nullptr;
     FolderDialog* select = nullptr;
     PreviewWindow* preview = nullptr;
