@@ -34,6 +34,7 @@ protected:
         createEditorWindows(store);
         // The editor's windows own the main window; the fixture only lends it out.
         main.reset(editorWindows().mainWindow);
+        showCommands = editorWindows().showCommands;
         answerQuestions();
         showCommands->setDialogs(&showDialogs);
         auto* printing = main->findChild<PrintCommands*>();
