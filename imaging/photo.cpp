@@ -5,6 +5,7 @@
 #include "imaging/codecs/piccodec.h"
 #include "imaging/codecs/pixelops.h"
 #include "imaging/codecs/scale.h"
+#include "imaging/qimageview.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -21,24 +22,6 @@ namespace slidora {
 namespace {
 
 constexpr int TwipsPerInch = 1440;
-
-// A picture of the codec layer as a QImage sharing its pixels (0xAARRGGBB top-down rows
-// are exactly QImage::Format_ARGB32).
-QImage viewOf(const imaging::Image& image) {
-    if (image.isNull()) return {};
-    return QImage(reinterpret_cast<const uchar*>(image.pixels.data()), image.width,
-                  image.height, image.width * 4, QImage::Format_ARGB32);
-}
-
-imaging::Image imageFromQImage(const QImage& source) {
-    const QImage argb = source.convertToFormat(QImage::Format_ARGB32);
-    imaging::Image image(argb.width(), argb.height());
-    for (int y = 0; y < argb.height(); ++y) {
-        const auto* row = reinterpret_cast<const std::uint32_t*>(argb.constScanLine(y));
-        std::copy_n(row, argb.width(), image.row(y));
-    }
-    return image;
-}
 
 imaging::DecodeRequest requestFor(int picThumbnail, QSize box) {
     if (!box.isEmpty()) return {box.width(), box.height()};
@@ -110,7 +93,7 @@ void Photo::setDecodedFile(const QString& path, imaging::DecodedPicture decoded,
 
 void Photo::takePicture(imaging::Image image, int width, int height, bool reduced) {
     mImage = std::move(image);
-    mView = viewOf(mImage);
+    mView = imaging::qimageView(mImage);
     mWidth = width;
     mHeight = height;
     mReduced = reduced;
@@ -123,7 +106,7 @@ void Photo::takePicture(imaging::Image image, int width, int height, bool reduce
 void Photo::clearPicture() { takePicture({}, 0, 0, false); }
 
 void Photo::setPicture(const QImage& image) {
-    imaging::Image copy = imageFromQImage(image);
+    imaging::Image copy = imaging::imageFromQImage(image);
     const int w = copy.width, h = copy.height;
     takePicture(std::move(copy), w, h, false);
     mError = PhotoErrorNone;
@@ -261,7 +244,7 @@ const QImage& Photo::displayImage(QSize size) {
         const bool grows = size.width() > mImage.width || size.height() > mImage.height;
         if (grows && mReduced) ensureFullPicture();
         const imaging::Image scaled = imaging::scaleArea(mImage, size.width(), size.height());
-        mDisplayCache = viewOf(scaled).copy();
+        mDisplayCache = imaging::qimageView(scaled).copy();
         mDisplayCacheValid = true;
     }
     return mDisplayCache;

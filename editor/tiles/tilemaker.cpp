@@ -5,6 +5,7 @@
 #include "editor/tiles/thumbnailcache.h"
 #include "imaging/codecs/pixelops.h"
 #include "imaging/codecs/scale.h"
+#include "imaging/qimageview.h"
 #include "model/sliderecord.h"
 
 #include <QFile>
@@ -106,22 +107,6 @@ QImage scaledPicture(HeldPicture held, qreal dpr, int screenDepth) {
     return tileImage(held, dpr);
 }
 
-imaging::Image codecImage(const QImage& source) {
-    const QImage argb = source.convertToFormat(QImage::Format_ARGB32);
-    imaging::Image image(argb.width(), argb.height());
-    for (int y = 0; y < argb.height(); ++y) {
-        const auto* row = reinterpret_cast<const std::uint32_t*>(argb.constScanLine(y));
-        std::copy_n(row, argb.width(), image.row(y));
-    }
-    return image;
-}
-
-QImage qtImage(const imaging::Image& image) {
-    return QImage(reinterpret_cast<const uchar*>(image.pixels.data()), image.width, image.height,
-                  image.width * 4, QImage::Format_ARGB32)
-        .copy();
-}
-
 // ---- The shared thumbnail cache
 
 // The flavour whose thumbnails can hold a tile at `dpr` (a tile's picture is at most
@@ -142,7 +127,9 @@ std::optional<QImage> pictureFromThumbnail(const CachedThumbnail& cached, qreal 
     if (target.isEmpty()) target = full;
     if (cached.image.width() < target.width() || cached.image.height() < target.height())
         return std::nullopt;
-    HeldPicture held{{}, imaging::scaleArea(codecImage(cached.image), target.width(), target.height()),
+    HeldPicture held{{},
+                     imaging::scaleArea(imaging::imageFromQImage(cached.image), target.width(),
+                                        target.height()),
                      target.width(), target.height(), false};
     if (held.pixels.isNull()) return std::nullopt;
     if (screenDepth < 16) imaging::reduceToFixedPalette(held.pixels);
@@ -160,7 +147,7 @@ void storeThumbnail(const ThumbnailCache& cache, ThumbnailFlavour flavour, const
     const imaging::Image& pixels = decoded.result.image;
     if (pixels.width < fitted.width() || pixels.height < fitted.height()) return;
     const imaging::Image thumb = imaging::scaleArea(pixels, fitted.width(), fitted.height());
-    if (!thumb.isNull()) cache.write(path, flavour, qtImage(thumb), full);
+    if (!thumb.isNull()) cache.write(path, flavour, imaging::qimageView(thumb).copy(), full);
 }
 
 // The decode request when a thumbnail is to be stored too: enough for the flavour's box
