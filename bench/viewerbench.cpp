@@ -92,8 +92,8 @@ int main(int argc, char** argv) {
     }
     NoSettings store;
     MainWindow main(store);
-    main.AppSettings.LoopSlideShow = true;
-    main.AppSettings.HideEditor = true;
+    main.settings().update([&](Settings& s) { s.LoopSlideShow = true; });
+    main.settings().update([&](Settings& s) { s.HideEditor = true; });
     std::vector<TSlideRecord> records;
     for (const QString& name : files) {
         TSlideRecord record = newSlideRecord(QFile::encodeName(dir.filePath(name)).toStdString(), {});

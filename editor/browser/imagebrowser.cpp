@@ -182,7 +182,7 @@ bool ImageBrowser::readFolder(const QString& text) {
     for (const QString& name : names) mMain.ImagePathList << joinFolderAndName(folder, name);
     mCurrentFolder = folder;
     // The folder last read is what the settings keep at exit.
-    mMain.AppSettings.ImageFolder = folder;
+    mMain.settings().setImageFolder(folder);
     if (mWindows.findImageDialog) mWindows.findImageDialog->setNames(searchListNames(mMain.ImagePathList));
     showNewList(names);
     return true;
@@ -216,7 +216,7 @@ void ImageBrowser::CommitImageFolder() {
     QLineEdit& box = *mMain.imageFolderEdit;
     const QString trimmed = box.text().trimmed();
     box.setText(trimmed);
-    if (samePath(trimmed, mMain.AppSettings.ImageFolder)) return;
+    if (samePath(trimmed, mMain.settings().value().ImageFolder)) return;
     QString folder = tidyTypedFolder(trimmed.left(MaxFolderText));
     // A relative folder names the same place before and after the read changes the current
     // folder only when it is made absolute first.
@@ -228,16 +228,18 @@ void ImageBrowser::CommitImageFolder() {
     const bool enterable = !folder.isEmpty() && QDir::setCurrent(folder);
     QDir::setCurrent(previousCurrent);
     if (!enterable) {
-        box.setText(mMain.AppSettings.ImageFolder);
+        box.setText(mMain.settings().value().ImageFolder);
         return;
     }
     SkipFolderDialog = true;
     chooseImageFolder();
     SkipFolderDialog = false;
-    mMain.AppSettings.ImageFolder = box.text();
+    mMain.settings().setImageFolder(box.text());
 }
 
-void ImageBrowser::imageFolderFocusIn() { mMain.AppSettings.ImageFolder = mMain.imageFolderEdit->text().trimmed(); }
+void ImageBrowser::imageFolderFocusIn() {
+    mMain.settings().setImageFolder(mMain.imageFolderEdit->text().trimmed());
+}
 
 void ImageBrowser::imageFolderFocusOut() { CommitImageFolder(); }
 

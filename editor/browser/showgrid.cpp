@@ -84,7 +84,7 @@ bool ShowGridEditor::insertListImage(int row, int p) {
     const QByteArray bytes = QFile::encodeName(path);
     return mMain.document().insert(
         p, newSlideRecord(std::string_view(bytes.constData(), bytes.size()),
-                          mMain.AppSettings.slideDefaults()),
+                          mMain.settings().value().slideDefaults()),
         tile);
 }
 
@@ -160,7 +160,7 @@ bool ShowGridEditor::insertBlankSlide() {
         showSlideLimitMessage();
     } else {
         inserted = mMain.document().insert(
-            p, newSlideRecord(BlankImage, mMain.AppSettings.slideDefaults()),
+            p, newSlideRecord(BlankImage, mMain.settings().value().slideDefaults()),
             blankSlideTile(mMain.thumbs().readDevicePixelRatio(&mMain)));
     }
     updateRowCount();

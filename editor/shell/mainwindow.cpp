@@ -125,6 +125,7 @@ MainWindow::MainWindow(SettingsStore& store, QWidget* parent)
     layOutControls(client->minimumSize());
     createMenus();
     mDocument = new ShowDocument(this);
+    mSettings = new EditorSettings(mStore, this);
     connectDocument();
     setAcceptDrops(true);
     initialiseShowAndSettings();
@@ -365,10 +366,12 @@ void MainWindow::refreshTitle() {
 }
 
 void MainWindow::initialiseShowAndSettings() {
-    AppSettings = readSettings(mStore, defaultFolder());
+    mSettings->read(defaultFolder());
     mSession.resetAfterClear = true;
-    enterStartFolders(AppSettings, QCoreApplication::applicationDirPath());
-    imageFolderEdit->setText(AppSettings.ImageFolder);
+    mSettings->update([](Settings& s) {
+        enterStartFolders(s, QCoreApplication::applicationDirPath());
+    });
+    imageFolderEdit->setText(mSettings->value().ImageFolder);
     mListFolderOnActivation = true;
 }
 
@@ -500,7 +503,7 @@ void MainWindow::firstActivation() {
 
 bool MainWindow::confirmClose() { return !mCloseQuestion || mCloseQuestion(); }
 
-Settings MainWindow::settingsForWriting() const { return AppSettings; }
+Settings MainWindow::settingsForWriting() const { return mSettings->value(); }
 
 void MainWindow::finishClose() {
     if (mClosed) return;
@@ -508,7 +511,7 @@ void MainWindow::finishClose() {
     imageList->suspendPainting();
     showGrid->suspendPainting();
     writeWindowPlacement(mStore, placementForWriting());
-    const SettingsSyncResult written = writeSettings(mStore, settingsForWriting());
+    const SettingsSyncResult written = mSettings->write();
     if (!written.ok) {
         // The next start would silently come back with old folders and choices.
         std::fprintf(stderr, "slidora: the settings could not be saved: %s\n",

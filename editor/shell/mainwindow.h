@@ -4,8 +4,8 @@
 
 #include "editor/document/showdocument.h"
 #include "editor/shell/editorsession.h"
+#include "editor/shell/editorsettings.h"
 #include "editor/shell/menuenabling.h"
-#include "editor/shell/settings.h"
 
 #include <QImage>
 #include <QMainWindow>
@@ -42,7 +42,8 @@ public:
     ShowDocument& document() const { return *mDocument; }
     /// The slide clipboard and the flags that steer New and Save.
     EditorSession& session() { return mSession; }
-    Settings AppSettings;
+    /// The editor's settings, read at start and written back at close.
+    EditorSettings& settings() const { return *mSettings; }
 
     // Controls.
     QLineEdit* showPathEdit;
@@ -166,6 +167,7 @@ private:
     std::unique_ptr<QPrinter> mPrinter;
     std::function<bool()> mCloseQuestion;
     ShowDocument* mDocument = nullptr;
+    EditorSettings* mSettings = nullptr;
     EditorSession mSession;
     bool mListFolderOnActivation = true;
     bool mClosed = false;

@@ -91,13 +91,15 @@ void PreferencesDialog::resetToDefaults() {
     if (mLoaded) hideEditorCheck->setChecked(mLoaded->HideEditor);
 }
 
-void PreferencesDialog::applyTo(Settings& s, MainWindow& main) const {
+void PreferencesDialog::applyTo(MainWindow& main) const {
+    Settings s = main.settings().value();
     s.DefaultDelay = static_cast<std::uint8_t>(delayField->value());
     s.HoldSlideForAudio = holdForAudioCheck->isChecked();
     s.ShowTextOnEachSlide = showTextCheck->isChecked();
     s.LoopSlideShow = loopShowCheck->isChecked();
     s.HideEditor = hideEditorCheck->isChecked();
     s.ShowSlideControls = showControlsCheck->isChecked();
+    main.settings().set(s);
     ShowDocument::Step step(main.document(), tr("Apply Preferences to Every Slide"));
     main.document().applyDefaults(s.slideDefaults());
 }
@@ -112,8 +114,8 @@ void PreferencesDialog::applyAndClose() {
 }
 
 void PreferencesDialog::run(MainWindow& main, bool fromViewer) {
-    loadControls(main.AppSettings, fromViewer);
-    if (exec() == QDialog::Accepted) applyTo(main.AppSettings, main);
+    loadControls(main.settings().value(), fromViewer);
+    if (exec() == QDialog::Accepted) applyTo(main);
     hideEditorCheck->setEnabled(true);
     showControlsCheck->setEnabled(true);
     mLoaded = nullptr;

@@ -35,8 +35,8 @@ public:
     void openFromViewer(MainWindow& main) { run(main, true); }
 
     void loadControls(const Settings& settings, bool fromViewer);
-    /// Stores the controls in `settings` and applies the new defaults to every slide.
-    void applyTo(Settings& settings, MainWindow& main) const;
+    /// Stores the controls in the editor's settings and gives every slide the new defaults.
+    void applyTo(MainWindow& main) const;
     void resetToDefaults();
 
 protected:

@@ -29,6 +29,7 @@ struct Settings {
     SlideDefaults slideDefaults() const {
         return {DefaultDelay, HoldSlideForAudio, ShowTextOnEachSlide};
     }
+    bool operator==(const Settings&) const = default;
 };
 
 namespace settingkeys {

@@ -76,7 +76,7 @@ bool addImageSlideByName(MainWindow& main, const QString& name) {
     return main.thumbs().MakeSlideThumb(
         {main.document(), *main.showGrid, &main},
         newSlideRecord(std::string_view(bytes.constData(), bytes.size()),
-                       main.AppSettings.slideDefaults()));
+                       main.settings().value().slideDefaults()));
 }
 
 void processCommandLine(MainWindow& main, ShowFileCommands& files,

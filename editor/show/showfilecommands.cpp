@@ -137,7 +137,7 @@ void ShowFileCommands::resetEmptyShow() {
 
 void ShowFileCommands::Open() {
     const ShowDocument& document = mMain.document();
-    const QString chosen = mDialogs->chooseOpenFile(&mMain, mMain.AppSettings.SlideFolder);
+    const QString chosen = mDialogs->chooseOpenFile(&mMain, mMain.settings().value().SlideFolder);
     if (chosen.isEmpty()) return;
     if (document.slideCount() > 0) {
         mMain.session().resetAfterClear = true;
@@ -147,7 +147,7 @@ void ShowFileCommands::Open() {
     mMain.repaint();
     const QString name = withShowExtension(chosen.trimmed().left(MaxPathLength));
     LoadShowFile(name);
-    mMain.AppSettings.SlideFolder = folderPart(name);
+    mMain.settings().setSlideFolder(folderPart(name));
 }
 
 void ShowFileCommands::SaveShowFile() {
@@ -159,7 +159,7 @@ void ShowFileCommands::SaveShowFile() {
                                                         : QFileInfo(document.path()).fileName();
     for (;;) {
         const QString chosen =
-            mDialogs->chooseSaveFile(&mMain, mMain.AppSettings.SlideFolder, suggested);
+            mDialogs->chooseSaveFile(&mMain, mMain.settings().value().SlideFolder, suggested);
         if (chosen.isEmpty() || document.slideCount() == 0) return;
         name = withShowExtension(chosen.left(MaxPathLength));
         if (!QFileInfo::exists(name)) break;
@@ -198,7 +198,7 @@ bool ShowFileCommands::writeDocument(const QString& name) {
     mMain.session().stopRequested = true;
     document.markSaved();
     setDocumentPath(name);
-    mMain.AppSettings.SlideFolder = folderPart(name);
+    mMain.settings().setSlideFolder(folderPart(name));
     return true;
 }
 

@@ -61,7 +61,7 @@ void StandaloneExportCommand::run() {
 QString StandaloneExportCommand::chooseTarget() {
     for (;;) {
         const QString chosen =
-            mFiles.chooseTarget(&mMain, mMain.AppSettings.SlideFolder, "show.exe");
+            mFiles.chooseTarget(&mMain, mMain.settings().value().SlideFolder, "show.exe");
         if (chosen.isEmpty() || mMain.document().slideCount() == 0) return {};
         QString target = chosen.left(MaxPathLength);
         if (FileExtensionOf(target).isEmpty()) target += ".exe";
@@ -108,7 +108,7 @@ void StandaloneExportCommand::build(const QString& target) {
     }
     const auto [line1, line2] = createdMessage(result);
     showMessage("Information", fromStd(line1), fromStd(line2));
-    mMain.AppSettings.SlideFolder = folderPart(target);
+    mMain.settings().setSlideFolder(folderPart(target));
 }
 
 void StandaloneExportCommand::setStatus(const QString& text) {

@@ -93,7 +93,7 @@ void ViewerWindow::showEvent(QShowEvent* event) {
     ShowWindow::showEvent(event);
     if (event->spontaneous() || mOpen) return;
     mOpen = true;
-    mEditorHidden = mMain.AppSettings.HideEditor;
+    mEditorHidden = mMain.settings().value().HideEditor;
     if (mEditorHidden) mMain.hide();
     else mMain.setEnabled(false);
     if (mAutoStart) startAutoStart();
@@ -111,9 +111,9 @@ void ViewerWindow::closeEvent(QCloseEvent* event) {
     }
 }
 
-bool ViewerWindow::loops() const { return mMain.AppSettings.LoopSlideShow; }
+bool ViewerWindow::loops() const { return mMain.settings().value().LoopSlideShow; }
 
-bool ViewerWindow::wantsControlBar() const { return mMain.AppSettings.ShowSlideControls; }
+bool ViewerWindow::wantsControlBar() const { return mMain.settings().value().ShowSlideControls; }
 
 void ViewerWindow::helpRequested() { openHelpTopic(HelpTopicViewer); }
 

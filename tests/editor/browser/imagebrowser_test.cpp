@@ -163,7 +163,7 @@ TEST_F(BrowserTest, LeavingTheBoxAppliesTheTypedFolder) {
     QTest::keyClicks(main->imageFolderEdit, path("sub"));
     QTest::mouseClick(listViewport(), Qt::LeftButton, {}, rowCentre(0));
     EXPECT_EQ(main->ImagePathList, QStringList({path("sub/b.png")}));
-    EXPECT_EQ(main->AppSettings.ImageFolder, path("sub"));
+    EXPECT_EQ(main->settings().value().ImageFolder, path("sub"));
 }
 
 TEST_F(BrowserTest, KeysJumpToTheFirstTheLastAndALetter) {

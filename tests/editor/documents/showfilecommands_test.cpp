@@ -29,7 +29,7 @@ TEST_F(ShowFileCommandsTest, SavedShowOfThreeSlidesIs2495BytesAndReadsBack) {
     EXPECT_TRUE(main->session().stopRequested);
     EXPECT_FALSE(main->document().isModified());
     EXPECT_EQ(main->showPathEdit->text(), saved);
-    EXPECT_EQ(main->AppSettings.SlideFolder, dir.path() + "/");
+    EXPECT_EQ(main->settings().value().SlideFolder, dir.path() + "/");
 
     const auto read = readShowDocument(QFile::encodeName(saved).toStdString());
     ASSERT_EQ(read.records.size(), 3u);
@@ -152,7 +152,7 @@ TEST_F(ShowFileCommandsTest, OpenLoadsTilesAndCounter) {
     EXPECT_EQ(main->showPathEdit->text(), doc);
     EXPECT_EQ(main->slideCountLabel->text(), "Images: 3" + QString(24, ' '));
     EXPECT_EQ(show().thumb(0).size(), QSize(80, 70));
-    EXPECT_EQ(main->AppSettings.SlideFolder, dir.path() + "/");
+    EXPECT_EQ(main->settings().value().SlideFolder, dir.path() + "/");
 }
 
 TEST_F(ShowFileCommandsTest, OpenedTilesMatchTheTilesOfAddedSlidesAndMarkOnlyExistingSounds) {

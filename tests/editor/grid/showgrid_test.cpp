@@ -24,7 +24,7 @@ TEST_F(ShowGridAdd, AddSelectedInsertsTheActiveListImageBeforeTheActiveSlide) {
     EXPECT_EQ(main->focusTarget(), FocusTarget::ImageList);
     // The path keeps its letter case and the slide takes the default values.
     EXPECT_EQ(show().slide(1).ImageFile.str(), "/pictures/img2.png");
-    EXPECT_EQ(show().slide(1).DelaySeconds, main->AppSettings.slideDefaults().delaySeconds);
+    EXPECT_EQ(show().slide(1).DelaySeconds, main->settings().value().slideDefaults().delaySeconds);
 }
 
 TEST_F(ShowGridAdd, AddOnAnEmptyCellFarAfterTheLastSlideAppendsAndMovesTheActiveCell) {

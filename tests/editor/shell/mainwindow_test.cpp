@@ -89,7 +89,7 @@ TEST(MainWindow, ClosingWritesAllEightSettings) {
     store.values["DEFAULT DELAY"] = "300";
     {
         MainWindow main(store);
-        EXPECT_EQ(main.AppSettings.DefaultDelay, 44);
+        EXPECT_EQ(main.settings().value().DefaultDelay, 44);
         main.show();
         main.close();
     }

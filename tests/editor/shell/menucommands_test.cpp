@@ -231,7 +231,7 @@ INSTANTIATE_TEST_SUITE_P(
                  [](auto& t) { EXPECT_EQ(as(t).main->document().slideCount(), 0); }},
         MenuCase{"Edit_Preferences", &MainWindow::preferencesAction,
                  [](auto& t) {
-                     as(t).main->AppSettings.LoopSlideShow = true;
+                     as(t).main->settings().update([&](Settings& s) { s.LoopSlideShow = true; });
                      as(t).recordModal([](QWidget& w) {
                          auto& preferences = static_cast<PreferencesDialog&>(w);
                          preferences.loopShowCheck->setChecked(false);
@@ -240,7 +240,7 @@ INSTANTIATE_TEST_SUITE_P(
                  },
                  [](auto& t) {
                      EXPECT_EQ(as(t).modalClass, "slidora::PreferencesDialog");
-                     EXPECT_FALSE(as(t).main->AppSettings.LoopSlideShow);
+                     EXPECT_FALSE(as(t).main->settings().value().LoopSlideShow);
                  }},
         MenuCase{"View_Image", &MainWindow::viewImageAction,
                  [](auto& t) {

@@ -21,7 +21,7 @@ protected:
         r.CaptionText.assign("keep me");
         test::appendOpenedSlide(main->document(), r);
         test::appendOpenedSlide(main->document(), r);
-        main->AppSettings.HideEditor = true;
+        main->settings().update([&](Settings& s) { s.HideEditor = true; });
     }
     /// Opens the dialog and lets `answer` act on it once it runs modally.
     void openAndAnswer(bool fromViewer, std::function<void()> answer) {
@@ -48,14 +48,14 @@ TEST_F(Preferences, OkWithoutChangesStillResetsEverySlide) {
 }
 
 TEST_F(Preferences, ResetThenOkGivesTheStandardValuesAndKeepsHideEditor) {
-    main->AppSettings.LoopSlideShow = false;
-    main->AppSettings.ShowSlideControls = false;
-    main->AppSettings.DefaultDelay = 20;
+    main->settings().update([&](Settings& s) { s.LoopSlideShow = false; });
+    main->settings().update([&](Settings& s) { s.ShowSlideControls = false; });
+    main->settings().update([&](Settings& s) { s.DefaultDelay = 20; });
     openAndAnswer(false, [this] {
         pref->resetButton->click();
         pref->okButton->click();
     });
-    const Settings& s = main->AppSettings;
+    const Settings& s = main->settings().value();
     EXPECT_EQ(s.DefaultDelay, 5);
     EXPECT_TRUE(s.HoldSlideForAudio && s.ShowTextOnEachSlide && s.ShowSlideControls &&
                 s.LoopSlideShow);
@@ -64,12 +64,12 @@ TEST_F(Preferences, ResetThenOkGivesTheStandardValuesAndKeepsHideEditor) {
 }
 
 TEST_F(Preferences, ResetThenCancelChangesNothing) {
-    main->AppSettings.DefaultDelay = 20;
+    main->settings().update([&](Settings& s) { s.DefaultDelay = 20; });
     openAndAnswer(true, [this] {
         pref->resetButton->click();
         pref->cancelButton->click();
     });
-    EXPECT_EQ(main->AppSettings.DefaultDelay, 20);
+    EXPECT_EQ(main->settings().value().DefaultDelay, 20);
     EXPECT_EQ(main->document().slide(0).DelaySeconds, 9);
 }
 
@@ -82,8 +82,8 @@ TEST_F(Preferences, FromTheViewerControlsAndHideEditorCannotChange) {
     });
     EXPECT_TRUE(disabledWhileOpen);
     EXPECT_TRUE(pref->hideEditorCheck->isEnabled());
-    EXPECT_FALSE(main->AppSettings.LoopSlideShow);
-    EXPECT_TRUE(main->AppSettings.HideEditor);
+    EXPECT_FALSE(main->settings().value().LoopSlideShow);
+    EXPECT_TRUE(main->settings().value().HideEditor);
 }
 
 TEST_F(Preferences, InvalidDelayIsRefusedUntilCorrected) {
@@ -96,7 +96,7 @@ TEST_F(Preferences, InvalidDelayIsRefusedUntilCorrected) {
             pref->delayField->setText("7");
             pref->okButton->click();
         });
-        EXPECT_EQ(main->AppSettings.DefaultDelay, 7);
+        EXPECT_EQ(main->settings().value().DefaultDelay, 7);
     }
 }
 

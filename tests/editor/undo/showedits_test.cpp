@@ -221,10 +221,10 @@ INSTANTIATE_TEST_SUITE_P(
         EditCase{"preferencesApplyToEverySlide", nothing,
                  [](UndoTest& t) {
                      PreferencesDialog preferences(as(t).main.get());
-                     preferences.loadControls(as(t).main->AppSettings, false);
+                     preferences.loadControls(as(t).main->settings().value(), false);
                      preferences.delayField->setValue(17);
                      preferences.showTextCheck->setChecked(true);
-                     preferences.applyTo(as(t).main->AppSettings, *as(t).main);
+                     preferences.applyTo(*as(t).main);
                  }}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -325,10 +325,10 @@ TEST_F(UndoDocumentTest, TwentyMixedEditsUndoneToTheStartSaveTheOpenedDocument) 
         [&] { clickCell(8); main->addAllButton->click(); },
         [&] { clickCell(4); editor->insertBlankSlide(); },
         [&] {
-            preferences.loadControls(main->AppSettings, false);
+            preferences.loadControls(main->settings().value(), false);
             preferences.delayField->setValue(31);
             preferences.holdForAudioCheck->setChecked(false);
-            preferences.applyTo(main->AppSettings, *main);
+            preferences.applyTo(*main);
         },
         [&] { confirmProperties(6, [this] { properties->captionEdit->setPlainText("edited"); }); },
         [&] { drag(10, cellCentre(0)); },

@@ -197,7 +197,7 @@ class EditorWhileViewing : public ViewerTest, public testing::WithParamInterface
 
 TEST_P(EditorWhileViewing, IsHiddenOrDisabledAndComesBackOnClose) {
     const bool hideEditor = GetParam();
-    main->AppSettings.HideEditor = hideEditor;
+    main->settings().update([&](Settings& s) { s.HideEditor = hideEditor; });
     addSlides(2);
     viewer->openShow(false);
     EXPECT_TRUE(viewer->isVisible());
@@ -240,7 +240,7 @@ TEST_F(ViewerTest, EmptyShowDoesNotOpen) {
 }
 
 TEST_F(ViewerTest, PlaybackFollowsTheClockAndEndsOnTheLastSlideWithoutLoop) {
-    main->AppSettings.LoopSlideShow = false;
+    main->settings().update([&](Settings& s) { s.LoopSlideShow = false; });
     addSlides(3, 2);
     viewer->openShow(false);
     viewer->play();
@@ -358,8 +358,8 @@ TEST_F(ViewerTest, FullscreenBarComesBackNearTheBottomEdge) {
 
 TEST_F(ViewerTest, PreferencesFromTheViewerLockTwoOptionsAndApplyDefaultsToEverySlide) {
     addSlides(3, 9);
-    main->AppSettings.DefaultDelay = 4;
-    main->AppSettings.HoldSlideForAudio = false;
+    main->settings().update([&](Settings& s) { s.DefaultDelay = 4; });
+    main->settings().update([&](Settings& s) { s.HoldSlideForAudio = false; });
     viewer->openShow(false);
     bool checked = false;
     QTimer::singleShot(0, [&] {
