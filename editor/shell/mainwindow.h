@@ -1,6 +1,6 @@
 #pragma once
-// The editor's main window: path boxes, the image list, the show grid, the menus, and the
-// show and settings that every command works on.
+// The editor's main window: path boxes, the image list, the show grid and the menus, with the
+// show document, the settings and the session state that the commands work on.
 
 #include "editor/document/showdocument.h"
 #include "editor/shell/editorsession.h"
@@ -88,7 +88,6 @@ public:
     /// Edit > Undo and Redo: a focused path box undoes its text, anything else the show.
     void undoEdit();
     void redoEdit();
-
 
     /// The editor's printer, set up by Print Setup and used by the print commands.
     QPrinter& printer();

@@ -13,6 +13,7 @@
 #include <png.h>
 
 #include <csetjmp>
+#include <cstdint>
 #include <cstdio>
 #include <utility>
 #include <vector>
@@ -84,7 +85,27 @@ bool writePng(PngWriter& writer, QByteArray& out, const QImage& pixels, bool alp
     return true;
 }
 
+std::uint32_t bigEndian32(const char* bytes) {
+    const auto* b = reinterpret_cast<const unsigned char*>(bytes);
+    return std::uint32_t(b[0]) << 24 | std::uint32_t(b[1]) << 16 | std::uint32_t(b[2]) << 8 | b[3];
+}
+
 } // namespace
+
+// A 300-byte entry announcing a 1 GB text chunk made libpng allocate and clear a gigabyte
+// for every read.
+bool pngChunksFit(const QByteArray& png) {
+    static constexpr char Signature[] = "\x89PNG\r\n\x1a\n";
+    if (!png.startsWith(QByteArray::fromRawData(Signature, 8))) return false;
+    qsizetype at = 8;
+    while (png.size() - at >= 12) {
+        const std::uint32_t length = bigEndian32(png.constData() + at);
+        if (length > std::uint32_t(png.size() - at - 12)) return false;
+        if (png.mid(at + 4, 4) == "IEND") return true;
+        at += 12 + qsizetype(length);
+    }
+    return false;
+}
 
 int thumbnailPixels(ThumbnailFlavour flavour) {
     return flavour == ThumbnailFlavour::Large ? 256 : 128;
@@ -92,6 +113,7 @@ int thumbnailPixels(ThumbnailFlavour flavour) {
 
 std::optional<CachedThumbnail> readThumbnailData(const QByteArray& png, const ThumbnailStamp& stamp,
                                                  int maxSide) {
+    if (!pngChunksFit(png)) return std::nullopt;
     QBuffer buffer;
     buffer.setData(png);
     if (!buffer.open(QIODevice::ReadOnly)) return std::nullopt;

@@ -38,6 +38,10 @@ struct CachedThumbnail {
     QSize original; ///< the picture's size when the entry says it (Thumb::Image::*), else empty
 };
 
+/// True when `png` has the PNG signature and every chunk up to IEND lies within it. The
+/// reader takes nothing else: libpng believes a chunk's length and allocates it first.
+bool pngChunksFit(const QByteArray& png);
+
 /// The thumbnail in `png` when it was made from the picture `stamp` names: its Thumb::URI
 /// and Thumb::MTime match (and Thumb::Size, when present), and it decodes to a picture no
 /// larger than `maxSide` on either side (checked before the pixels are decoded). Pure.

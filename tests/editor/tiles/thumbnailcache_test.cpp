@@ -178,6 +178,18 @@ TEST_F(ThumbnailCacheTest, DamagedOrOversizedEntriesAreIgnoredAndRemade) {
     other = stamp;
     other.uri += "x";
     EXPECT_FALSE(readThumbnailData(thumbnailPng(solid({128, 96}, Qt::blue), other), stamp, 128));
+    // A chunk that claims more bytes than the file has (here a gigabyte) is not read at all,
+    // wherever it is: before the pixels, or as the end chunk after them.
+    const QByteArray good = thumbnailPng(solid({128, 96}, Qt::blue), stamp);
+    EXPECT_TRUE(pngChunksFit(good));
+    for (const qsizetype lengthAt : {qsizetype(8 + 12 + 13), good.size() - 12}) {
+        QByteArray lying = good;
+        lying.replace(lengthAt, 4, QByteArray("\x3f\x00\x00\x17", 4));
+        EXPECT_FALSE(pngChunksFit(lying)) << lengthAt;
+        EXPECT_FALSE(readThumbnailData(lying, stamp, 128)) << lengthAt;
+    }
+    EXPECT_FALSE(pngChunksFit(good.left(good.size() - 1))) << "no whole end chunk";
+    EXPECT_FALSE(readThumbnailData(QByteArray("\x89PNG\r\n\x1a\n", 8), stamp, 128));
 
     // The tile maker decodes the picture instead and stores a good entry in its place.
     const TileResult made = makeTile({picture, false, 1.0, 32, {}}, std::nullopt, &cache);
