@@ -1,9 +1,9 @@
 #include "editor/editorapp.h"
 
 #include "desktop/applicationicon.h"
-#include "editor/show/addbyname.h"
 #include "editor/shell/editorwindows.h"
 #include "editor/shell/mainwindow.h"
+#include "editor/show/addbyname.h"
 #include "editor/viewer/viewerwindow.h"
 #include "platform/settingsstore.h"
 #include "platform/singleinstance.h"

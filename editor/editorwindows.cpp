@@ -1,9 +1,9 @@
 #include "editor/shell/editorwindows.h"
 
-#include "editor/browser/imagebrowser.h"
-#include "editor/browser/folderdialog.h"
-#include "editor/browser/showgrid.h"
 #include "editor/browser/findimagedialog.h"
+#include "editor/browser/folderdialog.h"
+#include "editor/browser/imagebrowser.h"
+#include "editor/browser/showgrid.h"
 #include "editor/browser/slidepropertiesdialog.h"
 #include "editor/printing/printcommands.h"
 #include "editor/printing/printshowdialog.h"

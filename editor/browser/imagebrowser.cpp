@@ -1,9 +1,8 @@
 #include "editor/browser/imagebrowser.h"
 
-#include "editor/browser/imagefilelist.h"
-#include "editor/browser/folderdialog.h"
 #include "editor/browser/findimagedialog.h"
-#include "platform/busycursor.h"
+#include "editor/browser/folderdialog.h"
+#include "editor/browser/imagefilelist.h"
 #include "editor/shell/confirmdialog.h"
 #include "editor/shell/mainwindow.h"
 #include "editor/shell/waitwithmessages.h"
@@ -13,6 +12,7 @@
 #include "editor/tiles/listtiles.h"
 #include "editor/viewer/previewwindow.h"
 #include "imaging/photo.h"
+#include "platform/busycursor.h"
 #include "platform/table/tiletable.h"
 
 #include <QAction>

@@ -1,13 +1,13 @@
 #include "editor/browser/showgrid.h"
 
 #include "editor/browser/slidepropertiesdialog.h"
-#include "platform/busycursor.h"
 #include "editor/shell/confirmdialog.h"
 #include "editor/shell/editorwindows.h"
 #include "editor/shell/mainwindow.h"
 #include "editor/shell/waitwithmessages.h"
 #include "editor/show/slidethumbs.h"
 #include "editor/show/slidetile.h"
+#include "platform/busycursor.h"
 #include "platform/table/tiletable.h"
 
 #include <QAction>

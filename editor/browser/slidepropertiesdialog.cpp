@@ -1,10 +1,10 @@
 #include "editor/browser/slidepropertiesdialog.h"
 
+#include "editor/document/showdocument.h"
 #include "editor/shell/confirmdialog.h"
 #include "editor/shell/help.h"
 #include "editor/shell/mainwindow.h"
 #include "editor/show/audiomark.h"
-#include "editor/document/showdocument.h"
 #include "editor/show/slidethumbs.h"
 #include "editor/show/slidetile.h"
 #include "platform/media/mediaplayer.h"

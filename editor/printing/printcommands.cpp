@@ -3,12 +3,12 @@
 #include "editor/printing/printeroutput.h"
 #include "editor/printing/printshowdialog.h"
 #include "editor/printing/sheetprinter.h"
-#include "platform/busycursor.h"
 #include "editor/shell/confirmdialog.h"
 #include "editor/shell/disabledwindow.h"
 #include "editor/shell/mainwindow.h"
-#include "slideshow/text/recordtext.h"
+#include "platform/busycursor.h"
 #include "platform/table/tiletable.h"
+#include "slideshow/text/recordtext.h"
 
 #include <QApplication>
 #include <QLabel>

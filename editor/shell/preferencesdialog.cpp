@@ -1,8 +1,8 @@
 #include "editor/shell/preferencesdialog.h"
 
+#include "editor/document/showdocument.h"
 #include "editor/shell/help.h"
 #include "editor/shell/mainwindow.h"
-#include "editor/document/showdocument.h"
 #include "platform/table/numericfield.h"
 
 #include <QApplication>

@@ -1,8 +1,8 @@
 #include "editor/show/addbyname.h"
 
+#include "editor/document/showdocument.h"
 #include "editor/shell/mainwindow.h"
 #include "editor/show/gridgeometry.h"
-#include "editor/document/showdocument.h"
 #include "editor/show/showfilecommands.h"
 #include "editor/show/slidethumbs.h"
 #include "model/sliderecord.h"

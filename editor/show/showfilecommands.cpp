@@ -1,9 +1,8 @@
 #include "editor/show/showfilecommands.h"
 
-#include "platform/busycursor.h"
+#include "editor/document/showdocument.h"
 #include "editor/shell/confirmdialog.h"
 #include "editor/shell/mainwindow.h"
-#include "editor/document/showdocument.h"
 #include "editor/show/addbyname.h"
 #include "editor/show/countertext.h"
 #include "editor/show/gridgeometry.h"
@@ -11,6 +10,7 @@
 #include "editor/show/showpaths.h"
 #include "editor/show/slidetile.h"
 #include "model/showdocument.h"
+#include "platform/busycursor.h"
 #include "platform/table/tiletable.h"
 
 #include <QAction>

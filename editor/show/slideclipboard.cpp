@@ -1,7 +1,7 @@
 #include "editor/show/slideclipboard.h"
 
-#include "editor/shell/mainwindow.h"
 #include "editor/document/showdocument.h"
+#include "editor/shell/mainwindow.h"
 #include "platform/table/tiletable.h"
 
 #include <QAction>

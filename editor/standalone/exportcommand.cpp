@@ -1,6 +1,5 @@
 #include "editor/standalone/exportcommand.h"
 
-#include "platform/busycursor.h"
 #include "editor/shell/confirmdialog.h"
 #include "editor/shell/disabledwindow.h"
 #include "editor/shell/editorwindows.h"
@@ -9,6 +8,7 @@
 #include "editor/standalone/exportdialog.h"
 #include "editor/standalone/portableruntime.h"
 #include "editor/standalone/standalonebuild.h"
+#include "platform/busycursor.h"
 
 #include <QApplication>
 #include <QDir>

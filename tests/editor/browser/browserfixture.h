@@ -2,11 +2,11 @@
 // A main window with its image browser and dialogs, answered questions, a clock that ends
 // every wait at once, and picture files made in a sandbox at test time.
 
-#include "editor/browser/imagebrowser.h"
-#include "editor/tiles/listtiles.h"
-#include "editor/browser/folderdialog.h"
 #include "editor/browser/findimagedialog.h"
+#include "editor/browser/folderdialog.h"
+#include "editor/browser/imagebrowser.h"
 #include "editor/shell/waitwithmessages.h"
+#include "editor/tiles/listtiles.h"
 #include "editor/viewer/previewwindow.h"
 #include "model/sliderecord.h"
 #include "platform/table/tiletable.h"

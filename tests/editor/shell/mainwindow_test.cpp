@@ -1,8 +1,8 @@
-#include "tests/support/openedshow.h"
 #include "editor/shell/confirmdialog.h"
 #include "editor/shell/mainwindow.h"
-#include "tests/support/memorysettingsstore.h"
 #include "platform/table/tiletable.h"
+#include "tests/support/memorysettingsstore.h"
+#include "tests/support/openedshow.h"
 
 #include <QAction>
 #include <QLabel>

@@ -1,8 +1,8 @@
-#include "tests/support/openedshow.h"
 #include "editor/shell/mainwindow.h"
 #include "editor/shell/preferencesdialog.h"
-#include "tests/support/memorysettingsstore.h"
 #include "platform/table/numericfield.h"
+#include "tests/support/memorysettingsstore.h"
+#include "tests/support/openedshow.h"
 
 #include <QCheckBox>
 #include <QPushButton>

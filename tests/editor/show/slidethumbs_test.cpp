@@ -1,4 +1,3 @@
-#include "tests/support/openedshow.h"
 #include "editor/shell/mainwindow.h"
 #include "editor/show/audiomark.h"
 #include "editor/show/slidethumbs.h"
@@ -7,6 +6,7 @@
 #include "platform/table/tiletable.h"
 #include "showfixtures.h"
 #include "tests/support/memorysettingsstore.h"
+#include "tests/support/openedshow.h"
 
 #include <QLabel>
 #include <QTemporaryDir>

@@ -3,11 +3,11 @@
 // the grid's place and the counter; the saved state decides the modified flag; the stack keeps
 // at most its limit of steps.
 #include "editor/browser/slidepropertiesdialog.h"
-#include "editor/show/addbyname.h"
+#include "editor/document/showdocument.h"
 #include "editor/shell/editorwindows.h"
 #include "editor/shell/menuenabling.h"
 #include "editor/shell/preferencesdialog.h"
-#include "editor/document/showdocument.h"
+#include "editor/show/addbyname.h"
 #include "editor/show/showfilecommands.h"
 #include "gridfixture.h"
 #include "model/showdocument.h"

@@ -1,7 +1,6 @@
 // The viewer window over a real main window: layout, the display of a slide, opening and
 // closing with the editor hidden or disabled, playback driven by a test clock, the keys and
 // fullscreen, the preferences in their viewer mode, and the read-ahead of the next picture.
-#include "tests/support/openedshow.h"
 #include "editor/shell/editorwindows.h"
 #include "editor/shell/mainwindow.h"
 #include "editor/shell/preferencesdialog.h"
@@ -9,11 +8,11 @@
 #include "editor/viewer/slidepicture.h"
 #include "editor/viewer/viewerwindow.h"
 #include "imaging/photo.h"
+#include "platform/table/numericfield.h"
 #include "tests/editor/editorfixture.h"
 #include "tests/support/memorysettingsstore.h"
-#include "platform/table/numericfield.h"
+#include "tests/support/openedshow.h"
 
-#include <functional>
 #include <QCheckBox>
 #include <QFrame>
 #include <QLabel>
@@ -26,6 +25,7 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace slidora {
