@@ -118,7 +118,8 @@ int main(int argc, char** argv) {
     QTemporaryDir scratch;
     NoSettings store;
     slidora::MainWindow main(store);
-    auto* browser = new ImageBrowser(main, {});
+    auto* listTiles = new slidora::ListTiles(*main.imageList, main.ImagePathList, &main);
+    auto* browser = new ImageBrowser(main, {}, main.settings(), *listTiles);
     main.show();
     QApplication::processEvents();
     TileTable& list = *main.imageList;

@@ -15,6 +15,7 @@
 #include "editor/show/slideclipboard.h"
 #include "editor/standalone/exportcommand.h"
 #include "editor/standalone/exportdialog.h"
+#include "editor/tiles/listtiles.h"
 #include "editor/viewer/previewwindow.h"
 #include "editor/viewer/viewerwindow.h"
 
@@ -42,11 +43,13 @@ void createEditorWindows(SettingsStore& store) {
     w.printShowDialog = new PrintShowDialog(w.mainWindow);
 
     // The image list, the show grid and the slide clipboard; owned by the main window.
-    auto* browser = new ImageBrowser(*w.mainWindow, {w.findImageDialog, w.folderDialog, w.previewWindow});
+    MainWindow* main = w.mainWindow;
+    auto* listTiles = new ListTiles(*main->imageList, main->ImagePathList, main);
+    auto* browser = new ImageBrowser(*main, {w.findImageDialog, w.folderDialog, w.previewWindow},
+                                     main->settings(), *listTiles);
     auto* grid = new ShowGridEditor(*w.mainWindow);
     new SlideClipboardCommands(*w.mainWindow, *grid);
     grid->previewImage = [browser](const QString& path) { browser->PreviewImage(path); };
-    MainWindow* main = w.mainWindow;
     QObject::connect(main->exportAction, &QAction::triggered, main,
                      [main] { runStandaloneExport(*main); });
     QObject::connect(main->viewImageAction, &QAction::triggered, browser, [main, browser, grid] {

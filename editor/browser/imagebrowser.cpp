@@ -86,9 +86,10 @@ bool isDropPoint(QPoint p, const DragGeometry& g) {
     return p.x() >= 0 && p.x() < g.cellsWidth && p.y() >= 1 && p.y() < g.height;
 }
 
-ImageBrowser::ImageBrowser(MainWindow& main, BrowserWindows windows)
+ImageBrowser::ImageBrowser(MainWindow& main, BrowserWindows windows, EditorSettings& settings,
+                           ListTiles& tiles)
     : QObject(&main), mMain(main), mWindows(windows), mClock(&systemTickClock()),
-      mListTiles(new ListTiles(*mMain.imageList, mMain.ImagePathList, this)) {
+      mSettings(settings), mListTiles(&tiles) {
     setObjectName("ImageBrowser");
     TileTable& list = *mMain.imageList;
     list.setCellData([this](int row, int column) { return listTileFor(row, column); });
@@ -178,11 +179,10 @@ bool ImageBrowser::readFolder(const QString& text) {
     mMain.fileCountLabel->repaint();
     mMain.tilePhoto->setPICThumbnail(1);
     mMain.thumbs().ScreenBitsPerPixel = mMain.thumbs().readScreenDepth(&mMain);
-    mListTiles->setScreenDepth(mMain.thumbs().ScreenBitsPerPixel);
     for (const QString& name : names) mMain.ImagePathList << joinFolderAndName(folder, name);
     mCurrentFolder = folder;
     // The folder last read is what the settings keep at exit.
-    mMain.settings().setImageFolder(folder);
+    mSettings.setImageFolder(folder);
     if (mWindows.findImageDialog) mWindows.findImageDialog->setNames(searchListNames(mMain.ImagePathList));
     showNewList(names);
     return true;
@@ -216,7 +216,7 @@ void ImageBrowser::CommitImageFolder() {
     QLineEdit& box = *mMain.imageFolderEdit;
     const QString trimmed = box.text().trimmed();
     box.setText(trimmed);
-    if (samePath(trimmed, mMain.settings().value().ImageFolder)) return;
+    if (samePath(trimmed, mSettings.value().ImageFolder)) return;
     QString folder = tidyTypedFolder(trimmed.left(MaxFolderText));
     // A relative folder names the same place before and after the read changes the current
     // folder only when it is made absolute first.
@@ -228,17 +228,17 @@ void ImageBrowser::CommitImageFolder() {
     const bool enterable = !folder.isEmpty() && QDir::setCurrent(folder);
     QDir::setCurrent(previousCurrent);
     if (!enterable) {
-        box.setText(mMain.settings().value().ImageFolder);
+        box.setText(mSettings.value().ImageFolder);
         return;
     }
     SkipFolderDialog = true;
     chooseImageFolder();
     SkipFolderDialog = false;
-    mMain.settings().setImageFolder(box.text());
+    mSettings.setImageFolder(box.text());
 }
 
 void ImageBrowser::imageFolderFocusIn() {
-    mMain.settings().setImageFolder(mMain.imageFolderEdit->text().trimmed());
+    mSettings.setImageFolder(mMain.imageFolderEdit->text().trimmed());
 }
 
 void ImageBrowser::imageFolderFocusOut() { CommitImageFolder(); }

@@ -23,6 +23,7 @@ class QMenu;
 
 namespace slidora {
 
+class EditorSettings;
 class ListTiles;
 class MainWindow;
 class PreviewWindow;
@@ -68,7 +69,10 @@ class ImageBrowser : public QObject {
 public:
     /// Connects itself to the main window's controls and its first-activation request;
     /// owned by `main`.
-    ImageBrowser(MainWindow& main, BrowserWindows windows);
+    /// Keeps the image folder in `settings` and shows the list through `tiles`, which the
+    /// caller made for the window's list (both outlive the browser).
+    ImageBrowser(MainWindow& main, BrowserWindows windows, EditorSettings& settings,
+                 ListTiles& tiles);
     ~ImageBrowser() override;
 
     static constexpr int AutoScrollWaitMs = 4500;
@@ -141,6 +145,7 @@ private:
     BrowserWindows mWindows;
     TickClock* mClock;
     QString mCurrentFolder;
+    EditorSettings& mSettings;
     ListTiles* mListTiles;
     QImage mHandedOutTile;
     bool mInBoxHandler = false;

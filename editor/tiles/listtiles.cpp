@@ -4,6 +4,8 @@
 #include "editor/tiles/thumbnailcache.h"
 #include "platform/table/tiletable.h"
 
+#include <QScreen>
+
 namespace slidora {
 
 ListTiles::ListTiles(TileTable& table, const QStringList& paths, QObject* parent)
@@ -47,6 +49,8 @@ QImage ListTiles::tileNow(int row, qreal dpr) {
 void ListTiles::forget() {
     mShown.assign(mShown.size(), false);
     mCache->setVisible({});
+    const QScreen* screen = mTable.screen();
+    mCache->setScreenDepth(screen ? screen->depth() : 32);
 }
 
 bool ListTiles::isShown(int row) const {

@@ -32,7 +32,6 @@ public:
     void setThumbnailFolder(const QString& folder);
     /// Tiles made at once while painting (for tests that read tiles right after a paint).
     void setSynchronous(bool on) { mSynchronous = on; }
-    void setScreenDepth(int bitsPerPixel) { mCache->setScreenDepth(bitsPerPixel); }
 
     /// What the table paints for `row` at `dpr`: its tile, or its placeholder while the tile
     /// is made. Valid until the next call.
@@ -40,8 +39,8 @@ public:
     /// Row's tile, made on this thread when it is not ready.
     QImage tileNow(int row, qreal dpr);
 
-    /// A new list: no row counts as shown, and queued tiles are dropped (made tiles are kept
-    /// for files that come back unchanged).
+    /// A new list: no row counts as shown, queued tiles are dropped (made tiles are kept for
+    /// files that come back unchanged), and the table's screen depth is read again.
     void forget();
     /// Whether row's tile (not its placeholder) was handed out since the last forget().
     bool isShown(int row) const;

@@ -38,7 +38,8 @@ protected:
         srch = new FindImageDialog(main.get());
         select = new FolderDialog(main.get());
         preview = new PreviewWindow(main.get());
-        browser = new ImageBrowser(*main, {srch, select, preview});
+        auto* tiles = new ListTiles(*main->imageList, main->ImagePathList, main.get());
+        browser = new ImageBrowser(*main, {srch, select, preview}, main->settings(), *tiles);
         browser->setTickClock(clock);
         // Tiles are made as rows are painted, so a test can read them right after a paint;
         // the thumbnails they share go to a folder of the test's own.

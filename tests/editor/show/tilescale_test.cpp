@@ -7,6 +7,7 @@
 #include "editor/show/slidethumbs.h"
 #include "editor/show/slidetile.h"
 #include "editor/show/tilepainter.h"
+#include "editor/tiles/listtiles.h"
 #include "platform/table/tiletable.h"
 #include "showfixtures.h"
 #include "tests/support/memorysettingsstore.h"
@@ -149,7 +150,8 @@ TEST(TileRatio, TheListsTileCacheNeverHandsOutATileOfAnotherRatio) {
     MainWindow main(store);
     qreal screenRatio = 1.0;
     main.thumbs().readDevicePixelRatio = [&](const QWidget*) { return screenRatio; };
-    auto* browser = new ImageBrowser(main, {});
+    auto* browser = new ImageBrowser(main, {}, main.settings(),
+                                     *new ListTiles(*main.imageList, main.ImagePathList, &main));
     main.imageFolderEdit->setText(dir.path());
     browser->SkipFolderDialog = true;
     browser->chooseImageFolder();
