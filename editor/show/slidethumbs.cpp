@@ -114,15 +114,6 @@ void SlideThumbs::watchProgress(Photo& photo) {
                                         [this](int pctDone) { PhotoBusy = pctDone < 100; }));
 }
 
-bool SlideThumbs::GrabPhotoBitmap() {
-    const DibHandle dib = mPhoto.GetDibHandle();
-    if (!dib || dib->empty()) return false;
-    std::optional<QImage> picture = pictureFromPackedDib(*dib);
-    if (!picture) return false;
-    ScratchBitmap = std::move(*picture);
-    return true;
-}
-
 imaging::DecodeRequest SlideThumbs::thumbnailRequest(qreal dpr) { return tileDecodeRequest(dpr); }
 
 TileResult SlideThumbs::tileForFile(const QString& imageFile, const QString& audioFile,

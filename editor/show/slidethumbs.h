@@ -72,9 +72,6 @@ public:
     /// Lets another photo control's progress drive PhotoBusy too.
     void watchProgress(Photo& photo);
 
-    /// Copies the control's current picture into ScratchBitmap; true on success.
-    bool GrabPhotoBitmap();
-
     /// The tile of a file, as the editor makes it for a slide with `audioFile`. A missing
     /// file gives the blank tile; a file that cannot be decoded gives a tile without a
     /// picture. Uses the current ScreenBitsPerPixel and TileDevicePixelRatio.

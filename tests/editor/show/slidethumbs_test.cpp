@@ -167,7 +167,7 @@ TEST_F(MakeSlideThumbTest, ProgressDrivesPhotoBusyAndEndsClear) {
     EXPECT_FALSE(thumbs.PhotoBusy);
 }
 
-// ---- GrabPhotoBitmap and the bitmap file image around a packed DIB
+// ---- The picture in a packed DIB and the bitmap file image around it
 
 std::vector<std::uint8_t> eightBitDib(std::uint32_t clrUsed, int paletteEntries) {
     std::vector<std::uint8_t> dib(40 + 4 * paletteEntries + 2 * 4, 0);
@@ -189,7 +189,7 @@ std::vector<std::uint8_t> eightBitDib(std::uint32_t clrUsed, int paletteEntries)
     return dib;
 }
 
-TEST(GrabPhotoBitmap, PixelOffsetCountsTheWholeColourTableWhenNoneIsGiven) {
+TEST(PackedDib, PixelOffsetCountsTheWholeColourTableWhenNoneIsGiven) {
     // biClrUsed = 0 with 8 bits means 256 entries; taking it as 0 entries would read the
     // palette as pixels.
     for (const auto& [used, entries] : {std::pair{0u, 256}, std::pair{2u, 2}}) {
@@ -207,24 +207,12 @@ TEST(GrabPhotoBitmap, PixelOffsetCountsTheWholeColourTableWhenNoneIsGiven) {
     }
 }
 
-TEST(GrabPhotoBitmap, UnusableBlocksFail) {
+TEST(PackedDib, UnusableBlocksFail) {
     std::vector<std::uint8_t> dib = eightBitDib(0, 256);
     EXPECT_FALSE(pictureFromPackedDib(std::span(dib).first(100)).has_value()); // cut palette
     dib[0] = 4;                                                               // header size
     EXPECT_FALSE(pictureFromPackedDib(dib).has_value());
     EXPECT_FALSE(pictureFromPackedDib({}).has_value());
-}
-
-TEST(GrabPhotoBitmap, TakesThePhotosPictureIntoTheScratchBitmap) {
-    Photo photo;
-    SlideThumbs thumbs(photo);
-    EXPECT_FALSE(thumbs.GrabPhotoBitmap()); // nothing loaded
-    QImage picture(5, 3, QImage::Format_RGB32);
-    for (int y = 0; y < 3; ++y)
-        for (int x = 0; x < 5; ++x) picture.setPixel(x, y, qRgb(x * 50, y * 80, 9));
-    photo.setPicture(picture);
-    ASSERT_TRUE(thumbs.GrabPhotoBitmap());
-    EXPECT_EQ(thumbs.ScratchBitmap.convertToFormat(QImage::Format_RGB32), picture);
 }
 
 } // namespace
