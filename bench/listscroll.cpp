@@ -12,7 +12,7 @@
 //   listscroll FOLDER [ROUNDS]
 
 #include "editor/browser/imagebrowser.h"
-#include "editor/shell/mainwindow.h"
+#include "editor/editor.h"
 #include "editor/tiles/listtiles.h"
 #include "platform/settingsstore.h"
 #include "platform/table/tiletable.h"
@@ -117,25 +117,24 @@ int main(int argc, char** argv) {
     const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
     QTemporaryDir scratch;
     NoSettings store;
-    slidora::MainWindow main(store);
-    auto* listTiles = new slidora::ListTiles(*main.imageList, main.ImagePathList, &main);
-    auto* browser = new ImageBrowser(main, {}, main.settings(), *listTiles);
-    main.show();
+    slidora::Editor editor(store);
+    ImageBrowser* browser = &editor.browser();
+    editor.window().show();
     QApplication::processEvents();
-    TileTable& list = *main.imageList;
+    TileTable& list = editor.imageListControls().list;
     int freshFolders = 0;
     const auto freshThumbnails = [&] {
         return scratch.filePath(QString("cache%1/thumbnails").arg(++freshFolders));
     };
     browser->listTiles().setThumbnailFolder(freshThumbnails());
 
-    main.imageFolderEdit->setText(QString::fromLocal8Bit(argv[1]));
-    browser->SkipFolderDialog = true;
+    editor.pathBoxes().imageFolder.setText(QString::fromLocal8Bit(argv[1]));
     const auto readStart = Clock::now();
-    browser->chooseImageFolder();
+    browser->listFolderAtStart();
+    while (editor.listing().isReading())
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents);
     const double readMs = msSince(readStart);
-    browser->SkipFolderDialog = false;
-    const int rows = int(main.ImagePathList.size());
+    const int rows = editor.listing().count();
     const int perPage = list.visibleRowCount();
     std::printf("folder read: %d files in %.1f ms, %d tiles made; %d rows in view, %d worker "
                 "threads\n", rows, readMs, browser->tilesMade(), perPage, QThread::idealThreadCount());

@@ -19,8 +19,8 @@
 // machine falls on both sides alike.
 //   showopenbench DIR [COUNT] [RUNS]      (DIR holds photo1.jpg .. photoCOUNT.jpg)
 
+#include "editor/editor.h"
 #include "editor/shell/confirmdialog.h"
-#include "editor/shell/mainwindow.h"
 #include "editor/show/countertext.h"
 #include "editor/show/showfilecommands.h"
 #include "editor/show/slidethumbs.h"
@@ -224,38 +224,37 @@ struct OpenRun {
     QString problem; ///< empty when the opened show is as expected
 };
 
-QString checkShow(slidora::MainWindow& main, const SingleCore& reference) {
+QString checkShow(slidora::Editor& main, const SingleCore& reference) {
     if (main.document().slideCount() != SlideCount)
         return QString("the show has %1 slides").arg(main.document().slideCount());
     for (int i = 0; i < SlideCount; ++i)
         if (main.document().tile(i) != reference.tiles[std::size_t(i) % reference.tiles.size()])
             return QString("tile %1 differs from the sequential tile of its picture").arg(i);
-    if (main.slideCountLabel->text() != slidora::slideCounterText(SlideCount))
-        return "the counter reads \"" + main.slideCountLabel->text() + "\"";
+    const QLabel& counter = main.showGridControls().counter;
+    if (counter.text() != slidora::slideCounterText(SlideCount))
+        return "the counter reads \"" + counter.text() + "\"";
     return {};
 }
 
 OpenRun openShow(const QString& document, const SingleCore& reference) {
     slidora::test::MemorySettingsStore store;
-    slidora::MainWindow main(store);
-    auto* box = new slidora::ConfirmDialog(&main);
-    slidora::setConfirmBox(box);
+    slidora::Editor main(store);
     OpenRun run;
     slidora::ConfirmDialog::setAnswerer([&run](slidora::ConfirmDialog&) {
         ++run.questions;
         return int(slidora::ConfirmDialog::No);
     });
-    main.show();
+    main.window().show();
     for (int i = 0; i < 10; ++i) QApplication::processEvents();
 
-    PaintCounter paints(*main.slideCountLabel);
+    PaintCounter paints(main.showGridControls().counter);
     qApp->installEventFilter(&paints);
     decodeCounts().reset();
     paints.on = true;
     const double cpu0 = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
     const double uiCpu0 = cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
     const auto start = Clock::now();
-    const bool opened = slidora::attachShowCommands(main).LoadShowFile(document);
+    const bool opened = main.showCommands().LoadShowFile(document);
     run.seconds = msSince(start) / 1000;
     run.uiCpuSeconds = cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - uiCpu0;
     run.cpuSeconds = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - cpu0;
@@ -270,7 +269,6 @@ OpenRun openShow(const QString& document, const SingleCore& reference) {
     run.otherPaints = paints.others;
     run.problem = opened ? checkShow(main, reference) : QString("LoadShowFile refused the show");
     slidora::ConfirmDialog::setAnswerer({});
-    slidora::setConfirmBox(nullptr);
     return run;
 }
 

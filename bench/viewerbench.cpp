@@ -6,7 +6,7 @@
 // The machine is woken at exactly its due time through a test clock, so the figure is the
 // viewer's own work (decode unless read ahead, placing, painting), not timer latency. Between
 // slides the bench pauses as a show would, so the read-ahead has time to finish.
-#include "editor/shell/mainwindow.h"
+#include "editor/editor.h"
 #include "editor/shell/waitwithmessages.h"
 #include "editor/viewer/slidepicture.h"
 #include "editor/viewer/viewerwindow.h"
@@ -44,9 +44,9 @@ struct Figures {
     double median = 0, worst = 0;
 };
 
-Figures measure(MainWindow& main, QSize size, bool prefetch, int changes) {
+Figures measure(Editor& editor, QSize size, bool prefetch, int changes) {
     BenchClock clock;
-    ViewerWindow viewer(main);
+    ViewerWindow viewer(editor.document(), editor.settings(), editor.window());
     viewer.setTickClock(clock);
     viewer.prefetcher().setEnabled(prefetch);
     viewer.resize(size);
@@ -91,7 +91,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     NoSettings store;
-    MainWindow main(store);
+    Editor main(store);
     main.settings().update([&](Settings& s) { s.LoopSlideShow = true; });
     main.settings().update([&](Settings& s) { s.HideEditor = true; });
     std::vector<TSlideRecord> records;

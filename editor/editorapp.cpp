@@ -1,10 +1,7 @@
 #include "editor/editorapp.h"
 
 #include "desktop/applicationicon.h"
-#include "editor/shell/editorwindows.h"
-#include "editor/shell/mainwindow.h"
-#include "editor/show/addbyname.h"
-#include "editor/viewer/viewerwindow.h"
+#include "editor/editor.h"
 #include "platform/settingsstore.h"
 #include "platform/singleinstance.h"
 
@@ -37,23 +34,17 @@ int runEditor(int argc, char** argv) {
         std::fprintf(stderr, "slidora: %s\n", qUtf8Printable(instance.error));
 
     IniSettingsStore store;
-    createEditorWindows(store);
-    MainWindow* main = editorWindows().mainWindow;
-    main->show();
-    processCommandLine(*main, *editorWindows().showCommands, parameters);
+    Editor editor(store);
+    editor.window().show();
+    editor.processCommandLine(parameters);
     if (SingleInstance* receiver = instance.receiver.get()) {
-        QObject::connect(receiver, &SingleInstance::raiseRequested, main,
-                         &MainWindow::restoreAndRaise);
-        QObject::connect(receiver, &SingleInstance::nameReceived, main,
-                         &MainWindow::handOffReceived);
-        // A name handed over while a show plays changes the show under the viewer.
-        QObject::connect(receiver, &SingleInstance::nameReceived, main, [] {
-            if (ViewerWindow* viewer = editorWindows().viewerWindow) viewer->showChanged();
-        });
+        QObject::connect(receiver, &SingleInstance::raiseRequested, &editor.window(),
+                         [&editor] { editor.raiseWindow(); });
+        QObject::connect(receiver, &SingleInstance::nameReceived, &editor.window(),
+                         [&editor](const QByteArray& name) { editor.receiveHandOff(name); });
     }
     const int rc = QApplication::exec();
     instance.receiver.reset();
-    destroyEditorWindows();
     return rc;
 }
 

@@ -6,7 +6,7 @@
 // links (names that are not UTF-8 may be left out), up to the limit, in the list's order;
 // every listed name that is valid UTF-8 names a file that is there; the keyboard and
 // find-dialog lookups find each listed name at or before its row.
-#include "editor/browser/imagefilelist.h"
+#include "editor/listing/imagefilelist.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -2,4 +2,4 @@
 # hand-off message, the settings file, and the names in a folder the image list shows.
 slidora_fuzz_target(handoff handoff_fuzz.cpp slidora_platform)
 slidora_fuzz_target(settings settings_fuzz.cpp slidora_shell)
-slidora_fuzz_target(folderlisting folderlisting_fuzz.cpp slidora_browser)
+slidora_fuzz_target(folderlisting folderlisting_fuzz.cpp slidora_listing)

@@ -1,6 +1,6 @@
 #include "editor/browser/folderdialog.h"
 
-#include "editor/browser/imagefilelist.h"
+#include "editor/listing/imagefilelist.h"
 
 #include <QDialogButtonBox>
 #include <QFileDialog>

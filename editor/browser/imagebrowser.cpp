@@ -2,16 +2,17 @@
 
 #include "editor/browser/findimagedialog.h"
 #include "editor/browser/folderdialog.h"
-#include "editor/browser/imagefilelist.h"
+#include "editor/listing/folderlisting.h"
+#include "editor/listing/imagefilelist.h"
 #include "editor/shell/confirmdialog.h"
-#include "editor/shell/mainwindow.h"
+#include "editor/shell/editorsession.h"
+#include "editor/shell/editorsettings.h"
 #include "editor/shell/waitwithmessages.h"
 #include "editor/show/countertext.h"
 #include "editor/show/slidethumbs.h"
 #include "editor/show/slidetile.h"
 #include "editor/tiles/listtiles.h"
 #include "editor/viewer/previewwindow.h"
-#include "imaging/photo.h"
 #include "platform/busycursor.h"
 #include "platform/table/tiletable.h"
 
@@ -22,6 +23,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -86,28 +88,24 @@ bool isDropPoint(QPoint p, const DragGeometry& g) {
     return p.x() >= 0 && p.x() < g.cellsWidth && p.y() >= 1 && p.y() < g.height;
 }
 
-ImageBrowser::ImageBrowser(MainWindow& main, BrowserWindows windows, EditorSettings& settings,
-                           ListTiles& tiles)
-    : QObject(&main), mMain(main), mWindows(windows), mClock(&systemTickClock()),
-      mSettings(settings), mListTiles(&tiles) {
+ImageBrowser::ImageBrowser(BrowserControls controls, BrowserState state, BrowserWindows windows,
+                           QObject* parent)
+    : QObject(parent), mControls(controls), mState(state), mWindows(windows),
+      mClock(&systemTickClock()) {
     setObjectName("ImageBrowser");
-    TileTable& list = *mMain.imageList;
+    TileTable& list = mControls.list.list;
     list.setCellData([this](int row, int column) { return listTileFor(row, column); });
-    mMain.listTile = [this](int row) -> const QImage& { return listTile(row); };
+    connect(&mState.listing, &FolderListing::listed, this, &ImageBrowser::showNewList);
 
-    mMain.imageFolderEdit->installEventFilter(this);
+    mControls.folderBox.setText(mState.settings.value().ImageFolder);
+    mControls.folderBox.installEventFilter(this);
     list.installEventFilter(this);
     list.viewport()->installEventFilter(this);
-    connect(mMain.chooseFolderButton, &QToolButton::clicked, this, [this] {
+    connect(&mControls.chooseFolder, &QToolButton::clicked, this, [this] {
         // Like a button that takes the focus: the folder box is left (and a typed folder
         // applied) before the dialog opens.
-        mMain.chooseFolderButton->setFocus(Qt::MouseFocusReason);
+        mControls.chooseFolder.setFocus(Qt::MouseFocusReason);
         chooseImageFolder();
-    });
-    connect(&mMain, &MainWindow::imageFolderListRequested, this, [this] {
-        SkipFolderDialog = true;
-        chooseImageFolder();
-        SkipFolderDialog = false;
     });
 
     listPopupMenu = new QMenu(&list);
@@ -121,11 +119,12 @@ ImageBrowser::ImageBrowser(MainWindow& main, BrowserWindows windows, EditorSetti
     if (mWindows.findImageDialog)
         connect(mWindows.findImageDialog, &FindImageDialog::nameSelected, this,
                 &ImageBrowser::moveToSearchName);
-    if (mWindows.folderDialog) mWindows.folderDialog->setFolderBox(mMain.imageFolderEdit);
+    if (mWindows.folderDialog)
+        mWindows.folderDialog->setFolderBox(&mControls.folderBox);
     if (mWindows.previewWindow) {
         const auto repaintGrids = [this] {
-            mMain.imageList->refresh();
-            mMain.showGrid->refresh();
+            mControls.list.list.refresh();
+            mControls.grid.refresh();
         };
         connect(mWindows.previewWindow, &PreviewWindow::shown, this, repaintGrids);
         connect(mWindows.previewWindow, &PreviewWindow::closed, this, repaintGrids);
@@ -134,32 +133,46 @@ ImageBrowser::ImageBrowser(MainWindow& main, BrowserWindows windows, EditorSetti
 
 ImageBrowser::~ImageBrowser() {
     DragCursor::show(false);
-    // While the main window is being destroyed its members are gone already; otherwise
-    // leave it without callbacks into this object.
-    if (!qobject_cast<MainWindow*>(parent())) return;
-    mMain.imageList->setCellData({});
-    mMain.listTile = {};
+    // While the main window is being destroyed its controls are gone already; otherwise
+    // leave the list without callbacks into this object.
+    if (!qobject_cast<QMainWindow*>(parent()))
+        return;
+    mControls.list.list.setCellData({});
 }
 
-bool ImageBrowser::isTileMade(int row) const { return mListTiles->isShown(row); }
+void ImageBrowser::listFolderAtStart() {
+    SkipFolderDialog = true;
+    chooseImageFolder();
+    SkipFolderDialog = false;
+}
 
-int ImageBrowser::tilesMade() const { return mListTiles->madeCount(); }
+bool ImageBrowser::isTileMade(int row) const {
+    return mState.tiles.isShown(row);
+}
+
+int ImageBrowser::tilesMade() const {
+    return mState.tiles.madeCount();
+}
 
 // ---- Choosing and reading a folder
 
 void ImageBrowser::chooseImageFolder() {
     for (;;) {
-        QString previous = mMain.imageFolderEdit->text().left(MaxFolderText);
+        QString previous = mControls.folderBox.text().left(MaxFolderText);
         FolderDialog* dialog = mWindows.folderDialog;
-        if (dialog) dialog->prepare(mMain.imageFolderEdit->text());
+        if (dialog)
+            dialog->prepare(mControls.folderBox.text());
         if (!SkipFolderDialog) {
             if (!dialog) return;
-            if (dialog->execute()) mMain.imageFolderEdit->setText(folderOfPickedFile(dialog->fileName()));
+            if (dialog->execute())
+                mControls.folderBox.setText(folderOfPickedFile(dialog->fileName()));
             else if (dialog->result() == QDialog::Accepted) previous.clear(); // always re-read
-            if (samePath(mMain.imageFolderEdit->text(), previous)) return;
-            mMain.update();
+            if (samePath(mControls.folderBox.text(), previous))
+                return;
+            mControls.list.list.window()->update();
         }
-        if (readFolder(mMain.imageFolderEdit->text())) return;
+        if (readFolder(mControls.folderBox.text()))
+            return;
         showError("Error", "Invalid Directory or Directory Read Error!");
         // Without the dialog nothing would change on a second try: stop after the message.
         if (SkipFolderDialog) return;
@@ -167,56 +180,55 @@ void ImageBrowser::chooseImageFolder() {
 }
 
 bool ImageBrowser::readFolder(const QString& text) {
-    BusyCursor busy;
     if (text.isEmpty()) return false;
     const QString folder = QDir::cleanPath(QDir::current().absoluteFilePath(text));
-    if (!QDir::setCurrent(text)) return false;
-    TileTable& list = *mMain.imageList;
-    list.suspendPainting();
-    const QStringList names = listImageFiles(folder);
+    if (!QDir::setCurrent(text))
+        return false;
     clearList();
-    mMain.fileCountLabel->setText(fileCounterText(int(names.size())));
-    mMain.fileCountLabel->repaint();
-    mMain.tilePhoto->setPICThumbnail(1);
-    mMain.thumbs().ScreenBitsPerPixel = mMain.thumbs().readScreenDepth(&mMain);
-    for (const QString& name : names) mMain.ImagePathList << joinFolderAndName(folder, name);
+    mControls.list.counter.setText(fileCounterText(0));
+    mState.thumbs.prepareForFolder(mControls.list.list.window());
     mCurrentFolder = folder;
     // The folder last read is what the settings keep at exit.
-    mSettings.setImageFolder(folder);
-    if (mWindows.findImageDialog) mWindows.findImageDialog->setNames(searchListNames(mMain.ImagePathList));
-    showNewList(names);
+    mState.settings.setImageFolder(folder);
+    // The files are listed on a worker; showNewList follows.
+    mState.listing.read(folder);
     return true;
 }
 
 void ImageBrowser::clearList() {
-    mMain.ImagePathList.clear();
     // No picture of the previous folder may stay in view, and none is made for it any more.
-    mListTiles->forget();
-    TileTable& list = *mMain.imageList;
+    mState.tiles.forget();
+    TileTable& list = mControls.list.list;
     list.clearSelection();
     list.setRowCount(BlankedRows);
-}
-
-void ImageBrowser::showNewList(const QStringList& names) {
-    TileTable& list = *mMain.imageList;
     list.setActiveCell(0, 0);
     list.setTopRow(0);
     list.refresh();
-    list.resumePainting();
-    list.setRowCount(int(names.size())); // an empty folder keeps its five blank rows
+}
+
+void ImageBrowser::showNewList() {
+    const QStringList& paths = mState.listing.paths();
+    mControls.list.counter.setText(fileCounterText(int(paths.size())));
+    if (mWindows.findImageDialog)
+        mWindows.findImageDialog->setNames(searchListNames(paths));
+    TileTable& list = mControls.list.list;
+    mState.tiles.forget();
+    list.setRowCount(int(paths.size())); // an empty folder keeps its five blank rows
     list.setActiveCell(0, 0);
     list.setTopRow(0);
-    // Tiles are made when the rows are painted, after the read.
-    mMain.update();
+    // Tiles are made when the rows are painted.
+    list.refresh();
+    list.window()->update();
 }
 
 // ---- The folder box
 
 void ImageBrowser::CommitImageFolder() {
-    QLineEdit& box = *mMain.imageFolderEdit;
+    QLineEdit& box = mControls.folderBox;
     const QString trimmed = box.text().trimmed();
     box.setText(trimmed);
-    if (samePath(trimmed, mSettings.value().ImageFolder)) return;
+    if (samePath(trimmed, mState.settings.value().ImageFolder))
+        return;
     QString folder = tidyTypedFolder(trimmed.left(MaxFolderText));
     // A relative folder names the same place before and after the read changes the current
     // folder only when it is made absolute first.
@@ -228,17 +240,17 @@ void ImageBrowser::CommitImageFolder() {
     const bool enterable = !folder.isEmpty() && QDir::setCurrent(folder);
     QDir::setCurrent(previousCurrent);
     if (!enterable) {
-        box.setText(mSettings.value().ImageFolder);
+        box.setText(mState.settings.value().ImageFolder);
         return;
     }
     SkipFolderDialog = true;
     chooseImageFolder();
     SkipFolderDialog = false;
-    mSettings.setImageFolder(box.text());
+    mState.settings.setImageFolder(box.text());
 }
 
 void ImageBrowser::imageFolderFocusIn() {
-    mSettings.setImageFolder(mMain.imageFolderEdit->text().trimmed());
+    mState.settings.setImageFolder(mControls.folderBox.text().trimmed());
 }
 
 void ImageBrowser::imageFolderFocusOut() { CommitImageFolder(); }
@@ -246,35 +258,21 @@ void ImageBrowser::imageFolderFocusOut() { CommitImageFolder(); }
 // ---- Tiles
 
 const QImage* ImageBrowser::listTileFor(int row, int column) {
-    if (column != 0 || row < 0 || row >= mMain.ImagePathList.size()) return nullptr;
+    if (column != 0 || row < 0 || row >= mState.listing.count())
+        return nullptr;
     // Tiles are kept per pixel density, so the list never shows a blown-up tile after the
     // window moved to another screen or the screen's scale changed.
-    return mListTiles->tileFor(row, mMain.thumbs().readDevicePixelRatio(&mMain));
+    return mState.tiles.tileFor(row, listDevicePixelRatio());
 }
 
-void ImageBrowser::MakeListTile(int row) {
-    if (row < 0 || row >= mMain.ImagePathList.size()) return;
-    BusyCursor busy;
-    // A file that cannot be loaded keeps its row: the tile then shows its name only.
-    mHandedOutTile = mListTiles->tileNow(row, mMain.thumbs().readDevicePixelRatio(&mMain));
-}
-
-const QImage& ImageBrowser::listTile(int row) {
-    if (row < 0 || row >= mMain.ImagePathList.size()) {
-        mHandedOutTile = QImage();
-        return mHandedOutTile;
-    }
-    const qreal dpr = mMain.thumbs().readDevicePixelRatio(&mMain);
-    mHandedOutTile = mListTiles->cache().find(TileKey::forFile(mMain.ImagePathList[row],
-                                                                tileDevicePixelRatio(dpr)));
-    if (mHandedOutTile.isNull()) MakeListTile(row);
-    return mHandedOutTile;
+qreal ImageBrowser::listDevicePixelRatio() const {
+    return mState.thumbs.readDevicePixelRatio(mControls.list.list.window());
 }
 
 // ---- Keyboard
 
 void ImageBrowser::imageListKeyReleased(int key, Qt::KeyboardModifiers modifiers) {
-    const QStringList& paths = mMain.ImagePathList;
+    const QStringList& paths = mState.listing.paths();
     if (paths.isEmpty()) return;
     if (key == Qt::Key_Home) jumpToRow(0, false);
     else if (key == Qt::Key_End) jumpToRow(int(paths.size()) - 1, false);
@@ -285,7 +283,7 @@ void ImageBrowser::imageListKeyReleased(int key, Qt::KeyboardModifiers modifiers
 }
 
 void ImageBrowser::jumpToRow(int row, bool toTop) {
-    TileTable& list = *mMain.imageList;
+    TileTable& list = mControls.list.list;
     list.setActiveCell(row, 0);
     list.selectActiveRowOnly();
     if (toTop) list.setTopRow(row);
@@ -297,13 +295,13 @@ void ImageBrowser::jumpToRow(int row, bool toTop) {
 void ImageBrowser::findImage() {
     FindImageDialog* search = mWindows.findImageDialog;
     if (!search) return;
-    search->move(mMain.x() + 120, mMain.y() + 128);
-    mMain.imageList->setFocus(Qt::OtherFocusReason);
+    search->move(mControls.list.list.window()->x() + 120, mControls.list.list.window()->y() + 128);
+    mControls.list.list.setFocus(Qt::OtherFocusReason);
     search->exec();
 }
 
 void ImageBrowser::moveToSearchName(const QString& name) {
-    const int row = rowNamed(mMain.ImagePathList, name);
+    const int row = rowNamed(mState.listing.paths(), name);
     if (row >= 0) jumpToRow(row, true);
 }
 
@@ -330,8 +328,8 @@ void ImageBrowser::previewActiveRow() { imageListPressed(Qt::LeftButton, true, {
 void ImageBrowser::imageListPressed(Qt::MouseButton button, bool doubleClick, QPoint pos,
                                       bool fromMenu) {
     if (button != Qt::LeftButton) return;
-    TileTable& list = *mMain.imageList;
-    const QStringList& paths = mMain.ImagePathList;
+    TileTable& list = mControls.list.list;
+    const QStringList& paths = mState.listing.paths();
     if (doubleClick && !paths.isEmpty()) {
         if (!fromMenu) {
             list.setFocus(Qt::MouseFocusReason);
@@ -366,49 +364,49 @@ void ImageBrowser::imageListReleased(QPoint pos) {
 }
 
 DragGeometry ImageBrowser::dragGeometry() const {
-    const TileTable& grid = *mMain.showGrid;
+    const TileTable& grid = mControls.grid;
     return {grid.columnCount() * grid.columnWidth(), grid.viewport()->height(), grid.topRow(),
             grid.verticalScrollBar()->maximum(), grid.rowCount()};
 }
 
 QPoint ImageBrowser::toGridViewport(QPoint listPos) const {
-    const QPoint global = mMain.imageList->viewport()->mapToGlobal(listPos);
-    return mMain.showGrid->viewport()->mapFromGlobal(global);
+    const QPoint global = mControls.list.list.viewport()->mapToGlobal(listPos);
+    return mControls.grid.viewport()->mapFromGlobal(global);
 }
 
 void ImageBrowser::autoScroll(int rows) {
-    TileTable& grid = *mMain.showGrid;
+    TileTable& grid = mControls.grid;
     grid.setTopRow(grid.topRow() + rows);
     grid.viewport()->repaint();
     // Further moves over the zone run inside this wait and scroll again.
-    WaitWithMessages(AutoScrollWaitMs, mMain.session().stopRequested, *mClock);
+    WaitWithMessages(AutoScrollWaitMs, mState.session.stopRequested, *mClock);
 }
 
 void ImageBrowser::drop(QPoint gridPos) {
-    TileTable& grid = *mMain.showGrid;
+    TileTable& grid = mControls.grid;
     const TableCell cell = grid.cellAt(gridPos);
     int row = cell.row, column = cell.column;
     if (!cell.isValid()) { // not on a cell: the cell just after the last slide
-        row = mMain.document().slideCount() / GridColumns;
-        column = mMain.document().slideCount() % GridColumns;
+        row = mState.document.slideCount() / GridColumns;
+        column = mState.document.slideCount() % GridColumns;
     }
     if (column == 0 && row > grid.rowCount() - 1) grid.setRowCount(row + 1);
     grid.setActiveCell(row, column);
-    // A disabled button (the show is full) still gives its limit message for a drop.
-    if (mMain.addSelectedButton->isEnabled()) mMain.addSelectedButton->click();
-    else emit mMain.addSelectedButton->clicked(false);
+    emit imagesDropped();
     grid.setFocus(Qt::OtherFocusReason);
 }
 
 // ---- Focus bevel
 
-void ImageBrowser::imageListFocusIn() { mMain.imageListPanel->setFrameShadow(QFrame::Raised); }
+void ImageBrowser::imageListFocusIn() {
+    mControls.list.panel.setFrameShadow(QFrame::Raised);
+}
 
 void ImageBrowser::imageListFocusOut() {
-    mMain.imageListPanel->setFrameShadow(QFrame::Sunken);
-    QPalette palette = mMain.imageListPanel->palette();
+    mControls.list.panel.setFrameShadow(QFrame::Sunken);
+    QPalette palette = mControls.list.panel.palette();
     palette.setColor(QPalette::Window, palette.color(QPalette::Button));
-    mMain.imageListPanel->setPalette(palette);
+    mControls.list.panel.setPalette(palette);
 }
 
 // ---- Events of the controls
@@ -416,10 +414,14 @@ void ImageBrowser::imageListFocusOut() {
 bool ImageBrowser::eventFilter(QObject* watched, QEvent* event) {
     // While the main window is being destroyed its controls send focus events from their
     // base-class destructors; their own parts (and the window's state) are gone by then.
-    if (!qobject_cast<MainWindow*>(parent())) return false;
-    if (watched == mMain.imageFolderEdit && qobject_cast<QLineEdit*>(watched)) return filterImageFolderEdit(event);
-    if (watched == mMain.imageList && qobject_cast<TileTable*>(watched)) return filterList(event);
-    if (watched == mMain.imageList->viewport()) return filterListViewport(event);
+    if (!qobject_cast<QMainWindow*>(parent()))
+        return false;
+    if (watched == &mControls.folderBox && qobject_cast<QLineEdit*>(watched))
+        return filterImageFolderEdit(event);
+    if (watched == &mControls.list.list && qobject_cast<TileTable*>(watched))
+        return filterList(event);
+    if (watched == mControls.list.list.viewport())
+        return filterListViewport(event);
     return false;
 }
 

@@ -1,8 +1,8 @@
 #pragma once
-// The image browser of the main window: the image-folder box (imageFolderEdit) and its folder button
-// (chooseFolderButton), the image list (imageList) with its lazily made tiles, the "Files: " counter,
-// the keyboard jumps, the preview request, the focus bevel, and dragging tiles from the list
-// onto the show grid. It fills the main window's ImagePathList and listTile.
+// The image browser of the main window: the image-folder box and its folder button, the image
+// list with its lazily made tiles, the "Files: " counter, the keyboard jumps, the preview
+// request, the focus bevel, and dragging tiles from the list onto the show grid. The folder's
+// files are kept by the folder listing.
 //
 // User-interface thread only. Reading a folder decodes no picture, and neither does painting:
 // a row shows a placeholder until its tile, made on a worker thread (editor/tiles), arrives;
@@ -10,6 +10,8 @@
 // folder read again shows its tiles at once.
 // The drag's auto-scroll waits with WaitWithMessages, so the mouse handlers can run again
 // nested inside a wait.
+
+#include "editor/shell/windowparts.h"
 
 #include <QImage>
 #include <QObject>
@@ -19,14 +21,19 @@
 #include <vector>
 
 class QAction;
+class QLineEdit;
 class QMenu;
+class QToolButton;
 
 namespace slidora {
 
+class EditorSession;
 class EditorSettings;
+class FolderListing;
 class ListTiles;
-class MainWindow;
 class PreviewWindow;
+class ShowDocument;
+class SlideThumbs;
 class FolderDialog;
 class FindImageDialog;
 class TickClock;
@@ -36,6 +43,27 @@ struct BrowserWindows {
     FindImageDialog* findImageDialog = nullptr;
     FolderDialog* folderDialog = nullptr;
     PreviewWindow* previewWindow = nullptr;
+};
+
+/// The controls the browser drives: the folder box and its button, the list, and the show
+/// grid its tiles are dragged to.
+struct BrowserControls {
+    QLineEdit& folderBox;
+    QToolButton& chooseFolder;
+    ImageListControls list;
+    TileTable& grid;
+};
+
+/// What the browser works on: the listing it fills, the list's tiles, the image folder kept in
+/// the settings, the session's stop flag that ends its waits, the show a drop goes into and
+/// the slide tiles' screen readings.
+struct BrowserState {
+    FolderListing& listing;
+    ListTiles& tiles;
+    EditorSettings& settings;
+    EditorSession& session;
+    const ShowDocument& document;
+    SlideThumbs& thumbs;
 };
 
 /// Where a point of the list's drag lies with respect to the show grid.
@@ -67,12 +95,9 @@ bool isDropPoint(QPoint p, const DragGeometry& g);
 class ImageBrowser : public QObject {
     Q_OBJECT
 public:
-    /// Connects itself to the main window's controls and its first-activation request;
-    /// owned by `main`.
-    /// Keeps the image folder in `settings` and shows the list through `tiles`, which the
-    /// caller made for the window's list (both outlive the browser).
-    ImageBrowser(MainWindow& main, BrowserWindows windows, EditorSettings& settings,
-                 ListTiles& tiles);
+    /// Connects itself to the controls; everything in `state` outlives the browser.
+    ImageBrowser(BrowserControls controls, BrowserState state, BrowserWindows windows,
+                 QObject* parent = nullptr);
     ~ImageBrowser() override;
 
     static constexpr int AutoScrollWaitMs = 4500;
@@ -89,7 +114,9 @@ public:
     /// How many tiles were made since the browser was created.
     int tilesMade() const;
     /// The list's tiles (tests make them synchronous or point the thumbnails elsewhere).
-    ListTiles& listTiles() { return *mListTiles; }
+    ListTiles& listTiles() { return mState.tiles; }
+    /// Lists the folder of the folder box without the dialog (the window's first activation).
+    void listFolderAtStart();
 
     /// The popup menu of the list and its "&Find Image..." item.
     QMenu* listPopupMenu;
@@ -101,9 +128,6 @@ public:
     void imageFolderFocusIn();
     void imageFolderFocusOut();
     const QImage* listTileFor(int row, int column);
-    void MakeListTile(int row);
-    /// Row's tile, made first if needed (an empty picture for a row without a file).
-    const QImage& listTile(int row);
     void imageListKeyReleased(int key, Qt::KeyboardModifiers modifiers);
     /// A press on the list: `doubleClick` previews (`fromMenu`: View > Image, which keeps the
     /// active row), any other left press arms the drag.
@@ -124,13 +148,18 @@ public:
     /// Waits of the drag's auto-scroll use this clock (tests pass one that runs fast).
     void setTickClock(TickClock& clock) { mClock = &clock; }
 
+signals:
+    /// Images of the list were dropped on the grid, whose active cell is the drop's cell.
+    void imagesDropped();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     bool readFolder(const QString& text);
     void clearList();
-    void showNewList(const QStringList& names);
+    void showNewList();
+    qreal listDevicePixelRatio() const;
     void jumpToRow(int row, bool toTop);
     void moveToSearchName(const QString& name);
     DragGeometry dragGeometry() const;
@@ -141,13 +170,11 @@ private:
     bool filterList(QEvent* event);
     bool filterListViewport(QEvent* event);
 
-    MainWindow& mMain;
+    BrowserControls mControls;
+    BrowserState mState;
     BrowserWindows mWindows;
     TickClock* mClock;
     QString mCurrentFolder;
-    EditorSettings& mSettings;
-    ListTiles* mListTiles;
-    QImage mHandedOutTile;
     bool mInBoxHandler = false;
 };
 

@@ -1,10 +1,11 @@
 #include "editor/browser/showgrid.h"
 
-#include "editor/browser/slidepropertiesdialog.h"
+#include "editor/listing/folderlisting.h"
 #include "editor/shell/confirmdialog.h"
-#include "editor/shell/editorwindows.h"
-#include "editor/shell/mainwindow.h"
+#include "editor/shell/editorsession.h"
+#include "editor/shell/editorsettings.h"
 #include "editor/shell/waitwithmessages.h"
+#include "editor/show/countertext.h"
 #include "editor/show/slidethumbs.h"
 #include "editor/show/slidetile.h"
 #include "platform/busycursor.h"
@@ -50,58 +51,56 @@ void showSlideLimitMessage() {
                          "Maximum number of images is " + QString::number(MaxSlides) + "!");
 }
 
-ShowGridEditor::ShowGridEditor(MainWindow& main)
-    : QObject(&main), mMain(main), mClock(&systemTickClock()) {
-    connect(main.addSelectedButton, &QPushButton::clicked, this, [this] { addSelected(true); });
-    connect(main.addAllButton, &QPushButton::clicked, this, [this] { addAll(true); });
-    connect(main.deleteAction, &QAction::triggered, this, &ShowGridEditor::deleteSelection);
-    main.showGrid->viewport()->installEventFilter(this);
-    main.showGrid->installEventFilter(this);
-    connect(main.propertiesAction, &QAction::triggered, this,
-            [this] { showGridRightClicked({}, true); });
-    openProperties = [this] {
-        if (SlidePropertiesDialog* dialog = editorWindows().slidePropertiesDialog)
-            dialog->openForSlide(mMain, mMain.currentPosition());
-    };
+ShowGridEditor::ShowGridEditor(ShowDocument& document, const EditorSettings& settings,
+                               EditorSession& session, SlideThumbs& thumbs, ShowGridControls grid,
+                               ImageListSource images, const FocusTargets& focus, QObject* parent)
+    : QObject(parent), mDocument(document), mSettings(settings), mSession(session), mThumbs(thumbs),
+      mGrid(grid), mImages(images), mFocus(focus), mClock(&systemTickClock()) {
+    setObjectName("ShowGridEditor");
+    connect(&grid.addSelected, &QPushButton::clicked, this, [this] { addSelected(true); });
+    connect(&grid.addAll, &QPushButton::clicked, this, [this] { addAll(true); });
+    connect(&document, &ShowDocument::slideCountChanged, this, &ShowGridEditor::showSlideCount);
+    grid.grid.viewport()->installEventFilter(this);
+    grid.grid.installEventFilter(this);
 }
 
 int ShowGridEditor::insertionPosition() {
-    const int count = mMain.document().slideCount();
-    const int p = mMain.currentPosition();
+    const int count = mDocument.slideCount();
+    const int p = activePosition();
     if (p <= count)
         return p;
-    mMain.showGrid->setActiveCell(count / ShowGridColumns, count % ShowGridColumns);
+    mGrid.grid.setActiveCell(count / ShowGridColumns, count % ShowGridColumns);
     return count;
 }
 
 bool ShowGridEditor::insertListImage(int row, int p) {
-    if (row < 0 || row >= mMain.ImagePathList.size())
+    if (row < 0 || row >= mImages.listing.count())
         return false;
-    const QString& path = mMain.ImagePathList[row];
+    const QString path = mImages.listing.path(row);
     // The list makes its tile on first use, which may load the picture: take it before the
     // gap is opened, so nothing runs between opening the gap and filling it.
-    const QImage tile = mMain.listTile ? mMain.listTile(row) : drawTile({}, path, false);
+    const QImage tile = listTile ? listTile(row) : drawTile({}, path, false);
     const QByteArray bytes = QFile::encodeName(path);
-    return mMain.document().insert(
-        p, newSlideRecord(std::string_view(bytes.constData(), bytes.size()),
-                          mMain.settings().value().slideDefaults()),
-        tile);
+    return mDocument.insert(p,
+                            newSlideRecord(std::string_view(bytes.constData(), bytes.size()),
+                                           mSettings.value().slideDefaults()),
+                            tile);
 }
 
 void ShowGridEditor::addSelected(bool fromButton) {
-    if (mMain.ImagePathList.isEmpty())
+    if (mImages.listing.isEmpty())
         return;
     BusyCursor busy;
-    ShowDocument::Step step(mMain.document(), tr("Add Selected"));
-    TileTable& grid = *mMain.showGrid;
+    ShowDocument::Step step(mDocument, tr("Add Selected"));
+    TileTable& grid = mGrid.grid;
     const int top = grid.topRow();
-    mMain.addSelectedButton->setEnabled(false);
+    mGrid.addSelected.setEnabled(false);
     const int p = insertionPosition();
-    const QList<int> selected = mMain.imageList->selectedRows();
+    const QList<int> selected = mImages.list.selectedRows();
     if (!selected.isEmpty()) {
         // Every row goes to the same place, the last first, so they end up in list order.
         for (auto row = selected.crbegin(); row != selected.crend(); ++row) {
-            if (mMain.document().isFull()) {
+            if (mDocument.isFull()) {
                 busy.restore();
                 showSlideLimitMessage();
                 break;
@@ -109,13 +108,13 @@ void ShowGridEditor::addSelected(bool fromButton) {
             if (insertListImage(*row, p))
                 grid.setFocus();
         }
-    } else if (mMain.document().isFull()) {
+    } else if (mDocument.isFull()) {
         busy.restore();
         showSlideLimitMessage();
     } else {
-        insertListImage(mMain.imageList->activeRow(), p);
+        insertListImage(mImages.list.activeRow(), p);
         if (fromButton)
-            mMain.imageList->setFocus();
+            mImages.list.setFocus();
     }
     updateRowCount();
     grid.setTopRow(top);
@@ -124,14 +123,14 @@ void ShowGridEditor::addSelected(bool fromButton) {
 }
 
 void ShowGridEditor::addAll(bool fromButton) {
-    if (mMain.ImagePathList.isEmpty())
+    if (mImages.listing.isEmpty())
         return;
     BusyCursor busy;
-    ShowDocument::Step step(mMain.document(), tr("Add All"));
-    mMain.addAllButton->setEnabled(false);
+    ShowDocument::Step step(mDocument, tr("Add All"));
+    mGrid.addAll.setEnabled(false);
     const int p = insertionPosition();
-    for (int row = int(mMain.ImagePathList.size()) - 1; row >= 0; --row) {
-        if (mMain.document().isFull()) {
+    for (int row = int(mImages.listing.count()) - 1; row >= 0; --row) {
+        if (mDocument.isFull()) {
             busy.restore();
             showSlideLimitMessage();
             break;
@@ -139,8 +138,8 @@ void ShowGridEditor::addAll(bool fromButton) {
         insertListImage(row, p);
     }
     if (fromButton)
-        mMain.imageList->setFocus();
-    TileTable& grid = *mMain.showGrid;
+        mImages.list.setFocus();
+    TileTable& grid = mGrid.grid;
     updateRowCount();
     // The last rows in view, however many the grid's height shows.
     grid.setTopRow(std::max(0, grid.rowCount() - grid.visibleRowCount()));
@@ -150,18 +149,18 @@ void ShowGridEditor::addAll(bool fromButton) {
 
 bool ShowGridEditor::insertBlankSlide() {
     BusyCursor busy;
-    ShowDocument::Step step(mMain.document(), tr("Insert Blank Slide"));
-    TileTable& grid = *mMain.showGrid;
+    ShowDocument::Step step(mDocument, tr("Insert Blank Slide"));
+    TileTable& grid = mGrid.grid;
     const int top = grid.topRow();
     const int p = insertionPosition();
     bool inserted = false;
-    if (mMain.document().isFull()) {
+    if (mDocument.isFull()) {
         busy.restore();
         showSlideLimitMessage();
     } else {
-        inserted = mMain.document().insert(
-            p, newSlideRecord(BlankImage, mMain.settings().value().slideDefaults()),
-            blankSlideTile(mMain.thumbs().readDevicePixelRatio(&mMain)));
+        inserted =
+            mDocument.insert(p, newSlideRecord(BlankImage, mSettings.value().slideDefaults()),
+                             blankSlideTile(mThumbs.readDevicePixelRatio(mGrid.grid.window())));
     }
     updateRowCount();
     grid.setTopRow(top);
@@ -171,12 +170,12 @@ bool ShowGridEditor::insertBlankSlide() {
 }
 
 void ShowGridEditor::deleteSelection() {
-    switch (mMain.focusTarget()) {
+    switch (mFocus.current()) {
     case FocusTarget::ShowPathBox:
-        mMain.showPathEdit->del();
+        mFocus.pathBoxes().showPath.del();
         break;
     case FocusTarget::ImageFolderBox:
-        mMain.imageFolderEdit->del();
+        mFocus.pathBoxes().imageFolder.del();
         break;
     case FocusTarget::ShowGrid:
         deleteActiveSlide();
@@ -187,17 +186,17 @@ void ShowGridEditor::deleteSelection() {
 }
 
 void ShowGridEditor::deleteActiveSlide() {
-    TileTable& grid = *mMain.showGrid;
-    const ShowDocument& document = mMain.document();
+    TileTable& grid = mGrid.grid;
+    const ShowDocument& document = mDocument;
     const int top = grid.topRow();
-    const int b = mMain.currentPosition();
+    const int b = activePosition();
     std::optional<BusyCursor> busy;
-    ShowDocument::Step step(mMain.document(), tr("Delete"));
+    ShowDocument::Step step(mDocument, tr("Delete"));
     if (document.slideCount() > 0) {
         if (b >= document.slideCount())
             return;
         busy.emplace();
-        mMain.document().remove(b);
+        mDocument.remove(b);
     }
     grid.suspendPainting();
     updateRowCount();
@@ -208,24 +207,31 @@ void ShowGridEditor::deleteActiveSlide() {
 }
 
 void ShowGridEditor::updateRowCount() {
-    mMain.showGrid->setRowCount(gridRowsFor(mMain.document().slideCount()));
+    mGrid.grid.setRowCount(gridRowsFor(mDocument.slideCount()));
 }
 
 void ShowGridEditor::updateCounterAndButtons() {
     // The document tells the counter and buttons of a changed count; an add that changed
     // nothing still takes its buttons back from the state it set while it ran.
-    mMain.showSlideCount(mMain.document().slideCount());
+    showSlideCount(mDocument.slideCount());
+}
+
+void ShowGridEditor::showSlideCount(int count) {
+    mGrid.counter.setText(slideCounterText(count));
+    const bool room = count < MaxSlides;
+    mGrid.addSelected.setEnabled(room);
+    mGrid.addAll.setEnabled(room);
 }
 
 // Mouse and focus in the grid.
 
 bool ShowGridEditor::eventFilter(QObject* watched, QEvent* event) {
-    TileTable& grid = *mMain.showGrid;
+    TileTable& grid = mGrid.grid;
     if (watched == &grid) {
         if (event->type() == QEvent::FocusIn)
-            mMain.showGridPanel->setFrameShadow(QFrame::Raised);
+            mGrid.panel.setFrameShadow(QFrame::Raised);
         else if (event->type() == QEvent::FocusOut)
-            mMain.showGridPanel->setFrameShadow(QFrame::Sunken);
+            mGrid.panel.setFrameShadow(QFrame::Sunken);
         return false;
     }
     if (watched != grid.viewport())
@@ -256,7 +262,7 @@ void ShowGridEditor::showGridPressed(QMouseEvent* event) {
     if (event->button() == Qt::RightButton) {
         showGridRightClicked(pos, false);
     } else if (event->button() == Qt::LeftButton) {
-        const TableCell cell = mMain.showGrid->cellAt(pos);
+        const TableCell cell = mGrid.grid.cellAt(pos);
         mDragOriginRow = cell.row;
         mDragOriginColumn = cell.column;
         mGridDragArmed = true;
@@ -264,23 +270,23 @@ void ShowGridEditor::showGridPressed(QMouseEvent* event) {
 }
 
 void ShowGridEditor::showGridDoubleClicked() {
-    mMain.showGrid->setFocus();
-    const int p = mMain.currentPosition();
-    const ShowDocument& document = mMain.document();
+    mGrid.grid.setFocus();
+    const int p = activePosition();
+    const ShowDocument& document = mDocument;
     if (p >= document.slideCount() || document.slide(p).isBlank() || !previewImage)
         return;
     previewImage(QFile::decodeName(QByteArray::fromStdString(document.slide(p).ImageFile.str())));
 }
 
 void ShowGridEditor::showGridRightClicked(QPoint viewportPos, bool fromMenu) {
-    TileTable& grid = *mMain.showGrid;
+    TileTable& grid = mGrid.grid;
     grid.setFocus();
     if (!fromMenu) {
         const TableCell cell = grid.cellAt(viewportPos);
         if (cell.isValid())
             grid.setActiveCell(cell.row, cell.column);
     }
-    if (mMain.currentPosition() < mMain.document().slideCount() && openProperties)
+    if (activePosition() < mDocument.slideCount() && openProperties)
         openProperties();
 }
 
@@ -290,18 +296,18 @@ void ShowGridEditor::showGridMouseMoved(QMouseEvent* event) {
     const QPoint pos = event->position().toPoint();
     if (autoScroll(pos.y()))
         return;
-    const int count = mMain.document().slideCount();
-    if (count == 0 || mMain.currentPosition() >= count) {
+    const int count = mDocument.slideCount();
+    if (count == 0 || activePosition() >= count) {
         mGridDragArmed = false;
         return;
     }
-    const TileTable& grid = *mMain.showGrid;
+    const TileTable& grid = mGrid.grid;
     setDragCursor(pos.x() >= 0 && pos.x() <= grid.width() - 19 && pos.y() >= 0 &&
                   pos.y() <= grid.height() - 6);
 }
 
 bool ShowGridEditor::autoScroll(int y) {
-    TileTable& grid = *mMain.showGrid;
+    TileTable& grid = mGrid.grid;
     const int top = grid.topRow();
     int step = 0;
     if (y < 10 && top > 0)
@@ -313,14 +319,14 @@ bool ShowGridEditor::autoScroll(int y) {
     grid.setTopRow(top + step);
     grid.refresh();
     // Keeps the window alive; a release during the wait runs nested and ends the drag.
-    WaitWithMessages(AutoScrollWaitMs, mMain.session().stopRequested, *mClock);
+    WaitWithMessages(AutoScrollWaitMs, mSession.stopRequested, *mClock);
     return true;
 }
 
 void ShowGridEditor::showGridReleased(QMouseEvent* event) {
     if (!mGridDragArmed)
         return;
-    const TableCell cell = mMain.showGrid->cellAt(event->position().toPoint());
+    const TableCell cell = mGrid.grid.cellAt(event->position().toPoint());
     if (cell.isValid() && mDragCursor)
         moveDraggedSlide(cell.row, cell.column);
     setDragCursor(false);
@@ -328,7 +334,7 @@ void ShowGridEditor::showGridReleased(QMouseEvent* event) {
 }
 
 void ShowGridEditor::moveDraggedSlide(int row, int column) {
-    const int count = mMain.document().slideCount();
+    const int count = mDocument.slideCount();
     const int s = positionOf(mDragOriginRow, mDragOriginColumn);
     const int t = positionOf(row, column);
     // The press may have been off every cell, and the show may have changed during an
@@ -337,14 +343,14 @@ void ShowGridEditor::moveDraggedSlide(int row, int column) {
         return;
     if (t > s && t >= count)
         return;
-    ShowDocument::Step step(mMain.document(), tr("Move"));
-    mMain.document().move(s, t);
-    mMain.showGrid->setActiveCell(row, column);
+    ShowDocument::Step step(mDocument, tr("Move"));
+    mDocument.move(s, t);
+    mGrid.grid.setActiveCell(row, column);
 }
 
 void ShowGridEditor::setDragCursor(bool drag) {
     mDragCursor = drag;
-    QWidget* viewport = mMain.showGrid->viewport();
+    QWidget* viewport = mGrid.grid.viewport();
     if (drag)
         viewport->setCursor(Qt::DragMoveCursor);
     else

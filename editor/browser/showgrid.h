@@ -1,5 +1,5 @@
 #pragma once
-// Editing the show in its grid (showGrid of the main window): adding the selected or all
+// Editing the show in its grid: adding the selected or all
 // listed images, inserting a blank slide, deleting the active slide, and moving a slide by
 // dragging it inside the grid, with the limit message, the row count, the counter and the
 // add buttons kept up to date. Tiles move with their records and are copied, never decoded
@@ -8,6 +8,7 @@
 // User-interface thread only. The drag's auto-scroll waits with WaitWithMessages, so the
 // mouse handlers can run again nested inside a wait.
 
+#include "editor/shell/windowparts.h"
 #include "editor/show/gridgeometry.h"
 #include "editor/show/slideclipboard.h"
 
@@ -20,9 +21,19 @@ class QMouseEvent;
 
 namespace slidora {
 
-class MainWindow;
+class EditorSession;
+class EditorSettings;
+class FolderListing;
+class ListTiles;
+class ShowDocument;
+class SlideThumbs;
 class TickClock;
 
+/// The image list as the grid adds from it: its files and its choice of rows.
+struct ImageListSource {
+    const FolderListing& listing;
+    TileTable& list;
+};
 
 /// The message given when an add or insert meets the 500-slide limit.
 void showSlideLimitMessage();
@@ -30,9 +41,11 @@ void showSlideLimitMessage();
 class ShowGridEditor : public QObject, public SlideGridCommands {
     Q_OBJECT
 public:
-    /// Connects itself to addSelectedButton, addAllButton, deleteAction, the grid's mouse and focus events;
-    /// owned by `main`.
-    explicit ShowGridEditor(MainWindow& main);
+    /// Connects itself to the add buttons and the grid's mouse and focus events, and keeps the
+    /// counter and the add buttons in step with the document.
+    ShowGridEditor(ShowDocument& document, const EditorSettings& settings, EditorSession& session,
+                   SlideThumbs& thumbs, ShowGridControls grid, ImageListSource images,
+                   const FocusTargets& focus, QObject* parent = nullptr);
 
     /// Add the selected images of the image list (in list order), or its active one, before
     /// the active cell. `fromButton`: the button itself was pressed (not a drop), so the
@@ -50,6 +63,8 @@ public:
     /// cell there) when the active cell lies beyond it.
     int insertionPosition();
 
+    /// The tile of a list row, made at once when it is not ready (the list's tiles).
+    std::function<QImage(int row)> listTile;
     /// Run for a double click on a slide with its image file (the preview window).
     std::function<void(const QString& imageFile)> previewImage;
     /// Run for a right click on a slide (the image properties dialog).
@@ -82,8 +97,16 @@ private:
     void clearInPathBox(bool imageFolderBox);
     void updateRowCount();
     void updateCounterAndButtons();
+    void showSlideCount(int count);
+    int activePosition() const { return activeGridPosition(mGrid.grid); }
 
-    MainWindow& mMain;
+    ShowDocument& mDocument;
+    const EditorSettings& mSettings;
+    EditorSession& mSession;
+    SlideThumbs& mThumbs;
+    ShowGridControls mGrid;
+    ImageListSource mImages;
+    const FocusTargets& mFocus;
     TickClock* mClock;
     bool mGridDragArmed = false;
     bool mDragCursor = false;

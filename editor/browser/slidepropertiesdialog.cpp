@@ -3,7 +3,6 @@
 #include "editor/document/showdocument.h"
 #include "editor/shell/confirmdialog.h"
 #include "editor/shell/help.h"
-#include "editor/shell/mainwindow.h"
 #include "editor/show/audiomark.h"
 #include "editor/show/slidethumbs.h"
 #include "editor/show/slidetile.h"
@@ -171,8 +170,10 @@ void showError(const QString& text) {
 
 } // namespace
 
-SlidePropertiesDialog::SlidePropertiesDialog(QWidget* parent)
-    : QDialog(parent), mPlayer(std::make_unique<MediaPlayer>()), mChooseSound(defaultSoundChooser),
+SlidePropertiesDialog::SlidePropertiesDialog(ShowDocument& document, SlideThumbs& thumbs,
+                                             QWidget* parent)
+    : QDialog(parent), mDocument(document), mThumbs(thumbs),
+      mPlayer(std::make_unique<MediaPlayer>()), mChooseSound(defaultSoundChooser),
       mChooseFont(askCaptionFont) {
     setObjectName("SlidePropertiesDialog");
     setWindowTitle("Image Properties");
@@ -267,23 +268,23 @@ void SlidePropertiesDialog::createControls() {
     connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-bool SlidePropertiesDialog::openForSlide(MainWindow& main, int position) {
-    if (position < 0 || position >= main.document().slideCount())
+bool SlidePropertiesDialog::openForSlide(int position) {
+    if (position < 0 || position >= mDocument.slideCount())
         return false;
-    mMain = &main;
+    mEditingSlide = true;
     mPosition = position;
-    loadSlide(main.document().slide(position), main.document().tile(position), position);
+    loadSlide(mDocument.slide(position), mDocument.tile(position), position);
     const bool confirmed = exec() == QDialog::Accepted;
     // Slides added while the dialog was open (a hand-off, say) come after this one; a show
     // that no longer holds the position gets nothing.
-    if (confirmed && position < main.document().slideCount()) {
+    if (confirmed && position < mDocument.slideCount()) {
         // OK marks the show modified even when nothing changed, so it is always one step.
-        TSlideRecord edited = main.document().slide(position);
+        TSlideRecord edited = mDocument.slide(position);
         writeFields(editedFields(), mLoaded, edited);
-        ShowDocument::Step step(main.document(), tr("Image Properties"));
-        main.document().replace(position, edited, mPreview);
+        ShowDocument::Step step(mDocument, tr("Image Properties"));
+        mDocument.replace(position, edited, mPreview);
     }
-    mMain = nullptr;
+    mEditingSlide = false;
     return confirmed;
 }
 
@@ -364,8 +365,8 @@ void SlidePropertiesDialog::removeSound() {
         stopSound();
         // The mark was drawn over the picture, so the tile is drawn again from the image
         // file; one that cannot be read any more gives a tile without a picture.
-        if (mMain)
-            setPreview(mMain->thumbs().tileForFile(mImagePath, QString()).tile);
+        if (mEditingSlide)
+            setPreview(mThumbs.tileForFile(mImagePath, QString()).tile);
         else
             setPreview(drawTile({}, mImagePath, false));
     }

@@ -24,20 +24,22 @@ class QToolButton;
 
 namespace slidora {
 
-class MainWindow;
+class ShowDocument;
+class SlideThumbs;
 class MediaPlayer;
 class NumericField;
 
 class SlidePropertiesDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit SlidePropertiesDialog(QWidget* parent = nullptr);
+    /// Edits slides of `document`; tiles drawn again are made by `thumbs`.
+    SlidePropertiesDialog(ShowDocument& document, SlideThumbs& thumbs, QWidget* parent = nullptr);
     ~SlidePropertiesDialog() override;
 
     /// Opens the dialog for the slide at `position` of `main`'s show and, on "OK", writes the
     /// changed fields and the tile back, marks the show modified and repaints the grid. Nothing
     /// opens for a position without a slide. True when the slide was confirmed.
-    bool openForSlide(MainWindow& main, int position);
+    bool openForSlide(int position);
 
     /// The file dialog for a sound: returns the chosen path, or an empty text when cancelled.
     /// Replaceable so tests can answer it.
@@ -101,7 +103,9 @@ private:
     SlideFields editedFields() const;
     void stopSound();
 
-    MainWindow* mMain = nullptr;
+    ShowDocument& mDocument;
+    SlideThumbs& mThumbs;
+    bool mEditingSlide = false; ///< opened for a slide of the document
     int mPosition = 0;
     QString mImagePath;  ///< the slide's image file as stored, for drawing the tile again
     SlideFields mLoaded; ///< the fields as they were opened

@@ -1,11 +1,13 @@
 #include "editor/printing/printcommands.h"
 
+#include "editor/document/showdocument.h"
+#include "editor/listing/folderlisting.h"
 #include "editor/printing/printeroutput.h"
 #include "editor/printing/printshowdialog.h"
 #include "editor/printing/sheetprinter.h"
 #include "editor/shell/confirmdialog.h"
 #include "editor/shell/disabledwindow.h"
-#include "editor/shell/mainwindow.h"
+#include "editor/shell/windowparts.h"
 #include "platform/busycursor.h"
 #include "platform/table/tiletable.h"
 #include "slideshow/text/recordtext.h"
@@ -18,31 +20,37 @@
 
 namespace slidora {
 
-PrintCommands::PrintCommands(MainWindow& main, PrintShowDialog& dialog)
-    : QObject(&main), mMain(main), mDialog(dialog) {
+PrintCommands::PrintCommands(PrintSources sources, QPrinter& printer, PrintShowDialog& dialog,
+                             QObject* parent)
+    : QObject(parent), mSources(sources), mPrinter(printer), mDialog(dialog) {
+    setObjectName("PrintCommands");
     choosePrinter = [this](QPrinter& printer) {
-        QPrintDialog chooser(&printer, &mMain);
+        QPrintDialog chooser(&printer, &window());
         return chooser.exec() == QDialog::Accepted;
     };
+}
+
+QWidget& PrintCommands::window() const {
+    return *mSources.grid.window();
 }
 
 void PrintCommands::printShow() {
     if (mDialog.exec() != QDialog::Accepted)
         return;
-    QPrinter& printer = mMain.printer();
+    QPrinter& printer = mPrinter;
     if (!choosePrinter(printer))
         return;
 
     SheetOptions options = mDialog.options();
-    options.showName = mMain.showPathEdit->text();
+    options.showName = mSources.focus.pathBoxes().showPath.text();
     options.printedAt = QDateTime::currentDateTime();
-    const auto records = mMain.document().records();
+    const auto records = mSources.document.records();
     const std::vector<PrintSlide> slides = printSlidesOf(records);
 
     PrintReport report;
     {
         BusyCursor busy;
-        DisabledWindow disabled(mMain);
+        DisabledWindow disabled(window());
         PrinterPageOutput output(printer);
         report = printContactSheets(slides, options, output, printLogo());
     }
@@ -54,20 +62,16 @@ void PrintCommands::printShow() {
 }
 
 QString PrintCommands::focusedImagePath() const {
-    if (mMain.focusTarget() == FocusTarget::ImageList) {
-        const int row = mMain.imageList->activeRow();
-        if (row >= 0 && row < mMain.ImagePathList.size())
-            return mMain.ImagePathList[row];
+    if (mSources.focus.current() == FocusTarget::ImageList)
+        return mSources.listing.path(mSources.list.activeRow());
+    const int position = activeGridPosition(mSources.grid);
+    if (position < 0 || position >= mSources.document.slideCount())
         return {};
-    }
-    const int position = mMain.currentPosition();
-    if (position < 0 || position >= mMain.document().slideCount())
-        return {};
-    return recordText(mMain.document().slide(position).ImageFile.view()).trimmed();
+    return recordText(mSources.document.slide(position).ImageFile.view()).trimmed();
 }
 
 void PrintCommands::printImage() {
-    QPrinter& printer = mMain.printer();
+    QPrinter& printer = mPrinter;
     if (!choosePrinter(printer))
         return;
     const QString path = focusedImagePath();

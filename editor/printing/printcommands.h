@@ -12,14 +12,28 @@ class QPrinter;
 
 namespace slidora {
 
-class MainWindow;
+class FocusTargets;
+class FolderListing;
 class PrintShowDialog;
+class ShowDocument;
+class TileTable;
+
+/// Where the print commands find what to print: the show, and the image under the focus.
+struct PrintSources {
+    const ShowDocument& document;
+    const FolderListing& listing;
+    const FocusTargets& focus;
+    const TileTable& list;
+    const TileTable& grid;
+};
 
 class PrintCommands : public QObject {
     Q_OBJECT
 public:
-    /// Both must outlive this object (it is owned by the main window).
-    PrintCommands(MainWindow& main, PrintShowDialog& dialog);
+    /// Everything given must outlive this object. The sources' window is disabled while a
+    /// show prints.
+    PrintCommands(PrintSources sources, QPrinter& printer, PrintShowDialog& dialog,
+                  QObject* parent = nullptr);
 
     /// Shows the printer dialog for `printer`; false when it is cancelled. Tests replace it.
     std::function<bool(QPrinter& printer)> choosePrinter;
@@ -36,7 +50,11 @@ public:
 private:
     void reportFailure(const QString& text, const QString& detail);
 
-    MainWindow& mMain;
+    /// The window disabled while a show prints.
+    QWidget& window() const;
+
+    PrintSources mSources;
+    QPrinter& mPrinter;
     PrintShowDialog& mDialog;
 };
 

@@ -1,10 +1,9 @@
 #include "editor/shell/mainwindow.h"
 
+#include "editor/listing/folderlisting.h"
 #include "editor/shell/aboutdialog.h"
 #include "editor/shell/confirmdialog.h"
-#include "editor/shell/editorwindows.h"
 #include "editor/shell/help.h"
-#include "editor/shell/preferencesdialog.h"
 #include "editor/show/countertext.h"
 #include "editor/show/slidethumbs.h"
 #include "editor/show/tilepainter.h"
@@ -108,8 +107,10 @@ QList<QRect> availableScreenAreas() {
 
 } // namespace
 
-MainWindow::MainWindow(SettingsStore& store, QWidget* parent)
-    : QMainWindow(parent), mStore(store) {
+MainWindow::MainWindow(SettingsStore& store, ShowDocument& document, EditorSettings& settings,
+                       const EditorSession& session, const FolderListing& listing, QWidget* parent)
+    : QMainWindow(parent), mStore(store), mDocument(document), mSettings(settings),
+      mSession(session), mListing(listing) {
     setObjectName("MainWindow");
     setWindowTitle(ProgramTitle);
     setWindowIcon(programIcon());
@@ -124,11 +125,9 @@ MainWindow::MainWindow(SettingsStore& store, QWidget* parent)
     client->layOut = [this](QSize size) { layOutControls(size); };
     layOutControls(client->minimumSize());
     createMenus();
-    mDocument = new ShowDocument(this);
-    mSettings = new EditorSettings(mStore, this);
+    connectWindowItems();
     connectDocument();
     setAcceptDrops(true);
-    initialiseShowAndSettings();
     adjustSize();
     // Today's layout is the smallest size; the window grows from there.
     setMinimumSize(sizeHint());
@@ -169,58 +168,59 @@ MainWindow::~MainWindow() {
 }
 
 void MainWindow::createControls(QWidget* client) {
-    showPathEdit = new QLineEdit(client);
-    showPathEdit->setObjectName("showPathEdit");
-    showPathEdit->setMaxLength(255);
-    label("S&lidora:", showPathEdit, client, {8, 11, 62, 18});
-    openShowButton = iconButton(QStyle::SP_DialogOpenButton, "Open Slide Show file", client);
+    mShowPathEdit = new QLineEdit(client);
+    mShowPathEdit->setObjectName("showPathEdit");
+    mShowPathEdit->setMaxLength(255);
+    label("S&lidora:", mShowPathEdit, client, {8, 11, 62, 18});
+    mOpenShowButton = iconButton(QStyle::SP_DialogOpenButton, "Open Slide Show file", client);
 
-    imageFolderEdit = new QLineEdit(client);
-    imageFolderEdit->setObjectName("imageFolderEdit");
-    imageFolderEdit->setMaxLength(255);
-    label("&Images:", imageFolderEdit, client, {8, 39, 62, 18});
-    chooseFolderButton = iconButton(QStyle::SP_DirOpenIcon, "Select Photos folder", client);
+    mImageFolderEdit = new QLineEdit(client);
+    mImageFolderEdit->setObjectName("imageFolderEdit");
+    mImageFolderEdit->setMaxLength(255);
+    label("&Images:", mImageFolderEdit, client, {8, 39, 62, 18});
+    mChooseFolderButton = iconButton(QStyle::SP_DirOpenIcon, "Select Photos folder", client);
 
-    playButton = new QPushButton("&Play Slidora", client);
-    playButton->setToolTip("Play the current Slidora");
-    playButton->setIcon(style()->standardIcon(QStyle::SP_MediaPlay));
+    mPlayButton = new QPushButton("&Play Slidora", client);
+    mPlayButton->setToolTip("Play the current Slidora");
+    mPlayButton->setIcon(style()->standardIcon(QStyle::SP_MediaPlay));
 
-    imageListPanel = loweredPanel(client);
-    imageList = new TileTable(1, ListCellWidth, ListCellHeight, imageListPanel);
-    imageList->setObjectName("imageList");
-    imageList->setRowSelectionEnabled(true);
-    label("&Select Images", imageList, client, {8, 66, 100, 18});
-    fileCountLabel = new QLabel(fileCounterText(0), client);
+    mImageListPanel = loweredPanel(client);
+    mImageList = new TileTable(1, ListCellWidth, ListCellHeight, mImageListPanel);
+    mImageList->setObjectName("imageList");
+    mImageList->setRowSelectionEnabled(true);
+    label("&Select Images", mImageList, client, {8, 66, 100, 18});
+    mFileCountLabel = new QLabel(fileCounterText(0), client);
 
-    addSelectedButton = new QPushButton(">", client);
-    addSelectedButton->setToolTip("Add selected photo");
-    addAllButton = new QPushButton(">>", client);
-    addAllButton->setToolTip("Add all photos");
-    for (QPushButton* b : {addSelectedButton, addAllButton}) {
+    mAddSelectedButton = new QPushButton(">", client);
+    mAddSelectedButton->setToolTip("Add selected photo");
+    mAddAllButton = new QPushButton(">>", client);
+    mAddAllButton->setToolTip("Add all photos");
+    for (QPushButton* b : {mAddSelectedButton, mAddAllButton}) {
         QFont f = b->font();
         f.setBold(true);
         b->setFont(f);
     }
-    addSelectedButton->setGeometry(112, 190, 32, 28);
-    addAllButton->setGeometry(112, 226, 32, 28);
+    mAddSelectedButton->setGeometry(112, 190, 32, 28);
+    mAddAllButton->setGeometry(112, 226, 32, 28);
 
-    showGridPanel = loweredPanel(client);
-    showGrid = new TileTable(GridColumns, GridCellWidth, GridCellHeight, showGridPanel);
-    showGrid->setObjectName("showGrid");
-    showGrid->setRowCount(4); // the empty rows it shows until the first edit
-    showGrid->setCellData([this](int row, int column) -> const QImage* {
-        const QImage& tile = mDocument->tile(row * GridColumns + column);
+    mShowGridPanel = loweredPanel(client);
+    mShowGrid = new TileTable(GridColumns, GridCellWidth, GridCellHeight, mShowGridPanel);
+    mShowGrid->setObjectName("showGrid");
+    mShowGrid->setRowCount(4); // the empty rows it shows until the first edit
+    mShowGrid->setCellData([this](int row, int column) -> const QImage* {
+        const QImage& tile = mDocument.tile(row * GridColumns + column);
         return tile.isNull() ? nullptr : &tile;
     });
-    showGrid->setCellPainter(paintBitmapCellOnWhite);
-    imageList->setCellPainter(paintBitmapCellOnWhite);
-    label("Slidor&a", showGrid, client, {150, 66, 100, 18});
-    slideCountLabel = new QLabel(slideCounterText(0), client);
+    mShowGrid->setCellPainter(paintBitmapCellOnWhite);
+    mImageList->setCellPainter(paintBitmapCellOnWhite);
+    label("Slidor&a", mShowGrid, client, {150, 66, 100, 18});
+    mSlideCountLabel = new QLabel(slideCounterText(0), client);
 
-    tilePhoto = new Photo(client);
-    tilePhoto->setObjectName("tilePhoto");
-    tilePhoto->hide();
-    mThumbs = std::make_unique<SlideThumbs>(*tilePhoto);
+    mTilePhoto = new Photo(client);
+    mTilePhoto->setObjectName("tilePhoto");
+    mTilePhoto->hide();
+    mThumbs = std::make_unique<SlideThumbs>(*mTilePhoto);
+    mFocus = std::make_unique<FocusTargets>(pathBoxes(), *mImageList, *mShowGrid);
 }
 
 void MainWindow::layOutControls(QSize client) {
@@ -230,62 +230,63 @@ void MainWindow::layOutControls(QSize client) {
     // and shows more rows) with their counters below them. The rest stays at the top left.
     const int dx = std::max(0, client.width() - ClientWidth);
     const int dy = std::max(0, client.height() - ClientHeight);
-    showPathEdit->setGeometry(72, 8, 322 + dx, 22);
-    imageFolderEdit->setGeometry(72, 36, 322 + dx, 22);
-    openShowButton->setGeometry(398 + dx, 8, 26, 22);
-    chooseFolderButton->setGeometry(398 + dx, 36, 26, 22);
-    playButton->setGeometry(440 + dx, 8, 140, 50);
+    mShowPathEdit->setGeometry(72, 8, 322 + dx, 22);
+    mImageFolderEdit->setGeometry(72, 36, 322 + dx, 22);
+    mOpenShowButton->setGeometry(398 + dx, 8, 26, 22);
+    mChooseFolderButton->setGeometry(398 + dx, 36, 26, 22);
+    mPlayButton->setGeometry(440 + dx, 8, 140, 50);
 
     const int listHeight = 4 * ListCellHeight + dy;
-    imageListPanel->setGeometry(6, 84, ListCellWidth + 26, listHeight + 8);
-    imageList->setGeometry(2, 2, ListCellWidth + 22, listHeight + 4);
-    fileCountLabel->setGeometry(8, 384 + dy, 130, 18);
+    mImageListPanel->setGeometry(6, 84, ListCellWidth + 26, listHeight + 8);
+    mImageList->setGeometry(2, 2, ListCellWidth + 22, listHeight + 4);
+    mFileCountLabel->setGeometry(8, 384 + dy, 130, 18);
 
     const int gridWidth = GridColumns * GridCellWidth + 22;
     const int gridHeight = 4 * GridCellHeight + dy;
-    showGridPanel->setGeometry(150, 84, gridWidth + 4, gridHeight + 8);
-    showGrid->setGeometry(2, 2, gridWidth, gridHeight + 4);
-    slideCountLabel->setGeometry(150, 384 + dy, 200, 18);
+    mShowGridPanel->setGeometry(150, 84, gridWidth + 4, gridHeight + 8);
+    mShowGrid->setGeometry(2, 2, gridWidth, gridHeight + 4);
+    mSlideCountLabel->setGeometry(150, 384 + dy, 200, 18);
 }
 
 void MainWindow::createMenus() {
     QMenu* file = menuBar()->addMenu("&File");
-    newShowAction = item(file, "Create &New Slidora", "Create a new Slideshow file");
-    openShowAction = item(file, "&Open Existing Slidora...", "Open an existing file");
-    saveAction = item(file, "&Save", "Save current file", QKeySequence::Save);
-    saveShowAsAction = item(file, "&Save Slidora...", "Save current file under a new name");
-    exportAction = item(file, "Sa&ve Stand-alone Slidora...");
+    mActions.newShow = item(file, "Create &New Slidora", "Create a new Slideshow file");
+    mActions.openShow = item(file, "&Open Existing Slidora...", "Open an existing file");
+    mActions.save = item(file, "&Save", "Save current file", QKeySequence::Save);
+    mActions.saveShowAs = item(file, "&Save Slidora...", "Save current file under a new name");
+    mActions.exportShow = item(file, "Sa&ve Stand-alone Slidora...");
     file->addSeparator();
-    printImageAction = item(file, "Print &Image...");
-    printShowAction = item(file, "Print Sli&dora...", "Print current file");
-    printSetupAction = item(file, "P&rint Setup...", "Change printer setup");
+    mActions.printImage = item(file, "Print &Image...");
+    mActions.printShow = item(file, "Print Sli&dora...", "Print current file");
+    mActions.printSetup = item(file, "P&rint Setup...", "Change printer setup");
     file->addSeparator();
-    exitAction = item(file, "E&xit", "Exit this application");
+    mActions.exit = item(file, "E&xit", "Exit this application");
 
     QMenu* edit = menuBar()->addMenu("&Edit");
-    undoAction = item(edit, "&Undo", "Undo the last change of the show", QKeySequence("Ctrl+Z"));
-    redoAction = item(edit, "&Redo", "Redo the change last undone", QKeySequence("Ctrl+Shift+Z"));
-    redoAction->setShortcuts({QKeySequence("Ctrl+Shift+Z"), QKeySequence("Ctrl+Y")});
+    mActions.undo = item(edit, "&Undo", "Undo the last change of the show", QKeySequence("Ctrl+Z"));
+    mActions.redo =
+        item(edit, "&Redo", "Redo the change last undone", QKeySequence("Ctrl+Shift+Z"));
+    mActions.redo->setShortcuts({QKeySequence("Ctrl+Shift+Z"), QKeySequence("Ctrl+Y")});
     edit->addSeparator();
-    cutAction = item(edit, "Cu&t", "Delete selected item", QKeySequence("Ctrl+X"));
-    copyAction = item(edit, "&Copy", "Copy selected item to clipboard", QKeySequence("Ctrl+C"));
-    pasteAction = item(edit, "&Paste", "Paste contents of clipboard", QKeySequence("Ctrl+V"));
-    deleteAction = item(edit, "Cle&ar", {}, QKeySequence(Qt::Key_Delete));
-    clearAllAction = item(edit, "Cl&ear All");
-    selectAllAction = item(edit, "Select A&ll");
+    mActions.cut = item(edit, "Cu&t", "Delete selected item", QKeySequence("Ctrl+X"));
+    mActions.copy = item(edit, "&Copy", "Copy selected item to clipboard", QKeySequence("Ctrl+C"));
+    mActions.paste = item(edit, "&Paste", "Paste contents of clipboard", QKeySequence("Ctrl+V"));
+    mActions.clear = item(edit, "Cle&ar", {}, QKeySequence(Qt::Key_Delete));
+    mActions.clearAll = item(edit, "Cl&ear All");
+    mActions.selectAll = item(edit, "Select A&ll");
     edit->addSeparator();
-    propertiesAction = item(edit, "Image Pr&operties...");
-    preferencesAction = item(edit, "Slidora P&references...");
+    mActions.properties = item(edit, "Image Pr&operties...");
+    mActions.preferences = item(edit, "Slidora P&references...");
 
     QMenu* view = menuBar()->addMenu("&View");
-    viewImageAction = item(view, "&Image");
-    viewShowAction = item(view, "Sli&dora");
+    mActions.viewImage = item(view, "&Image");
+    mActions.viewShow = item(view, "Sli&dora");
 
     QMenu* help = menuBar()->addMenu("&Help");
-    helpTopicsAction = item(help, "&Help Topics", "Display the help contents screen",
-                       QKeySequence(Qt::Key_F1));
+    mActions.helpTopics =
+        item(help, "&Help Topics", "Display the help contents screen", QKeySequence(Qt::Key_F1));
     help->addSeparator();
-    aboutAction = item(help, "&About Slidora...", "Show program information");
+    mActions.about = item(help, "&About Slidora...", "Show program information");
 
     for (QMenu* menu : {file, edit, view, help}) menu->setToolTipsVisible(true);
     connect(file, &QMenu::aboutToShow, this, &MainWindow::updateFileMenu);
@@ -293,150 +294,136 @@ void MainWindow::createMenus() {
     connect(view, &QMenu::aboutToShow, this, &MainWindow::updateViewMenu);
     for (QMenu* menu : {file, edit, view})
         connect(menu, &QMenu::aboutToHide, this, &MainWindow::reenableCommandItems);
+}
 
-    connect(exitAction, &QAction::triggered, this, &MainWindow::exitEditor);
-    connect(helpTopicsAction, &QAction::triggered, this, &MainWindow::showHelpTopics);
-    connect(aboutAction, &QAction::triggered, this, &MainWindow::showAbout);
-    connect(printSetupAction, &QAction::triggered, this, &MainWindow::setUpPrinter);
-    connect(preferencesAction, &QAction::triggered, this, &MainWindow::openPreferences);
+void MainWindow::connectWindowItems() {
+    // Cell editing does not exist in these grids; closing asks the close question.
+    connect(mActions.exit, &QAction::triggered, this, &MainWindow::close);
+    connect(mActions.helpTopics, &QAction::triggered, this,
+            [] { openHelpTopic(HelpTopicContents); });
+    connect(mActions.printSetup, &QAction::triggered, this, &MainWindow::setUpPrinter);
+    connect(mActions.undo, &QAction::triggered, this, &MainWindow::undoEdit);
+    connect(mActions.redo, &QAction::triggered, this, &MainWindow::redoEdit);
 }
 
 void MainWindow::connectDocument() {
-    ShowDocument& document = *mDocument;
+    ShowDocument& document = mDocument;
     connect(&document, &ShowDocument::modifiedChanged, this, &MainWindow::refreshTitle);
     connect(&document, &ShowDocument::pathChanged, this, &MainWindow::refreshTitle);
-    connect(&document, &ShowDocument::slideCountChanged, this, &MainWindow::showSlideCount);
     for (auto changed : {&ShowDocument::slidesReset, &ShowDocument::slidesChanged})
-        connect(&document, changed, showGrid, &TileTable::refresh);
-    connect(&document, &ShowDocument::slideInserted, showGrid, &TileTable::refresh);
-    connect(&document, &ShowDocument::slideRemoved, showGrid, &TileTable::refresh);
-    connect(&document, &ShowDocument::slideMoved, showGrid, &TileTable::refresh);
-    connect(&document, &ShowDocument::slideChanged, showGrid, &TileTable::refresh);
+        connect(&document, changed, mShowGrid, &TileTable::refresh);
+    connect(&document, &ShowDocument::slideInserted, mShowGrid, &TileTable::refresh);
+    connect(&document, &ShowDocument::slideRemoved, mShowGrid, &TileTable::refresh);
+    connect(&document, &ShowDocument::slideMoved, mShowGrid, &TileTable::refresh);
+    connect(&document, &ShowDocument::slideChanged, mShowGrid, &TileTable::refresh);
     connect(&document, &ShowDocument::placeRestored, this, &MainWindow::restoreGridPlace);
     document.setPlaceSource([this] {
-        return GridPlace{showGrid->activeRow(), showGrid->activeColumn(), showGrid->topRow(),
-                         showGrid->rowCount()};
+        return GridPlace{mShowGrid->activeRow(), mShowGrid->activeColumn(), mShowGrid->topRow(),
+                         mShowGrid->rowCount()};
     });
 
     QUndoStack& stack = document.undoStack();
     connect(&stack, &QUndoStack::undoTextChanged, this, [this](const QString& text) {
-        undoAction->setText(text.isEmpty() ? "&Undo" : "&Undo " + text);
+        mActions.undo->setText(text.isEmpty() ? "&Undo" : "&Undo " + text);
     });
     connect(&stack, &QUndoStack::redoTextChanged, this, [this](const QString& text) {
-        redoAction->setText(text.isEmpty() ? "&Redo" : "&Redo " + text);
+        mActions.redo->setText(text.isEmpty() ? "&Redo" : "&Redo " + text);
     });
-    connect(undoAction, &QAction::triggered, this, &MainWindow::undoEdit);
-    connect(redoAction, &QAction::triggered, this, &MainWindow::redoEdit);
 }
 
 void MainWindow::undoEdit() {
-    if (focusTarget() == FocusTarget::ShowPathBox) showPathEdit->undo();
-    else if (focusTarget() == FocusTarget::ImageFolderBox) imageFolderEdit->undo();
-    else mDocument->undo();
+    if (QLineEdit* box = mFocus->focusedPathBox())
+        box->undo();
+    else
+        mDocument.undo();
 }
 
 void MainWindow::redoEdit() {
-    if (focusTarget() == FocusTarget::ShowPathBox) showPathEdit->redo();
-    else if (focusTarget() == FocusTarget::ImageFolderBox) imageFolderEdit->redo();
-    else mDocument->redo();
-}
-
-void MainWindow::showSlideCount(int count) {
-    slideCountLabel->setText(slideCounterText(count));
-    const bool room = count < MaxSlides;
-    addSelectedButton->setEnabled(room);
-    addAllButton->setEnabled(room);
+    if (QLineEdit* box = mFocus->focusedPathBox())
+        box->redo();
+    else
+        mDocument.redo();
 }
 
 void MainWindow::restoreGridPlace(const GridPlace& place) {
-    showGrid->setRowCount(place.rowCount);
-    showGrid->setActiveCell(place.activeRow, place.activeColumn);
-    showGrid->setTopRow(place.topRow);
-    showGrid->refresh();
+    mShowGrid->setRowCount(place.rowCount);
+    mShowGrid->setActiveCell(place.activeRow, place.activeColumn);
+    mShowGrid->setTopRow(place.topRow);
+    mShowGrid->refresh();
 }
 
 void MainWindow::refreshTitle() {
-    const QString document = mDocument->path();
+    const QString document = mDocument.path();
     const QString title = document.isEmpty()
                               ? QString(ProgramTitle)
                               : QFileInfo(document).fileName() + "[*] \u2013 " + ProgramTitle;
     if (windowTitle() != title) setWindowTitle(title);
     // Only a document's title carries the modified mark.
-    setWindowModified(!document.isEmpty() && mDocument->isModified());
+    setWindowModified(!document.isEmpty() && mDocument.isModified());
 }
 
-void MainWindow::initialiseShowAndSettings() {
-    mSettings->read(defaultFolder());
-    mSession.resetAfterClear = true;
-    mSettings->update([](Settings& s) {
-        enterStartFolders(s, QCoreApplication::applicationDirPath());
-    });
-    imageFolderEdit->setText(mSettings->value().ImageFolder);
-    mListFolderOnActivation = true;
+PathBoxes MainWindow::pathBoxes() const {
+    return {*mShowPathEdit, *mOpenShowButton, *mImageFolderEdit, *mChooseFolderButton};
 }
 
-int MainWindow::currentPosition() const {
-    return showGrid->activeRow() * GridColumns + showGrid->activeColumn();
+ImageListControls MainWindow::imageListControls() const {
+    return {*mImageListPanel, *mImageList, *mFileCountLabel};
 }
 
-FocusTarget MainWindow::focusTarget() const {
-    const QWidget* focused = focusWidget();
-    if (focused == showPathEdit) return FocusTarget::ShowPathBox;
-    if (focused == imageFolderEdit) return FocusTarget::ImageFolderBox;
-    if (focused == imageList) return FocusTarget::ImageList;
-    if (focused == showGrid) return FocusTarget::ShowGrid;
-    return FocusTarget::Other;
+ShowGridControls MainWindow::showGridControls() const {
+    return {*mShowGridPanel, *mShowGrid, *mSlideCountLabel, *mAddSelectedButton, *mAddAllButton};
 }
 
 MenuState MainWindow::menuState() const {
     MenuState s;
-    s.focus = focusTarget();
-    s.slideCount = mDocument->slideCount();
-    s.currentPosition = currentPosition();
-    s.listedFiles = listedFileCount();
-    const QLineEdit* box = s.focus == FocusTarget::ShowPathBox ? showPathEdit : imageFolderEdit;
+    s.focus = mFocus->current();
+    s.slideCount = mDocument.slideCount();
+    s.currentPosition = activeGridPosition(*mShowGrid);
+    s.listedFiles = mListing.count();
+    const QLineEdit* box = s.focus == FocusTarget::ShowPathBox ? mShowPathEdit : mImageFolderEdit;
     s.boxTextEmpty = box->text().isEmpty();
     const QMimeData* clip = QGuiApplication::clipboard()->mimeData();
     s.clipboardHasText = clip && clip->hasText();
     s.slideClipboardHasImage = !mSession.slideClipboard.isEmpty();
-    s.canUndo = mDocument->canUndo();
-    s.canRedo = mDocument->canRedo();
+    s.canUndo = mDocument.canUndo();
+    s.canRedo = mDocument.canRedo();
     return s;
 }
 
 void MainWindow::updateFileMenu() {
     const MenuEnabling e = computeMenuEnabling(menuState());
-    saveShowAsAction->setEnabled(e.save);
-    saveAction->setEnabled(e.save);
-    exportAction->setEnabled(e.standalone);
-    printShowAction->setEnabled(e.printShow);
-    printImageAction->setEnabled(e.printImage);
+    mActions.saveShowAs->setEnabled(e.save);
+    mActions.save->setEnabled(e.save);
+    mActions.exportShow->setEnabled(e.standalone);
+    mActions.printShow->setEnabled(e.printShow);
+    mActions.printImage->setEnabled(e.printImage);
 }
 
 void MainWindow::updateEditMenu() {
     const MenuEnabling e = computeMenuEnabling(menuState());
-    undoAction->setEnabled(e.undo);
-    redoAction->setEnabled(e.redo);
-    cutAction->setEnabled(e.cut);
-    copyAction->setEnabled(e.copy);
-    pasteAction->setEnabled(e.paste);
-    deleteAction->setEnabled(e.clear);
-    clearAllAction->setEnabled(e.clearAll);
-    selectAllAction->setEnabled(e.selectAll);
-    propertiesAction->setEnabled(e.properties);
-    preferencesAction->setEnabled(e.preferences);
+    mActions.undo->setEnabled(e.undo);
+    mActions.redo->setEnabled(e.redo);
+    mActions.cut->setEnabled(e.cut);
+    mActions.copy->setEnabled(e.copy);
+    mActions.paste->setEnabled(e.paste);
+    mActions.clear->setEnabled(e.clear);
+    mActions.clearAll->setEnabled(e.clearAll);
+    mActions.selectAll->setEnabled(e.selectAll);
+    mActions.properties->setEnabled(e.properties);
+    mActions.preferences->setEnabled(e.preferences);
 }
 
 void MainWindow::updateViewMenu() {
     const MenuEnabling e = computeMenuEnabling(menuState());
-    viewImageAction->setEnabled(e.viewImage);
-    viewShowAction->setEnabled(e.viewShow);
+    mActions.viewImage->setEnabled(e.viewImage);
+    mActions.viewShow->setEnabled(e.viewShow);
 }
 
 void MainWindow::reenableCommandItems() {
     // Shortcuts must still reach the commands after a menu closed; each command checks its
     // own conditions, as the enabled state may be out of date by then.
-    for (QAction* a : {undoAction, redoAction, cutAction, copyAction, pasteAction, deleteAction, selectAllAction, propertiesAction, viewImageAction})
+    for (QAction* a : {mActions.undo, mActions.redo, mActions.cut, mActions.copy, mActions.paste,
+                       mActions.clear, mActions.selectAll, mActions.properties, mActions.viewImage})
         a->setEnabled(true);
 }
 
@@ -478,14 +465,6 @@ void MainWindow::dropEvent(QDropEvent* event) {
     if (names.isEmpty()) return;
     event->setDropAction(Qt::CopyAction);
     event->accept();
-    const QPoint inGrid = showGrid->mapFrom(this, event->position().toPoint());
-    if (showGrid->rect().contains(inGrid)) filesDroppedOnGrid(names);
-    else filesDroppedOnWindow(names);
-}
-
-void MainWindow::filesDroppedOnWindow(const QStringList& names) { emit filesDropped(names); }
-
-void MainWindow::filesDroppedOnGrid(const QStringList& names) {
     emit filesDropped(names);
 }
 
@@ -501,17 +480,13 @@ void MainWindow::firstActivation() {
     emit imageFolderListRequested();
 }
 
-bool MainWindow::confirmClose() { return !mCloseQuestion || mCloseQuestion(); }
-
-Settings MainWindow::settingsForWriting() const { return mSettings->value(); }
-
 void MainWindow::finishClose() {
     if (mClosed) return;
     mClosed = true;
-    imageList->suspendPainting();
-    showGrid->suspendPainting();
+    mImageList->suspendPainting();
+    mShowGrid->suspendPainting();
     writeWindowPlacement(mStore, placementForWriting());
-    const SettingsSyncResult written = mSettings->write();
+    const SettingsSyncResult written = mSettings.write();
     if (!written.ok) {
         // The next start would silently come back with old folders and choices.
         std::fprintf(stderr, "slidora: the settings could not be saved: %s\n",
@@ -522,24 +497,13 @@ void MainWindow::finishClose() {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
-    if (!confirmClose()) {
+    if (mCloseQuestion && !mCloseQuestion()) {
         event->ignore();
         return;
     }
     finishClose();
     event->accept();
     QCoreApplication::quit();
-}
-
-void MainWindow::exitEditor() {
-    // Cell editing does not exist in these grids; closing asks the close question.
-    close();
-}
-
-void MainWindow::showHelpTopics() { openHelpTopic(HelpTopicContents); }
-
-void MainWindow::showAbout() {
-    if (AboutDialog* about = editorWindows().aboutDialog) about->exec();
 }
 
 QPrinter& MainWindow::printer() {
@@ -550,10 +514,6 @@ QPrinter& MainWindow::printer() {
 void MainWindow::setUpPrinter() {
     QPageSetupDialog dialog(&printer(), this);
     dialog.exec();
-}
-
-void MainWindow::openPreferences() {
-    if (PreferencesDialog* pref = editorWindows().preferencesDialog) pref->openFromMainWindow(*this);
 }
 
 } // namespace slidora

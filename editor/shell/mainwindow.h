@@ -1,11 +1,13 @@
 #pragma once
-// The editor's main window: path boxes, the image list, the show grid and the menus, with the
-// show document, the settings and the session state that the commands work on.
+// The editor's main window: the path boxes, the image list, the show grid and the menus, their
+// layout, the title and the menus' enabled state. It keeps its controls to itself: the
+// composition root hands them to the views and commands that drive them.
 
 #include "editor/document/showdocument.h"
 #include "editor/shell/editorsession.h"
 #include "editor/shell/editorsettings.h"
 #include "editor/shell/menuenabling.h"
+#include "editor/shell/windowparts.h"
 
 #include <QImage>
 #include <QMainWindow>
@@ -25,104 +27,41 @@ class QFrame;
 
 namespace slidora {
 
-class TileTable;
+class FolderListing;
 class Photo;
 class SettingsStore;
 class SlideThumbs;
-class ConfirmDialog;
+class TileTable;
 
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
-    /// Reads the settings from `store` (kept for writing them back at close).
-    explicit MainWindow(SettingsStore& store, QWidget* parent = nullptr);
+    /// The window over the editor's state; `store` keeps the window's place and size.
+    MainWindow(SettingsStore& store, ShowDocument& document, EditorSettings& settings,
+               const EditorSession& session, const FolderListing& listing,
+               QWidget* parent = nullptr);
     ~MainWindow() override;
 
-    /// The show being edited; every change of it goes through the document.
-    ShowDocument& document() const { return *mDocument; }
-    /// The slide clipboard and the flags that steer New and Save.
-    EditorSession& session() { return mSession; }
-    /// The editor's settings, read at start and written back at close.
-    EditorSettings& settings() const { return *mSettings; }
-
-    // Controls.
-    QLineEdit* showPathEdit;
-    QToolButton* openShowButton;
-    QLineEdit* imageFolderEdit;
-    QToolButton* chooseFolderButton;
-    QPushButton* playButton; ///< "&Play Slidora"
-    QFrame* imageListPanel;
-    TileTable* imageList;
-    QLabel* fileCountLabel;
-    QPushButton* addSelectedButton; ///< ">"
-    QPushButton* addAllButton;      ///< ">>"
-    QFrame* showGridPanel;
-    TileTable* showGrid;
-    QLabel* slideCountLabel;
-    Photo* tilePhoto; ///< hidden photo control for tiles (and printing)
-
-    /// Tiles of slides, made through tilePhoto.
+    // The controls, handed by the composition root to the views and commands that drive them.
+    PathBoxes pathBoxes() const;
+    ImageListControls imageListControls() const;
+    ShowGridControls showGridControls() const;
+    const EditorActions& actions() const { return mActions; }
+    QPushButton& playButton() const { return *mPlayButton; }
+    const FocusTargets& focusTargets() const { return *mFocus; }
+    /// Tiles of slides, made through the window's hidden photo control.
     SlideThumbs& thumbs() { return *mThumbs; }
-
-    // Menu items.
-    QAction *newShowAction, *openShowAction, *saveAction, *saveShowAsAction, *exportAction;
-    QAction *printImageAction, *printShowAction, *printSetupAction, *exitAction;
-    QAction *undoAction, *redoAction; ///< "&Undo <step>", "&Redo <step>"
-    QAction *cutAction, *copyAction, *pasteAction, *deleteAction, *clearAllAction;
-    QAction *selectAllAction, *propertiesAction, *preferencesAction;
-    QAction *viewImageAction, *viewShowAction;
-    QAction *helpTopicsAction, *aboutAction;
-
-    /// Active row × 5 + active column of the show grid.
-    int currentPosition() const;
-    FocusTarget focusTarget() const;
-    MenuState menuState() const;
-    // The image list, filled by the image browser.
-    /// Full paths of the listed files, in list order (at most 500).
-    QStringList ImagePathList;
-    /// The 80 × 70 tile of list row `row`, made on first use and kept until the folder is
-    /// read again. Set by the image browser; the show grid copies these tiles when it adds.
-    std::function<const QImage&(int row)> listTile;
-    int listedFileCount() const { return int(ImagePathList.size()); }
-
-    /// Edit > Undo and Redo: a focused path box undoes its text, anything else the show.
-    void undoEdit();
-    void redoEdit();
 
     /// The editor's printer, set up by Print Setup and used by the print commands.
     QPrinter& printer();
-
-    /// "<document name>[*] – Tolvane Slidora", or "Tolvane Slidora" for a show without a
-    /// document; the mark shows while the show has unsaved changes. Follows the document.
-    void refreshTitle();
 
     /// Brings the window to the front (used by the single-instance hand-off).
     void restoreAndRaise();
     /// A name handed over by a second editor (raw bytes of one whole payload).
     void handOffReceived(const QByteArray& name);
 
-    /// The slide counter and the add buttons for a show of `count` slides.
-    void showSlideCount(int count);
-
-    /// Runs the close question: true when the window may close (always, until one is set).
-    bool confirmClose();
+    /// The close question: asked before the window closes; the window stays on false.
     void setCloseQuestion(std::function<bool()> ask) { mCloseQuestion = std::move(ask); }
-    /// Saves the settings and releases the show; runs once when the window closes.
-    void finishClose();
-
-    /// The eight settings as they will be written (ImageFolder from the image list).
-    Settings settingsForWriting() const;
-
-    /// The window's size and place as they will be written at close; nothing for a window
-    /// at its first-start place and size.
-    std::optional<WindowPlacement> placementForWriting() const;
-    /// Where a first start opens the window: at its smallest size, centred on the primary
-    /// screen's available area.
-    QRect firstStartGeometry() const;
-
-    /// Files dropped on the main window and on the show grid, in drop order.
-    void filesDroppedOnWindow(const QStringList& names);
-    void filesDroppedOnGrid(const QStringList& names);
 
 signals:
     /// Local files dropped on the window or the grid, in drop order.
@@ -132,13 +71,6 @@ signals:
     /// A first activation asked for the image folder to be listed.
     void imageFolderListRequested();
 
-public slots:
-    void exitEditor();
-    void showHelpTopics();
-    void showAbout();
-    void setUpPrinter();
-    void openPreferences();
-
 protected:
     void closeEvent(QCloseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
@@ -147,27 +79,60 @@ protected:
     bool event(QEvent* event) override;
 
 private:
-    void initialiseShowAndSettings();
+    /// Saves the settings and the window's place; runs once when the window closes.
+    void finishClose();
+    /// The window's size and place as they will be written at close; nothing for a window
+    /// at its first-start place and size.
+    std::optional<WindowPlacement> placementForWriting() const;
+    /// Where a first start opens the window: at its smallest size, centred on the primary
+    /// screen's available area.
+    QRect firstStartGeometry() const;
+
     void firstActivation();
     void createControls(QWidget* client);
     void layOutControls(QSize client);
     void restorePlacement();
     void createMenus();
+    void connectWindowItems();
     void updateFileMenu();
     void updateEditMenu();
     void updateViewMenu();
     void reenableCommandItems();
+    MenuState menuState() const;
+    void undoEdit();
+    void redoEdit();
+    void setUpPrinter();
 
     void connectDocument();
+    void refreshTitle();
     void restoreGridPlace(const GridPlace& place);
 
     SettingsStore& mStore;
+    ShowDocument& mDocument;
+    EditorSettings& mSettings;
+    const EditorSession& mSession;
+    const FolderListing& mListing;
+
+    QLineEdit* mShowPathEdit = nullptr;
+    QToolButton* mOpenShowButton = nullptr;
+    QLineEdit* mImageFolderEdit = nullptr;
+    QToolButton* mChooseFolderButton = nullptr;
+    QPushButton* mPlayButton = nullptr; ///< "&Play Slidora"
+    QFrame* mImageListPanel = nullptr;
+    TileTable* mImageList = nullptr;
+    QLabel* mFileCountLabel = nullptr;
+    QPushButton* mAddSelectedButton = nullptr;
+    QPushButton* mAddAllButton = nullptr;
+    QFrame* mShowGridPanel = nullptr;
+    TileTable* mShowGrid = nullptr;
+    QLabel* mSlideCountLabel = nullptr;
+    Photo* mTilePhoto = nullptr; ///< hidden photo control for tiles (and printing)
+    EditorActions mActions{};
+    std::unique_ptr<FocusTargets> mFocus;
+
     std::unique_ptr<SlideThumbs> mThumbs;
     std::unique_ptr<QPrinter> mPrinter;
     std::function<bool()> mCloseQuestion;
-    ShowDocument* mDocument = nullptr;
-    EditorSettings* mSettings = nullptr;
-    EditorSession mSession;
     bool mListFolderOnActivation = true;
     bool mClosed = false;
 };

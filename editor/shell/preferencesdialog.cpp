@@ -1,8 +1,8 @@
 #include "editor/shell/preferencesdialog.h"
 
 #include "editor/document/showdocument.h"
+#include "editor/shell/editorsettings.h"
 #include "editor/shell/help.h"
-#include "editor/shell/mainwindow.h"
 #include "platform/table/numericfield.h"
 
 #include <QApplication>
@@ -17,7 +17,9 @@
 
 namespace slidora {
 
-PreferencesDialog::PreferencesDialog(QWidget* parent) : QDialog(parent) {
+PreferencesDialog::PreferencesDialog(EditorSettings& settings, ShowDocument& document,
+                                     QWidget* parent)
+    : QDialog(parent), mSettings(settings), mDocument(document) {
     setObjectName("PreferencesDialog");
     setWindowTitle("Slidora Preferences");
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
@@ -91,17 +93,17 @@ void PreferencesDialog::resetToDefaults() {
     if (mLoaded) hideEditorCheck->setChecked(mLoaded->HideEditor);
 }
 
-void PreferencesDialog::applyTo(MainWindow& main) const {
-    Settings s = main.settings().value();
+void PreferencesDialog::apply() const {
+    Settings s = mSettings.value();
     s.DefaultDelay = static_cast<std::uint8_t>(delayField->value());
     s.HoldSlideForAudio = holdForAudioCheck->isChecked();
     s.ShowTextOnEachSlide = showTextCheck->isChecked();
     s.LoopSlideShow = loopShowCheck->isChecked();
     s.HideEditor = hideEditorCheck->isChecked();
     s.ShowSlideControls = showControlsCheck->isChecked();
-    main.settings().set(s);
-    ShowDocument::Step step(main.document(), tr("Apply Preferences to Every Slide"));
-    main.document().applyDefaults(s.slideDefaults());
+    mSettings.set(s);
+    ShowDocument::Step step(mDocument, tr("Apply Preferences to Every Slide"));
+    mDocument.applyDefaults(s.slideDefaults());
 }
 
 void PreferencesDialog::applyAndClose() {
@@ -113,9 +115,10 @@ void PreferencesDialog::applyAndClose() {
     accept();
 }
 
-void PreferencesDialog::run(MainWindow& main, bool fromViewer) {
-    loadControls(main.settings().value(), fromViewer);
-    if (exec() == QDialog::Accepted) applyTo(main);
+void PreferencesDialog::run(bool fromViewer) {
+    loadControls(mSettings.value(), fromViewer);
+    if (exec() == QDialog::Accepted)
+        apply();
     hideEditorCheck->setEnabled(true);
     showControlsCheck->setEnabled(true);
     mLoaded = nullptr;

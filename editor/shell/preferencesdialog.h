@@ -11,13 +11,15 @@ class QPushButton;
 
 namespace slidora {
 
+class EditorSettings;
 class NumericField;
-class MainWindow;
+class ShowDocument;
 
 class PreferencesDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit PreferencesDialog(QWidget* parent = nullptr);
+    /// Edits `settings`; confirming gives every slide of `document` the new defaults.
+    PreferencesDialog(EditorSettings& settings, ShowDocument& document, QWidget* parent = nullptr);
 
     NumericField* delayField;
     QCheckBox* holdForAudioCheck; ///< "&Use Time of Attached Audio when Available"
@@ -31,20 +33,22 @@ public:
 
     /// Loads the controls, shows the dialog and applies it on OK. From the viewer the
     /// controls and hide-editor options cannot be changed.
-    void openFromMainWindow(MainWindow& main) { run(main, false); }
-    void openFromViewer(MainWindow& main) { run(main, true); }
+    void openFromMainWindow() { run(false); }
+    void openFromViewer() { run(true); }
 
     void loadControls(const Settings& settings, bool fromViewer);
     /// Stores the controls in the editor's settings and gives every slide the new defaults.
-    void applyTo(MainWindow& main) const;
+    void apply() const;
     void resetToDefaults();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    void run(MainWindow& main, bool fromViewer);
+    void run(bool fromViewer);
     void applyAndClose();
+    EditorSettings& mSettings;
+    ShowDocument& mDocument;
     const Settings* mLoaded = nullptr;
 };
 

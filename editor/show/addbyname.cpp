@@ -1,7 +1,7 @@
 #include "editor/show/addbyname.h"
 
 #include "editor/document/showdocument.h"
-#include "editor/shell/mainwindow.h"
+#include "editor/shell/editorsettings.h"
 #include "editor/show/gridgeometry.h"
 #include "editor/show/showfilecommands.h"
 #include "editor/show/slidethumbs.h"
@@ -18,24 +18,6 @@ namespace slidora {
 namespace {
 
 constexpr int MaxNamesConsidered = 500;
-
-/// Why `name` is not added as a slide; empty when it is added.
-QString refusalOf(const MainWindow& main, const QString& name) {
-    if (name.isEmpty()) return QStringLiteral("empty name");
-    if (main.document().isFull()) return QStringLiteral("the show already has 500 slides");
-    if (!hasImageExtension(name)) return QStringLiteral("not a picture file name");
-    if (!QFileInfo(name).isFile()) return QStringLiteral("no such file");
-    return {};
-}
-
-bool qualifies(const MainWindow& main, const QString& name) {
-    return refusalOf(main, name).isEmpty();
-}
-
-void updateRowCount(MainWindow& main) {
-    const int count = main.document().slideCount();
-    main.showGrid->setRowCount(gridRowsFor(count));
-}
 
 bool isTrimmedAway(QChar c) { return c.unicode() <= ' '; }
 
@@ -70,53 +52,69 @@ QString cutToRecordPath(const QString& name) {
     return QFile::decodeName(bytes.left(static_cast<qsizetype>(n)));
 }
 
-bool addImageSlideByName(MainWindow& main, const QString& name) {
+bool SlideAdder::addByName(const QString& name) {
     const QByteArray bytes = QFile::encodeName(name);
     // A picture that would not decode is not added: the show stays as it was.
-    return main.thumbs().MakeSlideThumb(
-        {main.document(), *main.showGrid, &main},
-        newSlideRecord(std::string_view(bytes.constData(), bytes.size()),
-                       main.settings().value().slideDefaults()));
+    return mThumbs.MakeSlideThumb(mShow,
+                                  newSlideRecord(std::string_view(bytes.constData(), bytes.size()),
+                                                 mSettings.value().slideDefaults()));
 }
 
-void processCommandLine(MainWindow& main, ShowFileCommands& files,
-                        const QStringList& parameters) {
+QString SlideAdder::refusalOf(const QString& name) const {
+    if (name.isEmpty())
+        return QStringLiteral("empty name");
+    if (mShow.document.isFull())
+        return QStringLiteral("the show already has 500 slides");
+    if (!hasImageExtension(name))
+        return QStringLiteral("not a picture file name");
+    if (!QFileInfo(name).isFile())
+        return QStringLiteral("no such file");
+    return {};
+}
+
+void SlideAdder::updateRowCount() {
+    mShow.grid.setRowCount(gridRowsFor(mShow.document.slideCount()));
+}
+
+void SlideAdder::processCommandLine(ShowFileCommands& files, const QStringList& parameters) {
     if (parameters.isEmpty()) return;
     if (namesShowDocument(parameters.first())) {
         files.LoadShowFile(parameters.first());
         return;
     }
-    ShowDocument::Step step(main.document(), QObject::tr("Add Pictures"));
+    ShowDocument::Step step(mShow.document, QObject::tr("Add Pictures"));
     for (int j = 1; j <= parameters.size() && j < MaxNamesConsidered; ++j) {
         const QString name = cutToRecordPath(parameters[j - 1]);
-        const QString refusal = refusalOf(main, name);
+        const QString refusal = refusalOf(name);
         if (!refusal.isEmpty()) {
             std::fprintf(stderr, "slidora: %s not added: %s\n", qPrintable(parameters[j - 1]),
                          qPrintable(refusal));
             continue;
         }
-        if (!addImageSlideByName(main, name))
+        if (!addByName(name))
             std::fprintf(stderr, "slidora: %s not added: the picture cannot be read\n",
                          qPrintable(parameters[j - 1]));
     }
-    updateRowCount(main);
+    updateRowCount();
 }
 
-void receiveHandOffName(MainWindow& main, const QString& received) {
+void SlideAdder::receiveHandOffName(const QString& received) {
     const QString name = trimSpacesAndControls(received);
-    if (!qualifies(main, name)) return;
-    ShowDocument::Step step(main.document(), QObject::tr("Add Handed-Over Picture"));
-    addImageSlideByName(main, name);
-    updateRowCount(main);
+    if (!refusalOf(name).isEmpty())
+        return;
+    ShowDocument::Step step(mShow.document, QObject::tr("Add Handed-Over Picture"));
+    addByName(name);
+    updateRowCount();
 }
 
-void addDroppedFiles(MainWindow& main, const QStringList& names) {
-    ShowDocument::Step step(main.document(), QObject::tr("Add Dropped Files"));
+void SlideAdder::addDroppedFiles(const QStringList& names) {
+    ShowDocument::Step step(mShow.document, QObject::tr("Add Dropped Files"));
     for (int place = 0; place < names.size() && place < MaxNamesConsidered; ++place) {
         const QString name = cutToRecordPath(names[place]);
-        if (qualifies(main, name)) addImageSlideByName(main, name);
+        if (refusalOf(name).isEmpty())
+            addByName(name);
     }
-    updateRowCount(main);
+    updateRowCount();
 }
 
 } // namespace slidora

@@ -2,8 +2,8 @@
 
 #include "editor/document/showdocument.h"
 #include "editor/shell/confirmdialog.h"
-#include "editor/shell/mainwindow.h"
-#include "editor/show/addbyname.h"
+#include "editor/shell/editorsession.h"
+#include "editor/shell/editorsettings.h"
 #include "editor/show/countertext.h"
 #include "editor/show/gridgeometry.h"
 #include "editor/show/showloader.h"
@@ -50,32 +50,23 @@ QString QtShowFileDialogs::chooseSaveFile(QWidget* parent, const QString& startF
                                         QFileDialog::DontConfirmOverwrite);
 }
 
-ShowFileCommands::ShowFileCommands(MainWindow& main) : QObject(&main), mMain(main) {
-    mMain.showPathEdit->installEventFilter(this);
+ShowFileCommands::ShowFileCommands(ShowGridView show, SlideThumbs& thumbs, EditorSettings& settings,
+                                   EditorSession& session, QLineEdit& showPathBox, QLabel& counter,
+                                   QObject* parent)
+    : QObject(parent), mShow(show), mThumbs(thumbs), mSettings(settings), mSession(session),
+      mShowPathBox(showPathBox), mCounter(counter) {
+    setObjectName("ShowFileCommands");
+    mShowPathBox.installEventFilter(this);
 }
 
-ShowFileCommands& attachShowCommands(MainWindow& main) {
-    auto* commands = new ShowFileCommands(main);
-    QObject::connect(main.newShowAction, &QAction::triggered, commands, &ShowFileCommands::New);
-    QObject::connect(main.clearAllAction, &QAction::triggered, commands, &ShowFileCommands::New);
-    QObject::connect(main.openShowAction, &QAction::triggered, commands, &ShowFileCommands::Open);
-    QObject::connect(main.openShowButton, &QToolButton::clicked, commands,
-                     &ShowFileCommands::Open);
-    QObject::connect(main.saveShowAsAction, &QAction::triggered, commands,
-                     &ShowFileCommands::SaveShowFile);
-    QObject::connect(main.saveAction, &QAction::triggered, commands, &ShowFileCommands::save);
-    main.setCloseQuestion([commands] { return commands->confirmClose(); });
-    QObject::connect(&main, &MainWindow::filesDropped, commands,
-                     [&main](const QStringList& names) { addDroppedFiles(main, names); });
-    QObject::connect(&main, &MainWindow::nameHandedOver, commands,
-                     [&main](const QString& name) { receiveHandOffName(main, name); });
-    return *commands;
+QWidget* ShowFileCommands::dialogParent() const {
+    return mShow.grid.window();
 }
 
 bool ShowFileCommands::confirmClose() {
-    const ShowDocument& document = mMain.document();
+    const ShowDocument& document = mShow.document;
     if (!document.isModified() || document.slideCount() == 0) return true;
-    EditorSession& session = mMain.session();
+    EditorSession& session = mSession;
     session.stopRequested = false;
     session.resetAfterClear = false;
     New();
@@ -88,15 +79,13 @@ int ShowFileCommands::askSaveChanges() {
     ConfirmDialog& box = *ConfirmBox();
     box.messageLabel->setText("Do you want to save the changes you made?");
     box.detailLabel->clear();
-    const QString shown = mMain.showPathEdit->text().trimmed();
+    const QString shown = mShowPathBox.text().trimmed();
     if (!shown.isEmpty() && FileExtensionOf(shown) == ".sdx") {
         box.messageLabel->setText("Do you want to save the changes you made to");
         const QFontMetrics metrics(box.font());
-        box.detailLabel->setText(shortenInMiddle('"' + mMain.showPathEdit->text() + "\"?",
-                                            box.detailLabel->width(),
-                                            [&](const QString& t) {
-                                                return metrics.horizontalAdvance(t);
-                                            }));
+        box.detailLabel->setText(
+            shortenInMiddle('"' + mShowPathBox.text() + "\"?", box.detailLabel->width(),
+                            [&](const QString& t) { return metrics.horizontalAdvance(t); }));
     }
     box.OfferCancel = true;
     box.InformationMode = false;
@@ -106,8 +95,8 @@ int ShowFileCommands::askSaveChanges() {
 }
 
 void ShowFileCommands::New() {
-    ShowDocument& document = mMain.document();
-    EditorSession& session = mMain.session();
+    ShowDocument& document = mShow.document;
+    EditorSession& session = mSession;
     if (document.isModified() && document.slideCount() > 0) {
         const int answer = askSaveChanges();
         if (answer == ConfirmDialog::Cancel) return;
@@ -126,32 +115,32 @@ void ShowFileCommands::New() {
 }
 
 void ShowFileCommands::resetEmptyShow() {
-    mMain.document().setSpareTiles(blankScratch(), 20);
-    TileTable& grid = *mMain.showGrid;
+    mShow.document.setSpareTiles(blankScratch(), 20);
+    TileTable& grid = mShow.grid;
     grid.setActiveCell(0, 0);
     grid.setRowCount(1);
     grid.setTopRow(0);
     grid.refresh();
-    mMain.update();
+    dialogParent()->update();
 }
 
 void ShowFileCommands::Open() {
-    const ShowDocument& document = mMain.document();
-    const QString chosen = mDialogs->chooseOpenFile(&mMain, mMain.settings().value().SlideFolder);
+    const ShowDocument& document = mShow.document;
+    const QString chosen = mDialogs->chooseOpenFile(dialogParent(), mSettings.value().SlideFolder);
     if (chosen.isEmpty()) return;
     if (document.slideCount() > 0) {
-        mMain.session().resetAfterClear = true;
+        mSession.resetAfterClear = true;
         New();
         if (document.slideCount() > 0) return;
     }
-    mMain.repaint();
+    dialogParent()->repaint();
     const QString name = withShowExtension(chosen.trimmed().left(MaxPathLength));
     LoadShowFile(name);
-    mMain.settings().setSlideFolder(folderPart(name));
+    mSettings.setSlideFolder(folderPart(name));
 }
 
 void ShowFileCommands::SaveShowFile() {
-    const ShowDocument& document = mMain.document();
+    const ShowDocument& document = mShow.document;
     QString name;
     // A show that has a document is offered under its own name, so Enter does not write a
     // second document beside it.
@@ -159,7 +148,7 @@ void ShowFileCommands::SaveShowFile() {
                                                         : QFileInfo(document.path()).fileName();
     for (;;) {
         const QString chosen =
-            mDialogs->chooseSaveFile(&mMain, mMain.settings().value().SlideFolder, suggested);
+            mDialogs->chooseSaveFile(dialogParent(), mSettings.value().SlideFolder, suggested);
         if (chosen.isEmpty() || document.slideCount() == 0) return;
         name = withShowExtension(chosen.left(MaxPathLength));
         if (!QFileInfo::exists(name)) break;
@@ -173,18 +162,18 @@ void ShowFileCommands::SaveShowFile() {
 }
 
 void ShowFileCommands::save() {
-    const ShowDocument& document = mMain.document();
+    const ShowDocument& document = mShow.document;
     if (document.path().isEmpty()) {
         SaveShowFile();
         return;
     }
     if (document.slideCount() == 0) return;
-    mMain.session().stopRequested = false;
+    mSession.stopRequested = false;
     writeDocument(document.path());
 }
 
 bool ShowFileCommands::writeDocument(const QString& name) {
-    ShowDocument& document = mMain.document();
+    ShowDocument& document = mShow.document;
     BusyCursor busy;
     const FileWriteResult written = writeShowDocument(toFsPath(name), document.records());
     if (!written.ok) {
@@ -195,16 +184,16 @@ bool ShowFileCommands::writeDocument(const QString& name) {
                   QString::fromStdString(written.message));
         return false;
     }
-    mMain.session().stopRequested = true;
+    mSession.stopRequested = true;
     document.markSaved();
     setDocumentPath(name);
-    mMain.settings().setSlideFolder(folderPart(name));
+    mSettings.setSlideFolder(folderPart(name));
     return true;
 }
 
 void ShowFileCommands::setDocumentPath(const QString& path) {
-    mMain.document().setPath(path);
-    mMain.showPathEdit->setText(path);
+    mShow.document.setPath(path);
+    mShowPathBox.setText(path);
     LastShowPath = path;
 }
 
@@ -221,14 +210,14 @@ bool ShowFileCommands::LoadShowFile(const QString& path) {
             showError("Invalid Slidora File!");
         return false;
     }
-    ShowDocument& document = mMain.document();
+    ShowDocument& document = mShow.document;
     // The history goes with the old slides: no step of the old show may be undone on this one.
     document.reset(repairedRecords(read.records, folderPart(path)));
     const int count = document.slideCount();
     setDocumentPath(path);
     setCounter(QString("Read 0 of %1...").arg(count));
 
-    ShowLoader loader(mMain);
+    ShowLoader loader(mShow, mThumbs);
     loader.run([this, count](int done) {
         setCounter(QString("Read %1 of %2...").arg(done).arg(count));
     });
@@ -245,7 +234,7 @@ bool ShowFileCommands::LoadShowFile(const QString& path) {
 }
 
 void ShowFileCommands::scrollGridToShow(int count) {
-    TileTable& grid = *mMain.showGrid;
+    TileTable& grid = mShow.grid;
     grid.setActiveCell(0, 0);
     grid.setTopRow(0);
     grid.setRowCount(gridRowsFor(count));
@@ -254,26 +243,28 @@ void ShowFileCommands::scrollGridToShow(int count) {
 }
 
 void ShowFileCommands::setCounter(const QString& text) {
-    mMain.slideCountLabel->setText(text);
-    mMain.slideCountLabel->repaint();
+    mCounter.setText(text);
+    mCounter.repaint();
 }
 
 void ShowFileCommands::showError(const QString& text) {
     ConfirmBox()->showMessage("Error", text);
 }
 
-void ShowFileCommands::showPathFocusIn() { LastShowPath = mMain.showPathEdit->text().trimmed(); }
+void ShowFileCommands::showPathFocusIn() {
+    LastShowPath = mShowPathBox.text().trimmed();
+}
 
 void ShowFileCommands::showPathFocusOut() { commitShowPath(); }
 
 void ShowFileCommands::showPathReturnPressed() {
-    const QString typed = mMain.showPathEdit->text();
+    const QString typed = mShowPathBox.text();
     commitShowPath();
-    mMain.showPathEdit->setText(typed);
+    mShowPathBox.setText(typed);
 }
 
 void ShowFileCommands::commitShowPath() {
-    QLineEdit& box = *mMain.showPathEdit;
+    QLineEdit& box = mShowPathBox;
     const QString text = box.text().trimmed();
     box.setText(text);
     // Paths keep their letter case here, so only the same text counts as unchanged.
@@ -282,9 +273,9 @@ void ShowFileCommands::commitShowPath() {
         box.setText(LastShowPath);
         return;
     }
-    const ShowDocument& document = mMain.document();
+    const ShowDocument& document = mShow.document;
     if (document.slideCount() > 0) {
-        mMain.session().resetAfterClear = true;
+        mSession.resetAfterClear = true;
         New();
         if (document.slideCount() > 0) return;
     }
@@ -293,7 +284,7 @@ void ShowFileCommands::commitShowPath() {
 }
 
 bool ShowFileCommands::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == mMain.showPathEdit && !mInBoxHandler) {
+    if (watched == &mShowPathBox && !mInBoxHandler) {
         // Focus that moves to another window (a question, a menu) is not leaving the box.
         const auto reason = [event] { return static_cast<QFocusEvent*>(event)->reason(); };
         const bool windowSwitch = (event->type() == QEvent::FocusIn ||

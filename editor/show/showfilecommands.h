@@ -1,14 +1,20 @@
 #pragma once
 // The file commands of the main window: New (also Clear All), Open and Save, loading a show
 // document with its picture tiles, the show-path box and the close question. The window knows
-// nothing of them: they take its items, its box and its signals.
+// nothing of them: the composition root connects its items and signals to them.
+
+#include "editor/show/slidethumbs.h"
 
 #include <QObject>
 #include <QString>
 
+class QLabel;
+class QLineEdit;
+
 namespace slidora {
 
-class MainWindow;
+class EditorSession;
+class EditorSettings;
 
 /// The open and save dialogs, behind a seam that tests answer.
 class ShowFileDialogs {
@@ -31,8 +37,11 @@ public:
 class ShowFileCommands : public QObject {
     Q_OBJECT
 public:
-    /// Works with the desktop's file dialogs until setDialogs replaces them.
-    explicit ShowFileCommands(MainWindow& main);
+    /// Works on the show in `show` with the desktop's file dialogs until setDialogs replaces
+    /// them. The show-path box names the document; `counter` shows a load's progress.
+    ShowFileCommands(ShowGridView show, SlideThumbs& thumbs, EditorSettings& settings,
+                     EditorSession& session, QLineEdit& showPathBox, QLabel& counter,
+                     QObject* parent = nullptr);
     /// Replaces the open and save dialogs (tests answer them); nullptr: the desktop's again.
     void setDialogs(ShowFileDialogs* dialogs) { mDialogs = dialogs ? dialogs : &mDesktopDialogs; }
 
@@ -74,16 +83,18 @@ private:
     void scrollGridToShow(int count);
     void setCounter(const QString& text);
     void showError(const QString& text);
+    /// The window the file dialogs and messages belong to.
+    QWidget* dialogParent() const;
 
-    MainWindow& mMain;
+    ShowGridView mShow;
+    SlideThumbs& mThumbs;
+    EditorSettings& mSettings;
+    EditorSession& mSession;
+    QLineEdit& mShowPathBox;
+    QLabel& mCounter;
     QtShowFileDialogs mDesktopDialogs;
     ShowFileDialogs* mDialogs = &mDesktopDialogs;
     bool mInBoxHandler = false; ///< a question shown from a box handler must not re-enter it
 };
-
-/// Gives `main` its file commands (owned by the window): New, Clear All, Open and the two
-/// Saves, the show-path box, the close question, and pictures dropped on the window or handed
-/// over by a second editor.
-ShowFileCommands& attachShowCommands(MainWindow& main);
 
 } // namespace slidora

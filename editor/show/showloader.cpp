@@ -1,6 +1,5 @@
 #include "editor/show/showloader.h"
 
-#include "editor/shell/mainwindow.h"
 #include "editor/show/showpaths.h"
 #include "editor/show/slidethumbs.h"
 #include "imaging/orderedlookahead.h"
@@ -57,12 +56,12 @@ std::vector<TSlideRecord> repairedRecords(std::span<const TSlideRecord> records,
 }
 
 void ShowLoader::run(const std::function<void(int done)>& progress) {
-    TileTable& grid = *mMain.showGrid;
-    SlideThumbs& thumbs = mMain.thumbs();
-    thumbs.ScreenBitsPerPixel = thumbs.readScreenDepth(&mMain);
+    TileTable& grid = mShow.grid;
+    SlideThumbs& thumbs = mThumbs;
+    thumbs.ScreenBitsPerPixel = thumbs.readScreenDepth(mShow.window);
     const bool lowColour = thumbs.ScreenBitsPerPixel < 16;
     if (lowColour) grid.suspendPainting();
-    ShowDocument& document = mMain.document();
+    ShowDocument& document = mShow.document;
     const int count = document.slideCount();
     // The paths were settled before the slides went in, so decoding can start at once.
     std::vector<QString> pictures;
@@ -73,7 +72,7 @@ void ShowLoader::run(const std::function<void(int done)>& progress) {
     // The pictures are decoded on worker threads a few slides ahead of the tile being drawn,
     // so this thread draws while the others decode.
     const imaging::DecodeRequest request =
-        SlideThumbs::thumbnailRequest(thumbs.readDevicePixelRatio(&mMain));
+        SlideThumbs::thumbnailRequest(thumbs.readDevicePixelRatio(mShow.window));
     const int workers = std::max(1, QThread::idealThreadCount());
     OrderedLookAhead<std::optional<imaging::DecodedPicture>> decoder(
         pictures.size(),
@@ -85,7 +84,7 @@ void ShowLoader::run(const std::function<void(int done)>& progress) {
     for (int i = 0; i < count; ++i) {
         std::optional<imaging::DecodedPicture> picture =
             decoder.take(std::size_t(i)).value_or(std::nullopt);
-        thumbs.drawSlideThumb(document, i, &mMain, std::move(picture));
+        thumbs.drawSlideThumb(document, i, mShow.window, std::move(picture));
         progress(i + 1);
     }
     if (lowColour) grid.resumePainting();

@@ -3,6 +3,7 @@
 // document's own folder before the slides go into the document, then each slide's tile is
 // drawn, in slide order, and the progress is reported.
 
+#include "editor/show/slidethumbs.h"
 #include "model/sliderecord.h"
 
 #include <QString>
@@ -13,8 +14,6 @@
 
 namespace slidora {
 
-class MainWindow;
-
 /// `records` with every picture and sound that is not where the record says, but is in
 /// `documentFolder` (which ends with a folder separator, or is empty), pointed there. A
 /// picture found nowhere, or whose new path does not fit the record, makes the slide blank.
@@ -23,14 +22,16 @@ std::vector<TSlideRecord> repairedRecords(std::span<const TSlideRecord> records,
 
 class ShowLoader {
 public:
-    explicit ShowLoader(MainWindow& main) : mMain(main) {}
+    /// Draws into `show`'s document with `thumbs`, reading the screen from its window.
+    ShowLoader(ShowGridView show, SlideThumbs& thumbs) : mShow(show), mThumbs(thumbs) {}
 
     /// Draws the tile of every slide of the document; `progress` gets the number of slides
     /// done after each one.
     void run(const std::function<void(int done)>& progress);
 
 private:
-    MainWindow& mMain;
+    ShowGridView mShow;
+    SlideThumbs& mThumbs;
 };
 
 } // namespace slidora

@@ -1,7 +1,7 @@
 #include "editor/show/slideclipboard.h"
 
 #include "editor/document/showdocument.h"
-#include "editor/shell/mainwindow.h"
+#include "editor/shell/editorsession.h"
 #include "platform/table/tiletable.h"
 
 #include <QAction>
@@ -11,99 +11,84 @@
 
 namespace slidora {
 
-namespace {
-
-/// The path box with the focus, or nullptr.
-QLineEdit* focusedPathBox(MainWindow& main) {
-    switch (main.focusTarget()) {
-    case FocusTarget::ShowPathBox:
-        return main.showPathEdit;
-    case FocusTarget::ImageFolderBox:
-        return main.imageFolderEdit;
-    default:
-        return nullptr;
-    }
+SlideClipboardCommands::SlideClipboardCommands(ShowDocument& document, EditorSession& session,
+                                               const FocusTargets& focus, TileTable& list,
+                                               const TileTable& grid, SlideGridCommands& commands,
+                                               QObject* parent)
+    : QObject(parent), mDocument(document), mSession(session), mFocus(focus), mList(list),
+      mGrid(grid), mCommands(commands) {
+    setObjectName("SlideClipboardCommands");
 }
 
-bool gridHasFocus(const MainWindow& main) {
-    return main.focusTarget() == FocusTarget::ShowGrid;
-}
-
-} // namespace
-
-SlideClipboardCommands::SlideClipboardCommands(MainWindow& main, SlideGridCommands& grid)
-    : QObject(&main), mMain(main), mGrid(grid) {
-    connect(main.cutAction, &QAction::triggered, this, &SlideClipboardCommands::cut);
-    connect(main.copyAction, &QAction::triggered, this, &SlideClipboardCommands::copy);
-    connect(main.pasteAction, &QAction::triggered, this, &SlideClipboardCommands::paste);
-    connect(main.selectAllAction, &QAction::triggered, this, &SlideClipboardCommands::selectAll);
+bool SlideClipboardCommands::gridHasFocus() const {
+    return mFocus.current() == FocusTarget::ShowGrid;
 }
 
 void SlideClipboardCommands::cut() {
-    if (QLineEdit* box = focusedPathBox(mMain))
+    if (QLineEdit* box = mFocus.focusedPathBox())
         box->cut();
-    else if (gridHasFocus(mMain))
+    else if (gridHasFocus())
         cutSlide();
 }
 
 void SlideClipboardCommands::copy() {
-    if (QLineEdit* box = focusedPathBox(mMain))
+    if (QLineEdit* box = mFocus.focusedPathBox())
         box->copy();
-    else if (gridHasFocus(mMain))
+    else if (gridHasFocus())
         copySlide();
 }
 
 void SlideClipboardCommands::paste() {
-    if (QLineEdit* box = focusedPathBox(mMain))
+    if (QLineEdit* box = mFocus.focusedPathBox())
         box->paste();
-    else if (gridHasFocus(mMain))
+    else if (gridHasFocus())
         pasteSlide();
 }
 
 void SlideClipboardCommands::selectAll() {
-    if (QLineEdit* box = focusedPathBox(mMain)) {
+    if (QLineEdit* box = mFocus.focusedPathBox()) {
         box->selectAll();
-    } else if (mMain.focusTarget() == FocusTarget::ImageList) {
-        mMain.imageList->selectAllRows();
-        mMain.imageList->refresh();
+    } else if (mFocus.current() == FocusTarget::ImageList) {
+        mList.selectAllRows();
+        mList.refresh();
     }
 }
 
 bool SlideClipboardCommands::copySlide() {
-    const ShowDocument& document = mMain.document();
-    const int p = mMain.currentPosition();
+    const ShowDocument& document = mDocument;
+    const int p = activeGridPosition(mGrid);
     if (document.slideCount() == 0 || p >= document.slideCount())
         return false;
     // Both are values (the picture is shared until either side is drawn on), so a later
     // edit of the slide leaves the clipboard as it was copied.
-    SlideClipboardEntry<QImage>& clipboard = mMain.session().slideClipboard;
+    SlideClipboardEntry<QImage>& clipboard = mSession.slideClipboard;
     clipboard.thumb = document.tile(p);
     clipboard.record = document.slide(p);
     return true;
 }
 
 void SlideClipboardCommands::cutSlide() {
-    ShowDocument::Step step(mMain.document(), tr("Cut"));
+    ShowDocument::Step step(mDocument, tr("Cut"));
     if (!copySlide())
         return;
-    mGrid.deleteActiveSlide();
+    mCommands.deleteActiveSlide();
 }
 
 void SlideClipboardCommands::pasteSlide() {
-    const SlideClipboardEntry<QImage>& clipboard = mMain.session().slideClipboard;
+    const SlideClipboardEntry<QImage>& clipboard = mSession.slideClipboard;
     if (clipboard.isEmpty()) {
         QApplication::beep();
         return;
     }
     // The insert moves the active cell to the end when it lies beyond the last slide, so the
     // current position afterwards is where the blank slide went.
-    ShowDocument::Step step(mMain.document(), tr("Paste"));
-    if (!mGrid.insertBlankSlide())
+    ShowDocument::Step step(mDocument, tr("Paste"));
+    if (!mCommands.insertBlankSlide())
         return;
-    const int p = mMain.currentPosition();
-    if (p < 0 || p >= mMain.document().slideCount())
+    const int p = activeGridPosition(mGrid);
+    if (p < 0 || p >= mDocument.slideCount())
         return;
-    mMain.document().replace(p, clipboard.record, clipboard.thumb);
+    mDocument.replace(p, clipboard.record, clipboard.thumb);
 }
 
 } // namespace slidora

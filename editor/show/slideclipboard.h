@@ -4,11 +4,14 @@
 // tile) through the editor's own one-slide clipboard, never the system one; the image list
 // takes Select All only. User-interface thread only.
 
+#include "editor/shell/windowparts.h"
+
 #include <QObject>
 
 namespace slidora {
 
-class MainWindow;
+class EditorSession;
+class ShowDocument;
 
 /// The show grid's insert and delete commands, which Paste and Cut reuse so that the limit
 /// message, row count, counter and add buttons follow the grid's own rules.
@@ -23,13 +26,16 @@ public:
     virtual void deleteActiveSlide() = 0;
 };
 
-/// Connects itself to cutAction, copyAction, pasteAction and selectAllAction of `main`; owned by `main`.
 /// Each command checks its own conditions, since a shortcut can reach it while the menu's
 /// enabled state is out of date.
 class SlideClipboardCommands : public QObject {
     Q_OBJECT
 public:
-    SlideClipboardCommands(MainWindow& main, SlideGridCommands& grid);
+    /// Slides go through the session's clipboard; `list` takes Select All, `grid`'s active
+    /// cell is where slides are cut, copied and pasted, through `commands`.
+    SlideClipboardCommands(ShowDocument& document, EditorSession& session,
+                           const FocusTargets& focus, TileTable& list, const TileTable& grid,
+                           SlideGridCommands& commands, QObject* parent = nullptr);
 
     void cut();
     void copy();
@@ -43,8 +49,14 @@ public:
     void pasteSlide();
 
 private:
-    MainWindow& mMain;
-    SlideGridCommands& mGrid;
+    bool gridHasFocus() const;
+
+    ShowDocument& mDocument;
+    EditorSession& mSession;
+    const FocusTargets& mFocus;
+    TileTable& mList;
+    const TileTable& mGrid;
+    SlideGridCommands& mCommands;
 };
 
 } // namespace slidora

@@ -116,6 +116,11 @@ void SlideThumbs::watchProgress(Photo& photo) {
 
 imaging::DecodeRequest SlideThumbs::thumbnailRequest(qreal dpr) { return tileDecodeRequest(dpr); }
 
+void SlideThumbs::prepareForFolder(const QWidget* window) {
+    mPhoto.setPICThumbnail(1);
+    ScreenBitsPerPixel = readScreenDepth(window);
+}
+
 TileResult SlideThumbs::tileForFile(const QString& imageFile, const QString& audioFile,
                                     std::optional<imaging::DecodedPicture> predecoded) {
     TileSpec spec{imageFile, !audioFile.trimmed().isEmpty(), TileDevicePixelRatio,

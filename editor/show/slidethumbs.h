@@ -69,6 +69,9 @@ public:
     /// can ask for a high-density screen.
     std::function<qreal(const QWidget*)> readDevicePixelRatio;
 
+    /// Before a folder is listed: the photo control makes thumbnails of PIC files, and the
+    /// screen depth is read again from `window`.
+    void prepareForFolder(const QWidget* window);
     /// Lets another photo control's progress drive PhotoBusy too.
     void watchProgress(Photo& photo);
 

@@ -1,9 +1,10 @@
 #include "editor/standalone/exportcommand.h"
 
+#include "editor/document/showdocument.h"
 #include "editor/shell/confirmdialog.h"
 #include "editor/shell/disabledwindow.h"
-#include "editor/shell/editorwindows.h"
-#include "editor/shell/mainwindow.h"
+#include "editor/shell/editorsession.h"
+#include "editor/shell/editorsettings.h"
 #include "editor/show/showpaths.h"
 #include "editor/standalone/exportdialog.h"
 #include "editor/standalone/portableruntime.h"
@@ -44,14 +45,18 @@ QString QtExportFileDialog::chooseTarget(QWidget* parent, const QString& startFo
                                         QFileDialog::DontConfirmOverwrite);
 }
 
-StandaloneExportCommand::StandaloneExportCommand(MainWindow& main, ExportDialog& settings,
-                                                 ExportFileDialog& files)
-    : QObject(&main), mMain(main), mSettings(settings), mFiles(files) {}
+StandaloneExportCommand::StandaloneExportCommand(ExportSources sources, ExportDialog& settings,
+                                                 ExportFileDialog& files, QObject* parent)
+    : QObject(parent), mSources(sources), mSettings(settings), mFiles(files) {}
+
+QWidget& StandaloneExportCommand::window() const {
+    return *mSources.status.window();
+}
 
 void StandaloneExportCommand::run() {
     const QString target = chooseTarget();
     if (target.isEmpty()) return;
-    mSettings.setSummary(target, summarizeShow(mMain.document().records()));
+    mSettings.setSummary(target, summarizeShow(mSources.document.records()));
     const bool confirmed = confirmSettings ? confirmSettings(mSettings)
                                            : mSettings.exec() == QDialog::Accepted;
     if (!confirmed) return;
@@ -61,8 +66,9 @@ void StandaloneExportCommand::run() {
 QString StandaloneExportCommand::chooseTarget() {
     for (;;) {
         const QString chosen =
-            mFiles.chooseTarget(&mMain, mMain.settings().value().SlideFolder, "show.exe");
-        if (chosen.isEmpty() || mMain.document().slideCount() == 0) return {};
+            mFiles.chooseTarget(&window(), mSources.settings.value().SlideFolder, "show.exe");
+        if (chosen.isEmpty() || mSources.document.slideCount() == 0)
+            return {};
         QString target = chosen.left(MaxPathLength);
         if (FileExtensionOf(target).isEmpty()) target += ".exe";
         if (!QFileInfo::exists(target)) return target;
@@ -74,15 +80,15 @@ QString StandaloneExportCommand::chooseTarget() {
 }
 
 void StandaloneExportCommand::build(const QString& target) {
-    mMain.repaint();
-    mMain.session().stopRequested = true; // ends a running wait of the viewer
-    const QString savedStatus = mMain.slideCountLabel->text();
+    window().repaint();
+    mSources.session.stopRequested = true; // ends a running wait of the viewer
+    const QString savedStatus = mSources.status.text();
     StandaloneBuildResult result;
     {
         BusyCursor busy;
-        DisabledWindow disabled(mMain);
+        DisabledWindow disabled(window());
         StandaloneBuildRequest request;
-        const auto records = mMain.document().records();
+        const auto records = mSources.document.records();
         request.slides.assign(records.begin(), records.end());
         request.target = toFsPath(target);
         request.dataFolder = toFsPath(mSettings.dataFolder());
@@ -108,12 +114,12 @@ void StandaloneExportCommand::build(const QString& target) {
     }
     const auto [line1, line2] = createdMessage(result);
     showMessage("Information", fromStd(line1), fromStd(line2));
-    mMain.settings().setSlideFolder(folderPart(target));
+    mSources.settings.setSlideFolder(folderPart(target));
 }
 
 void StandaloneExportCommand::setStatus(const QString& text) {
-    mMain.slideCountLabel->setText(text);
-    mMain.slideCountLabel->repaint();
+    mSources.status.setText(text);
+    mSources.status.repaint();
     emit statusShown(text);
 }
 
@@ -129,11 +135,9 @@ void StandaloneExportCommand::showMessage(const QString& caption, const QString&
     box.setWindowTitle("Confirm");
 }
 
-void runStandaloneExport(MainWindow& main) {
+void runStandaloneExport(ExportSources sources, ExportDialog& settings) {
     static QtExportFileDialog files;
-    ExportDialog* settings = editorWindows().exportDialog;
-    if (!settings) return; // the editor's windows are not made yet
-    StandaloneExportCommand command(main, *settings, files); // lives for this command only
+    StandaloneExportCommand command(sources, settings, files); // lives for this command only
     command.run();
 }
 

@@ -13,10 +13,23 @@
 
 class QWidget;
 
+class QLabel;
+
 namespace slidora {
 
-class MainWindow;
+class EditorSession;
+class EditorSettings;
 class ExportDialog;
+class ShowDocument;
+
+/// What the export works with: the show, the folder choices kept in the settings, the
+/// session's stop flag, and the label that shows the build's progress.
+struct ExportSources {
+    const ShowDocument& document;
+    EditorSettings& settings;
+    EditorSession& session;
+    QLabel& status;
+};
 
 /// The target file dialog, behind a seam tests answer.
 class ExportFileDialog {
@@ -40,7 +53,9 @@ public:
     /// Emitted with every text the status label shows during a build.
     Q_SIGNAL void statusShown(const QString& text);
 
-    StandaloneExportCommand(MainWindow& main, ExportDialog& settings, ExportFileDialog& files);
+    /// The status label's window is disabled while the show is built.
+    StandaloneExportCommand(ExportSources sources, ExportDialog& settings, ExportFileDialog& files,
+                            QObject* parent = nullptr);
 
     /// Test seams: how the settings window is answered (default: shown modally, true for
     /// Save), where the build works (default: the system's temporary folder) and how the
@@ -58,13 +73,15 @@ private:
     void setStatus(const QString& text);
     void showMessage(const QString& caption, const QString& line1, const QString& line2);
 
-    MainWindow& mMain;
+    /// The window disabled while the show is built.
+    QWidget& window() const;
+
+    ExportSources mSources;
     ExportDialog& mSettings;
     ExportFileDialog& mFiles;
 };
 
-/// Runs the command for the editor's main window with its settings window and the desktop's
-/// file dialog.
-void runStandaloneExport(MainWindow& main);
+/// Runs the command with the editor's settings window and the desktop's file dialog.
+void runStandaloneExport(ExportSources sources, ExportDialog& settings);
 
 } // namespace slidora

@@ -2,8 +2,9 @@
 
 #include "slideshow/text/recordtext.h"
 
+#include "editor/document/showdocument.h"
+#include "editor/shell/editorsettings.h"
 #include "editor/shell/help.h"
-#include "editor/shell/mainwindow.h"
 #include "editor/shell/preferencesdialog.h"
 #include "editor/viewer/slidepicture.h"
 #include "imaging/photo.h"
@@ -21,22 +22,24 @@ namespace slidora {
 /// The main window's show as the playback machine reads it.
 class ViewerWindow::EditorShow : public PlaybackShow {
 public:
-    explicit EditorShow(MainWindow& main) : mMain(main) {}
-    int slideCount() const override { return mMain.document().slideCount(); }
+    explicit EditorShow(const ShowDocument& document) : mDocument(document) {}
+    int slideCount() const override { return mDocument.slideCount(); }
     PlaybackSlide slide(int index) const override {
-        const TSlideRecord& record = mMain.document().slide(index);
+        const TSlideRecord& record = mDocument.slide(index);
         return {record.DelaySeconds, record.UseAudioTime != 0, usableSound(record.AudioFile.view())};
     }
 
 private:
-    MainWindow& mMain;
+    const ShowDocument& mDocument;
 };
 
 // No parent: a window disabled with the main window would disable its child windows too, and
 // the viewer must stay usable while the editor is disabled. The editor deletes it at exit.
-ViewerWindow::ViewerWindow(MainWindow& main, PreferencesDialog* preferences)
-    : ShowWindow(std::make_unique<EditorShow>(main), ShowWindowStyle{}), mMain(main),
-      mPreferences(preferences), mPrefetcher(std::make_unique<SlidePrefetcher>()) {
+ViewerWindow::ViewerWindow(const ShowDocument& document, const EditorSettings& settings,
+                           QWidget& editor, PreferencesDialog* preferences)
+    : ShowWindow(std::make_unique<EditorShow>(document), ShowWindowStyle{}), mDocument(document),
+      mSettings(settings), mEditor(editor), mPreferences(preferences),
+      mPrefetcher(std::make_unique<SlidePrefetcher>()) {
     setObjectName("ViewerWindow");
     setWindowTitle("Slidora Viewer");
     picture = new Photo(displayPanel);
@@ -51,7 +54,8 @@ ViewerWindow::ViewerWindow(MainWindow& main, PreferencesDialog* preferences)
     mRefitTimer->setSingleShot(true);
     mRefitTimer->setInterval(0);
     connect(mRefitTimer, &QTimer::timeout, this, [this] {
-        if (slideCount() > 0) showPicture(mMain.document().slide(playback().currentSlide()));
+        if (slideCount() > 0)
+            showPicture(mDocument.slide(playback().currentSlide()));
     });
     refreshControls();
 }
@@ -70,8 +74,8 @@ void ViewerWindow::openShow(bool autoStart) {
     // the window manager puts new windows.
     if (!wasVisible && !isFullScreenShow()) {
         QRect placed(QPoint(), frameGeometry().size());
-        placed.moveCenter(mMain.frameGeometry().center());
-        if (const QScreen* screen = mMain.screen()) {
+        placed.moveCenter(mEditor.frameGeometry().center());
+        if (const QScreen* screen = mEditor.screen()) {
             const QRect area = screen->availableGeometry();
             const QPoint last(std::max(area.left(), area.right() + 1 - placed.width()),
                               std::max(area.top(), area.bottom() + 1 - placed.height()));
@@ -93,9 +97,11 @@ void ViewerWindow::showEvent(QShowEvent* event) {
     ShowWindow::showEvent(event);
     if (event->spontaneous() || mOpen) return;
     mOpen = true;
-    mEditorHidden = mMain.settings().value().HideEditor;
-    if (mEditorHidden) mMain.hide();
-    else mMain.setEnabled(false);
+    mEditorHidden = mSettings.value().HideEditor;
+    if (mEditorHidden)
+        mEditor.hide();
+    else
+        mEditor.setEnabled(false);
     if (mAutoStart) startAutoStart();
 }
 
@@ -104,16 +110,21 @@ void ViewerWindow::closeEvent(QCloseEvent* event) {
     mPrefetcher->clear();
     if (mOpen) {
         mOpen = false;
-        if (mEditorHidden) mMain.show();
-        else mMain.setEnabled(true);
-        mMain.imageList->viewport()->update();
-        mMain.showGrid->viewport()->update();
+        if (mEditorHidden)
+            mEditor.show();
+        else
+            mEditor.setEnabled(true);
+        emit editorBack();
     }
 }
 
-bool ViewerWindow::loops() const { return mMain.settings().value().LoopSlideShow; }
+bool ViewerWindow::loops() const {
+    return mSettings.value().LoopSlideShow;
+}
 
-bool ViewerWindow::wantsControlBar() const { return mMain.settings().value().ShowSlideControls; }
+bool ViewerWindow::wantsControlBar() const {
+    return mSettings.value().ShowSlideControls;
+}
 
 void ViewerWindow::helpRequested() { openHelpTopic(HelpTopicViewer); }
 
@@ -125,7 +136,7 @@ void ViewerWindow::openPreferences() {
     const Qt::WindowFlags flags = mPreferences->windowFlags();
     mPreferences->setParent(this, flags);
     mPreferences->setEnabled(true);
-    mPreferences->openFromViewer(mMain);
+    mPreferences->openFromViewer();
     mPreferences->setParent(owner, flags);
     refreshControls();
 }
@@ -138,11 +149,15 @@ void ViewerWindow::showChanged() {
 
 // ---- Showing a slide
 
-const TSlideRecord& ViewerWindow::slideRecord(int index) const { return mMain.document().slide(index); }
+const TSlideRecord& ViewerWindow::slideRecord(int index) const {
+    return mDocument.slide(index);
+}
 
 void ViewerWindow::clearDisplayPicture() { picture->hide(); }
 
-void ViewerWindow::drawDisplayPicture(int index) { showPicture(mMain.document().slide(index)); }
+void ViewerWindow::drawDisplayPicture(int index) {
+    showPicture(mDocument.slide(index));
+}
 
 void ViewerWindow::showPicture(const TSlideRecord& slide) {
     mRefitTimer->stop();
@@ -176,7 +191,7 @@ void ViewerWindow::slideOnScreen(int index) {
     if (!mPrefetcher->isEnabled()) return;
     const int following = followingSlide(index);
     if (following < 0) return;
-    const TSlideRecord& slide = mMain.document().slide(following);
+    const TSlideRecord& slide = mDocument.slide(following);
     if (slide.isBlank()) return;
     mPrefetcher->prefetch(recordPath(slide.ImageFile.view()), panelSize());
 }

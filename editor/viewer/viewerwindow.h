@@ -13,8 +13,9 @@
 
 namespace slidora {
 
-class MainWindow;
+class EditorSettings;
 class Photo;
+class ShowDocument;
 class PreferencesDialog;
 class SlidePrefetcher;
 
@@ -24,8 +25,11 @@ public:
     /// Delay of the automatic start after the window shows, opened from the play button.
     static constexpr int AutoStartMs = 500;
 
-    /// `preferences` is the dialog the preferences button opens (none: the button does nothing).
-    explicit ViewerWindow(MainWindow& main, PreferencesDialog* preferences = nullptr);
+    /// Plays `document` with the playback settings of `settings`; `editor` is the window hidden
+    /// or disabled while the viewer is open. `preferences` is the dialog the preferences button
+    /// opens (none: the button does nothing).
+    ViewerWindow(const ShowDocument& document, const EditorSettings& settings, QWidget& editor,
+                 PreferencesDialog* preferences = nullptr);
     ~ViewerWindow() override;
 
     Photo* picture; ///< fills displayPanel, or sits centred at its own size
@@ -40,6 +44,10 @@ public:
     void showChanged();
 
     SlidePrefetcher& prefetcher() { return *mPrefetcher; }
+
+signals:
+    /// The viewer closed and the editor's window is back.
+    void editorBack();
 
 protected:
     const TSlideRecord& slideRecord(int index) const override;
@@ -61,7 +69,9 @@ private:
 
     void showPicture(const TSlideRecord& slide);
 
-    MainWindow& mMain;
+    const ShowDocument& mDocument;
+    const EditorSettings& mSettings;
+    QWidget& mEditor;
     PreferencesDialog* mPreferences;
     std::unique_ptr<SlidePrefetcher> mPrefetcher;
     QTimer* mRefitTimer;

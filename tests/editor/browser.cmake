@@ -3,6 +3,7 @@
 slidora_add_test(browser_tests
     browser/browserfixture.h
     browser/imagefilelist_test.cpp
+    browser/folderlisting_test.cpp
     browser/previewplacement_test.cpp
     browser/imagebrowser_test.cpp
     browser/imagedrag_test.cpp

@@ -1,14 +1,14 @@
 #pragma once
-// The ground of every test that drives the editor's main window: an in-memory settings store,
+// The ground of every test that drives the editor: an in-memory settings store,
 // a sandbox folder with small picture files written at test time, a confirm box whose
 // questions are recorded and answered from a script, open and save dialogs that answer from a
 // script too, and a way to answer the modal dialogs a command opens. The window fixtures of
 // the editor's folders derive from it.
 
 #include "editor/shell/confirmdialog.h"
-#include "editor/shell/mainwindow.h"
 #include "editor/show/showfilecommands.h"
 #include "model/showdocument.h"
+#include "tests/editor/testeditor.h"
 #include "tests/support/memorysettingsstore.h"
 #include "tests/support/openedshow.h"
 
@@ -16,6 +16,7 @@
 #include <QColor>
 #include <QDialog>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -75,14 +76,13 @@ protected:
         setConfirmBox(nullptr);
     }
 
-    /// Makes the main window over `store`, with its file commands and a confirm box of its
-    /// own. Every question is recorded (in `questions`, and as "title: text" in `messages`),
-    /// shown to `onQuestion`, and answered with the next of `answers`, No when they run out.
+    /// Puts the editor together over `store`. Every question of its confirm box is recorded
+    /// (in `questions`, and as "title: text" in `messages`), shown to `onQuestion`, and
+    /// answered with the next of `answers`, No when they run out.
     void makeMainWindow() {
-        main = std::make_unique<MainWindow>(store);
-        showCommands = &attachShowCommands(*main);
-        box = new ConfirmDialog(main.get());
-        setConfirmBox(box);
+        main = std::make_unique<TestEditor>(store);
+        showCommands = &main->showCommands();
+        box = &main->confirmDialog();
         answerQuestions();
     }
 
@@ -102,9 +102,20 @@ protected:
 
     /// Shows the main window and waits until it is active.
     void showWindow() {
-        main->show();
-        main->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+        main->windowWidget()->show();
+        main->windowWidget()->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(main->windowWidget()));
+        // The first activation lists the image folder on a worker.
+        ASSERT_TRUE(waitForListing());
+    }
+
+    /// Waits until the folder listing has no read under way; false at the deadline.
+    bool waitForListing(int deadlineMs = 5000) {
+        QElapsedTimer clock;
+        clock.start();
+        while (main->listing().isReading() && clock.elapsed() < deadlineMs)
+            QTest::qWait(5);
+        return !main->listing().isReading();
     }
 
     QString path(const QString& name) const { return dir.filePath(name); }
@@ -160,9 +171,9 @@ protected:
 
     QTemporaryDir dir;
     MemorySettingsStore store;
-    std::unique_ptr<MainWindow> main;
-    ShowFileCommands* showCommands = nullptr; ///< owned by the main window
-    ConfirmDialog* box = nullptr;
+    std::unique_ptr<TestEditor> main;
+    ShowFileCommands* showCommands = nullptr; ///< owned by the editor
+    ConfirmDialog* box = nullptr;             ///< owned by the editor
     std::deque<int> answers;
     std::vector<Question> questions;
     QStringList messages;

@@ -9,6 +9,7 @@
 #include <QListView>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QToolButton>
 
 namespace slidora::test {
@@ -59,10 +60,15 @@ protected:
         doubleClick(panelList()->viewport(), entryRect(name).center());
     }
 
-    void clickFolderButton() { QTest::mouseClick(main->chooseFolderButton, Qt::LeftButton); }
+    /// Clicks the folder button and waits for a read it started.
+    void clickFolderButton() {
+        QTest::mouseClick(main->chooseFolderButton, Qt::LeftButton);
+        EXPECT_TRUE(waitForListing());
+    }
 };
 
 TEST_F(SelectDialogTest, SelectReadsTheShownFolderEvenWhenUnchanged) {
+    QSignalSpy reads(&main->listing(), &FolderListing::listed);
     QString shown;
     whenModal([&](QWidget&) {
         shown = select->directoryEdit->text();
@@ -70,8 +76,8 @@ TEST_F(SelectDialogTest, SelectReadsTheShownFolderEvenWhenUnchanged) {
     });
     clickFolderButton();
     EXPECT_EQ(shown, dir.path());
-    EXPECT_EQ(main->ImagePathList, QStringList({path("a.png")}));
-    EXPECT_FALSE(browser->isTileMade(0)); // read again
+    EXPECT_EQ_SOON(main->listing().paths(), QStringList({path("a.png")}));
+    EXPECT_EQ(reads.count(), 1); // read again
 }
 
 TEST_F(SelectDialogTest, EnteringAFolderShowsItAndSelectReadsItWithoutImages) {
@@ -85,7 +91,7 @@ TEST_F(SelectDialogTest, EnteringAFolderShowsItAndSelectReadsItWithoutImages) {
     clickFolderButton();
     EXPECT_EQ(shown, path("empty"));
     EXPECT_EQ(main->imageFolderEdit->text(), path("empty"));
-    EXPECT_EQ(main->fileCountLabel->text(), files(0));
+    EXPECT_EQ_SOON(main->fileCountLabel->text(), files(0));
     EXPECT_EQ(browser->currentFolder(), path("empty"));
 }
 
@@ -108,7 +114,7 @@ TEST_F(SelectDialogTest, DoubleClickingAFileReadsItsFolder) {
     });
     clickFolderButton();
     EXPECT_EQ(main->imageFolderEdit->text(), path("sub"));
-    EXPECT_EQ(main->ImagePathList, QStringList({path("sub/b.png"), path("sub/C.JPG")}));
+    EXPECT_EQ_SOON(main->listing().paths(), QStringList({path("sub/b.png"), path("sub/C.JPG")}));
     EXPECT_TRUE(select->filePanel->isVisibleTo(select));
 }
 
@@ -129,7 +135,7 @@ TEST_F(SelectDialogTest, CancelChangesNothing) {
     clickFolderButton();
     EXPECT_FALSE(select->isVisible());
     EXPECT_EQ(main->imageFolderEdit->text(), dir.path());
-    EXPECT_EQ(main->ImagePathList, QStringList({path("a.png")}));
+    EXPECT_EQ_SOON(main->listing().paths(), QStringList({path("a.png")}));
     EXPECT_TRUE(browser->isTileMade(0));
 
     // The next run starts again in the listed folder.
@@ -160,7 +166,7 @@ TEST_F(SelectDialogTest, AChosenFolderThatCannotBeReadAsksAgain) {
     clickFolderButton();
     EXPECT_EQ(runs, 2);
     EXPECT_EQ(messages, QStringList({"Error: Invalid Directory or Directory Read Error!"}));
-    EXPECT_EQ(main->ImagePathList, QStringList({path("a.png")}));
+    EXPECT_EQ_SOON(main->listing().paths(), QStringList({path("a.png")}));
 }
 
 TEST(SelectDialog, FiltersThePicturePatterns) {
@@ -192,7 +198,7 @@ protected:
                                  "date.png", "elder.png", "fig.png", "grape.png"})
             makePicture(name);
         showWindow();
-        EXPECT_EQ_SOON(main->ImagePathList.size(), 8);
+        EXPECT_EQ_SOON(main->listing().paths().size(), 8);
     }
     QListWidget* names() { return srch->nameList; }
 };
@@ -206,7 +212,7 @@ TEST_F(FindImageTest, ClickingTheThirdNameMovesTheListThereAtOnce) {
     int activeWhileOpen = -1, topWhileOpen = -1;
     QPoint placed;
     whenModal([&](QWidget& modal) {
-        placed = modal.pos() - main->pos();
+        placed = modal.pos() - main->windowWidget()->pos();
         const QRect third = names()->visualItemRect(names()->item(2));
         QTest::mouseClick(names()->viewport(), Qt::LeftButton, {}, third.center());
         activeWhileOpen = list().activeRow();

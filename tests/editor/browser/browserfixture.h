@@ -35,11 +35,10 @@ protected:
         savedCurrent = QDir::currentPath();
         store.values["IMAGE DIRECTORY"] = dir.path();
         makeMainWindow();
-        srch = new FindImageDialog(main.get());
-        select = new FolderDialog(main.get());
-        preview = new PreviewWindow(main.get());
-        auto* tiles = new ListTiles(*main->imageList, main->ImagePathList, main.get());
-        browser = new ImageBrowser(*main, {srch, select, preview}, main->settings(), *tiles);
+        srch = &main->findImageDialog();
+        select = &main->folderDialog();
+        preview = &main->previewWindow();
+        browser = &main->browser();
         browser->setTickClock(clock);
         // Tiles are made as rows are painted, so a test can read them right after a paint;
         // the thumbnails they share go to a folder of the test's own.
@@ -48,9 +47,6 @@ protected:
     }
     void TearDown() override {
         EditorTest::TearDown();
-        // The window's own layout must outlive the command objects, whose removal it hears.
-        for (QObject* child : main->findChildren<QObject*>(Qt::FindDirectChildrenOnly))
-            if (!child->isWidgetType() && !qobject_cast<QLayout*>(child)) delete child;
         main.reset();
         QDir::setCurrent(savedCurrent);
     }
@@ -62,10 +58,13 @@ protected:
 
     /// Reads `folderPath` into the list as a typed folder or the first activation does.
     void read(const QString& folderPath) {
+        startRead(folderPath);
+        EXPECT_TRUE(waitForListing());
+    }
+    /// The same, without waiting for the files to be listed.
+    void startRead(const QString& folderPath) {
         main->imageFolderEdit->setText(folderPath);
-        browser->SkipFolderDialog = true;
-        browser->chooseImageFolder();
-        browser->SkipFolderDialog = false;
+        browser->listFolderAtStart();
     }
 
     TileTable& list() { return *main->imageList; }

@@ -19,8 +19,8 @@ TEST_F(BrowserTest, FirstActivationListsTheImageFolderWithoutTheDialog) {
     makeFile(".hidden.png");
     folder("sub.png");
     showWindow();
-    EXPECT_EQ_SOON(main->ImagePathList, QStringList({path("A.jpg"), path("b.png")}));
-    EXPECT_EQ(main->fileCountLabel->text(), files(2));
+    EXPECT_EQ_SOON(main->listing().paths(), QStringList({path("A.jpg"), path("b.png")}));
+    EXPECT_EQ_SOON(main->fileCountLabel->text(), files(2));
     EXPECT_EQ(srch->names(), QStringList({"a.jpg", "b.png"}));
     EXPECT_EQ(browser->currentFolder(), dir.path());
     EXPECT_EQ(QDir::currentPath(), QDir(dir.path()).canonicalPath());
@@ -45,11 +45,11 @@ TEST_F(BrowserTest, TilesAreMadeOnlyForPaintedRowsAndOnlyOnce) {
     listViewport()->repaint();
     EXPECT_EQ(browser->tilesMade(), afterScroll);
 
-    // A new read forgets the tiles and decodes nothing itself.
-    read(dir.path());
-    EXPECT_EQ(browser->tilesMade(), afterScroll);
+    // A new read forgets the tiles and decodes nothing itself: the kept tiles come back.
+    startRead(dir.path());
     EXPECT_FALSE(browser->isTileMade(0));
     EXPECT_SOON(browser->isTileMade(0));
+    EXPECT_EQ(browser->tilesMade(), afterScroll);
 }
 
 TEST_F(BrowserTest, AnEmptyFolderShowsFiveBlankRows) {
@@ -57,11 +57,11 @@ TEST_F(BrowserTest, AnEmptyFolderShowsFiveBlankRows) {
     read(dir.path());
     ASSERT_EQ(srch->names().size(), 1);
     read(folder("empty"));
-    EXPECT_EQ(main->fileCountLabel->text(), files(0));
+    EXPECT_EQ_SOON(main->fileCountLabel->text(), files(0));
     EXPECT_EQ(list().rowCount(), 5);
-    EXPECT_TRUE(main->ImagePathList.isEmpty());
+    EXPECT_TRUE(main->listing().paths().isEmpty());
     EXPECT_TRUE(srch->names().isEmpty());
-    EXPECT_TRUE(main->listTile(0).isNull());
+    EXPECT_TRUE(main->gridEditor().listTile(0).isNull());
     EXPECT_EQ(browser->tilesMade(), 0);
 }
 
@@ -70,10 +70,10 @@ TEST_F(BrowserTest, ListsTheFirst500FilesInSortOrder) {
     for (int i = 0; i < 600; ++i)
         makeFile(QString("many/%1%2.jpg").arg(i % 2 ? "P" : "p").arg(i, 3, 10, QChar('0')));
     read(many);
-    ASSERT_EQ(main->ImagePathList.size(), 500);
-    EXPECT_EQ(main->ImagePathList.front(), many + "/p000.jpg");
-    EXPECT_EQ(main->ImagePathList.back(), many + "/P499.jpg");
-    EXPECT_EQ(main->fileCountLabel->text(), files(500));
+    ASSERT_EQ(main->listing().paths().size(), 500);
+    EXPECT_EQ(main->listing().paths().front(), many + "/p000.jpg");
+    EXPECT_EQ(main->listing().paths().back(), many + "/P499.jpg");
+    EXPECT_EQ_SOON(main->fileCountLabel->text(), files(500));
     EXPECT_EQ(list().rowCount(), 500);
 }
 
@@ -81,8 +81,8 @@ TEST_F(BrowserTest, AFileThatCannotBeLoadedKeepsItsRowWithANameOnlyTile) {
     makeFile("broken.jpg", "no picture in here");
     makePicture("good.png", {40, 30}, "PNG", Qt::red);
     read(dir.path());
-    ASSERT_EQ(main->ImagePathList.size(), 2);
-    const QImage broken = main->listTile(0), good = main->listTile(1);
+    ASSERT_EQ(main->listing().paths().size(), 2);
+    const QImage broken = main->gridEditor().listTile(0), good = main->gridEditor().listTile(1);
     ASSERT_EQ(broken.size(), QSize(80, 70));
     EXPECT_EQ(broken.pixel(33, 25), qRgb(255, 255, 255));
     EXPECT_EQ(good.pixel(33, 25), qRgb(255, 0, 0));
@@ -99,7 +99,7 @@ TEST_F(BrowserTest, AReadWithoutTheDialogOfAMissingFolderGivesOneMessageAndStops
     read(dir.path());
     read(path("missing"));
     EXPECT_EQ(messages, QStringList({"Error: Invalid Directory or Directory Read Error!"}));
-    EXPECT_EQ(main->ImagePathList, QStringList({path("a.png")}));
+    EXPECT_EQ_SOON(main->listing().paths(), QStringList({path("a.png")}));
     EXPECT_EQ(box->windowTitle(), "Confirm");
     EXPECT_FALSE(list().isPaintingSuspended());
 }
@@ -162,7 +162,7 @@ TEST_F(BrowserTest, LeavingTheBoxAppliesTheTypedFolder) {
     main->imageFolderEdit->selectAll();
     QTest::keyClicks(main->imageFolderEdit, path("sub"));
     QTest::mouseClick(listViewport(), Qt::LeftButton, {}, rowCentre(0));
-    EXPECT_EQ(main->ImagePathList, QStringList({path("sub/b.png")}));
+    EXPECT_EQ_SOON(main->listing().paths(), QStringList({path("sub/b.png")}));
     EXPECT_EQ(main->settings().value().ImageFolder, path("sub"));
 }
 
@@ -171,7 +171,7 @@ TEST_F(BrowserTest, KeysJumpToTheFirstTheLastAndALetter) {
                              "elder.png", "fig.png", "grape.png"})
         makePicture(name);
     showWindow();
-    EXPECT_EQ_SOON(main->ImagePathList.size(), 8);
+    EXPECT_EQ_SOON(main->listing().paths().size(), 8);
     list().setFocus(Qt::MouseFocusReason);
 
     QTest::keyClick(&list(), Qt::Key_End);
@@ -205,7 +205,7 @@ TEST_F(BrowserTest, DoubleClickPreviewsTheRowUnderThePointer) {
     makePicture("a.png", {30, 10});
     makePicture("b.png", {300, 200});
     showWindow();
-    EXPECT_EQ_SOON(main->ImagePathList.size(), 2);
+    EXPECT_EQ_SOON(main->listing().paths().size(), 2);
     QSignalSpy shown(preview, &PreviewWindow::shown);
     QString title;
     QSize client;
@@ -221,7 +221,7 @@ TEST_F(BrowserTest, DoubleClickPreviewsTheRowUnderThePointer) {
     EXPECT_EQ(preview->pictureView->FileName(), path("b.png"));
     EXPECT_FALSE(preview->isVisible());
     EXPECT_EQ(list().activeRow(), 1);
-    EXPECT_EQ(main->focusWidget(), &list());
+    EXPECT_EQ(main->windowWidget()->focusWidget(), &list());
     EXPECT_FALSE(browser->ListDragArmed);
 
     // A small picture gets the smallest client; a click closes it too.
@@ -237,7 +237,7 @@ TEST_F(BrowserTest, DoubleClickPreviewsTheRowUnderThePointer) {
 TEST_F(BrowserTest, APreviewThatCannotLoadGivesTheMessageAndNoWindow) {
     makeFile("locked.jpg", "not a picture");
     showWindow();
-    EXPECT_EQ_SOON(main->ImagePathList.size(), 1);
+    EXPECT_EQ_SOON(main->listing().paths().size(), 1);
     QSignalSpy shown(preview, &PreviewWindow::shown);
     doubleClick(listViewport(), rowCentre(0));
     EXPECT_EQ(messages, QStringList({"Information: This image is password protected."}));
@@ -251,7 +251,7 @@ TEST_F(BrowserTest, TheImageMenuPreviewsTheActiveRow) {
     makePicture("a.png");
     makePicture("b.png", {120, 90});
     showWindow();
-    EXPECT_EQ_SOON(main->ImagePathList.size(), 2);
+    EXPECT_EQ_SOON(main->listing().paths().size(), 2);
     list().setActiveCell(1, 0);
     QString title;
     whenModal([&](QWidget& modal) {

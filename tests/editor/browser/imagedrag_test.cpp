@@ -16,7 +16,7 @@ protected:
         makePicture("a.png");
         makePicture("b.png");
         showWindow();
-        EXPECT_EQ_SOON(main->ImagePathList.size(), 2);
+        EXPECT_EQ_SOON(main->listing().paths().size(), 2);
     }
 
     /// Presses on list row 0, moves to `gridPos` (grid viewport coordinates) and releases.
@@ -30,9 +30,9 @@ protected:
 };
 
 // The add itself, before the slide of the active cell, is the grid editor's (ShowGridAdd).
-TEST_F(ImageDragTest, DroppingOnAnOccupiedCellMakesItActiveAndPressesAdd) {
+TEST_F(ImageDragTest, DroppingOnAnOccupiedCellMakesItActiveAndAddsThere) {
     addSlides(3);
-    QSignalSpy adds(main->addSelectedButton, &QPushButton::clicked);
+    QSignalSpy adds(browser, &ImageBrowser::imagesDropped);
     dragTo(cellCentre(0, 1));
     EXPECT_EQ(adds.count(), 1);
     EXPECT_EQ(grid().activeRow(), 0);
@@ -44,7 +44,7 @@ TEST_F(ImageDragTest, DroppingOnAnOccupiedCellMakesItActiveAndPressesAdd) {
 
 TEST_F(ImageDragTest, DroppingBelowTheLastRowTargetsTheCellAfterTheLastSlide) {
     addSlides(7); // two rows; the cell after the last slide is (1, 2)
-    QSignalSpy adds(main->addSelectedButton, &QPushButton::clicked);
+    QSignalSpy adds(browser, &ImageBrowser::imagesDropped);
     dragTo({10, 2 * grid().rowHeight() + 20});
     EXPECT_EQ(adds.count(), 1);
     EXPECT_EQ(grid().activeRow(), 1);
@@ -63,7 +63,7 @@ TEST_F(ImageDragTest, DroppingAfterAFullLastRowAddsARow) {
 TEST_F(ImageDragTest, DroppingOutsideTheGridDoesNothing) {
     addSlides(3);
     grid().setActiveCell(0, 2);
-    QSignalSpy adds(main->addSelectedButton, &QPushButton::clicked);
+    QSignalSpy adds(browser, &ImageBrowser::imagesDropped);
     const int cellsWidth = grid().columnCount() * grid().columnWidth();
     dragTo({cellsWidth + 3, 50});     // on the grid's scroll bar
     dragTo(gridViewport()->mapFromGlobal(listViewport()->mapToGlobal(rowCentre(1))));
@@ -78,7 +78,7 @@ TEST_F(ImageDragTest, APressWithoutFilesOrWithTheRightButtonArmsNoDrag) {
     EXPECT_FALSE(browser->ListDragArmed);
     QTest::mouseRelease(listViewport(), Qt::RightButton, {}, fromGrid(cellCentre(0, 0)));
     read(folder("empty"));
-    QSignalSpy adds(main->addSelectedButton, &QPushButton::clicked);
+    QSignalSpy adds(browser, &ImageBrowser::imagesDropped);
     dragTo(cellCentre(0, 0));
     EXPECT_EQ(adds.count(), 0);
 }

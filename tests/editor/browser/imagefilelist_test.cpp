@@ -1,5 +1,5 @@
 #include "editor/browser/imagebrowser.h"
-#include "editor/browser/imagefilelist.h"
+#include "editor/listing/imagefilelist.h"
 
 #include <QDir>
 #include <QFile>

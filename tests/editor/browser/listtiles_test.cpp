@@ -58,7 +58,7 @@ protected:
 TEST_F(ListTilesTest, PaintingShowsPlaceholdersAndArrivingTilesRepaintTheirRows) {
     showWindow();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !madeSoFar().isEmpty(); }, Deadline));
-    const QString first = main->ImagePathList.first();
+    const QString first = main->listing().paths().first();
     EXPECT_FALSE(browser->isTileMade(0));
     const QImage* placeholder = browser->listTileFor(0, 0);
     ASSERT_NE(placeholder, nullptr);
@@ -85,7 +85,7 @@ TEST_F(ListTilesTest, RowsScrolledAwayBeforeTheirTilesStartNeverGetThem) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return browser->listTiles().cache().pendingCount() == 0; },
                                 Deadline));
     for (const QString& name : madeSoFar()) {
-        const int row = main->ImagePathList.indexOf(QDir(dir.path()).filePath(name));
+        const int row = main->listing().paths().indexOf(QDir(dir.path()).filePath(name));
         EXPECT_TRUE(started.contains(name) || row >= 20) << name.toStdString();
     }
     EXPECT_SOON(browser->isTileMade(20));
@@ -95,10 +95,10 @@ TEST_F(ListTilesTest, RowsScrolledAwayBeforeTheirTilesStartNeverGetThem) {
 TEST_F(ListTilesTest, AnAddGetsTheTileAtOnce) {
     go.release(1000);
     read(dir.path());
-    const QImage tile = main->listTile(3);
+    const QImage tile = main->gridEditor().listTile(3);
     EXPECT_EQ(tile.pixelColor(5, 5), QColor(Qt::blue));
     EXPECT_TRUE(browser->isTileMade(3));
-    EXPECT_EQ(tile.cacheKey(), main->listTile(3).cacheKey()); // kept
+    EXPECT_EQ(tile.cacheKey(), main->gridEditor().listTile(3).cacheKey()); // kept
 }
 
 } // namespace

@@ -23,12 +23,12 @@ TEST(ImageExtension, IsASubstringTestWithoutRegardToCase) {
 TEST_F(AddByName, CommandLineShowDocumentFirstOpensItOnly) {
     const QString doc = makeDocument("x.sdx", {makePicture("in-doc.png")});
     const QString y = makePicture("y.jpg.png");
-    processCommandLine(*main, *showCommands, {doc, y});
+    main->processCommandLine({doc, y});
     EXPECT_EQ(show().SlideCount, 1);
     EXPECT_EQ(imageOf(0), path("in-doc.png"));
 
     main->document().reset({});
-    processCommandLine(*main, *showCommands, {y, doc});
+    main->processCommandLine({y, doc});
     EXPECT_EQ(show().SlideCount, 1);
     EXPECT_EQ(imageOf(0), y);
     EXPECT_TRUE(main->document().isModified()) << "added slides are unsaved work";
@@ -38,7 +38,7 @@ TEST_F(AddByName, CommandLineConsidersParameters1To499AndKeepsLetterCase) {
     const QString picture = makePicture("Trip/Beach.PNG");
     QStringList parameters;
     for (int i = 0; i < 520; ++i) parameters << picture;
-    processCommandLine(*main, *showCommands, parameters);
+    main->processCommandLine(parameters);
     EXPECT_EQ(show().SlideCount, 499);
     EXPECT_EQ(imageOf(0), picture);
     EXPECT_EQ(main->showGrid->rowCount(), 100);
@@ -47,7 +47,7 @@ TEST_F(AddByName, CommandLineConsidersParameters1To499AndKeepsLetterCase) {
 TEST_F(AddByName, UndecodableFileGivesItsPositionToTheNextName) {
     const QString broken = makeFile("broken.jpg", "not a picture at all");
     const QString good = makePicture("good.png");
-    processCommandLine(*main, *showCommands, {broken, path("missing.png"), path("notes.txt"), good});
+    main->processCommandLine({broken, path("missing.png"), path("notes.txt"), good});
     ASSERT_EQ(show().SlideCount, 1);
     EXPECT_EQ(imageOf(0), good);
 }
@@ -59,7 +59,7 @@ TEST_F(AddByName, DropAddsUpToTheLimitInDropOrder) {
         std::vector<TSlideRecord>(495, newSlideRecord(picture.toStdString(), {}))));
     QStringList names;
     for (int i = 0; i < 20; ++i) names << makePicture(QString("drop%1.png").arg(i));
-    main->filesDroppedOnWindow(names);
+    main->filesDropped(names);
     EXPECT_EQ(show().SlideCount, 500);
     EXPECT_EQ(imageOf(495), path("drop0.png"));
     EXPECT_EQ(imageOf(499), path("drop4.png"));
@@ -68,7 +68,7 @@ TEST_F(AddByName, DropAddsUpToTheLimitInDropOrder) {
 
 TEST_F(AddByName, DroppedNamesAreNotTrimmedButHandedOverNamesAre) {
     const QString picture = makePicture("a.png");
-    main->filesDroppedOnGrid({" " + picture});
+    main->filesDropped({" " + picture});
     EXPECT_EQ(show().SlideCount, 0);
     main->handOffReceived(QFile::encodeName("  " + picture + " \t"));
     ASSERT_EQ(show().SlideCount, 1);
@@ -90,15 +90,15 @@ TEST_F(AddByName, HandedOverShowDocumentsAndNamesForAFullShowAreIgnored) {
 
 TEST_F(AddByName, FilesDroppedFromAFileManagerReachTheGrid) {
     const QString a = makePicture("a.png"), b = makePicture("b.png");
-    main->show();
+    main->windowWidget()->show();
     QMimeData mime;
     mime.setUrls({QUrl::fromLocalFile(a), QUrl::fromLocalFile(b)});
-    const QPoint onGrid = main->showGrid->mapTo(main.get(), QPoint(20, 20));
+    const QPoint onGrid = main->showGrid->mapTo(main->windowWidget(), QPoint(20, 20));
     QDragEnterEvent enter(onGrid, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(main.get(), &enter);
+    QCoreApplication::sendEvent(main->windowWidget(), &enter);
     ASSERT_TRUE(enter.isAccepted());
     QDropEvent drop(QPointF(onGrid), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(main.get(), &drop);
+    QCoreApplication::sendEvent(main->windowWidget(), &drop);
     ASSERT_EQ(show().SlideCount, 2);
     EXPECT_EQ(imageOf(0), a);
     EXPECT_EQ(imageOf(1), b);

@@ -26,7 +26,7 @@ protected:
 
 TEST_F(KeptWork, AHandedOverSlideIsSavedOverTheSameDocument) {
     const QString doc = openThreeSlideShow();
-    receiveHandOffName(*main, makePicture("d.png"));
+    main->slideAdder().receiveHandOffName(makePicture("d.png"));
     ASSERT_EQ(show().SlideCount, 4);
     // The save dialog takes the focus from the show-path box on its way.
     commands().showPathFocusOut();
@@ -41,22 +41,22 @@ TEST_F(KeptWork, AHandedOverSlideIsSavedOverTheSameDocument) {
 
 TEST_F(KeptWork, SaveWritesTheCurrentDocumentWithoutADialog) {
     const QString doc = openThreeSlideShow();
-    EXPECT_EQ(main->windowTitle(), "show.sdx[*] \u2013 Tolvane Slidora");
-    addDroppedFiles(*main, {makePicture("d.png")});
-    EXPECT_TRUE(main->isWindowModified());
+    EXPECT_EQ(main->windowWidget()->windowTitle(), "show.sdx[*] \u2013 Tolvane Slidora");
+    main->slideAdder().addDroppedFiles({makePicture("d.png")});
+    EXPECT_TRUE(main->windowWidget()->isWindowModified());
     commands().save();
     EXPECT_EQ(dialogs.saveCalls, 0);
     EXPECT_EQ(slidesIn(doc), 4);
-    EXPECT_FALSE(main->isWindowModified());
+    EXPECT_FALSE(main->windowWidget()->isWindowModified());
     commands().New();
-    EXPECT_EQ(main->windowTitle(), "Tolvane Slidora");
+    EXPECT_EQ(main->windowWidget()->windowTitle(), "Tolvane Slidora");
 }
 
 TEST_F(KeptWork, AddedSlidesAreAskedAboutBeforeClosingWithSaveAsTheDefault) {
     const std::vector<std::function<void()>> edits = {
-        [&] { receiveHandOffName(*main, makePicture("h.png")); },
-        [&] { addDroppedFiles(*main, {makePicture("d.png")}); },
-        [&] { processCommandLine(*main, *showCommands, {makePicture("c.png")}); },
+        [&] { main->slideAdder().receiveHandOffName(makePicture("h.png")); },
+        [&] { main->slideAdder().addDroppedFiles({makePicture("d.png")}); },
+        [&] { main->processCommandLine({makePicture("c.png")}); },
     };
     bool yesIsDefault = false;
     ConfirmDialog::setAnswerer([&](ConfirmDialog& b) {
@@ -90,7 +90,7 @@ TEST_F(KeptWork, OverwritingKeepsNoAsTheDefault) {
 
 TEST_F(KeptWork, CancellingOpenLeavesTheShowAsItWas) {
     const QString doc = openThreeSlideShow();
-    receiveHandOffName(*main, makePicture("d.png"));
+    main->slideAdder().receiveHandOffName(makePicture("d.png"));
     commands().Open(); // the open dialog is cancelled
     EXPECT_TRUE(questions.empty());
     EXPECT_EQ(show().SlideCount, 4);
@@ -102,7 +102,7 @@ TEST_F(KeptWork, YesToTheCloseQuestionWritesTheOpenDocumentUnderItsName) {
     const QString doc = makeDocument("trip.sdx", {makePicture("a.png"), makePicture("b.png")});
     ASSERT_TRUE(commands().LoadShowFile(doc));
     commands().showPathFocusOut();
-    receiveHandOffName(*main, makePicture("c.png"));
+    main->slideAdder().receiveHandOffName(makePicture("c.png"));
     answers = {ConfirmDialog::Yes};
     EXPECT_TRUE(main->confirmClose());
     EXPECT_EQ(dialogs.saveCalls, 0);
@@ -119,7 +119,7 @@ TEST_F(KeptWork, EveryNameThatCamerasWriteIsAddedByName) {
     // The content decides how a picture decodes; these are names only.
     const char* const extensions[] = {"jpeg", "JPE", "jfif", "tiff", "HEIC", "heif", "avif", "webp"};
     for (const char* ext : extensions) names << makePicture(QString("photo.%1").arg(ext));
-    processCommandLine(*main, *showCommands, names);
+    main->processCommandLine(names);
     EXPECT_EQ(show().SlideCount, 8);
 }
 

@@ -244,7 +244,7 @@ TEST_F(ShowFileCommandsTest, MovedDocumentFindsItsPicturesBesideIt) {
 }
 
 TEST_F(ShowFileCommandsTest, EnterOnAMissingPathKeepsTheTextAndLeavingPutsThePreviousBack) {
-    main->show();
+    main->windowWidget()->show();
     main->showPathEdit->setText("/shows/current.sdx");
     main->showPathEdit->setFocus();
     QTest::qWait(0);

@@ -31,9 +31,9 @@ protected:
     void SetUp() override {
         EditorTest::SetUp();
         makeMainWindow();
-        editor = new ShowGridEditor(*main);
+        editor = &main->gridEditor();
         editor->setTickClock(clock);
-        clipboard = new SlideClipboardCommands(*main, *editor);
+        clipboard = &main->clipboard();
         showWindow();
     }
 
@@ -44,13 +44,14 @@ protected:
     /// Lists `count` images named img0.png ... in the image list; their tiles are made on
     /// first use, counted in tilesMade.
     void listImages(int count) {
-        main->ImagePathList.clear();
+        QStringList paths;
         listTiles.clear();
         for (int i = 0; i < count; ++i) {
-            main->ImagePathList << QString("/pictures/img%1.png").arg(i);
+            paths << QString("/pictures/img%1.png").arg(i);
             listTiles.push_back(QImage());
         }
-        main->listTile = [this](int row) -> const QImage& {
+        main->listing().setPaths(paths);
+        editor->listTile = [this](int row) -> QImage {
             if (listTiles[row].isNull()) {
                 ++tilesMade;
                 listTiles[row] = namedTile(QString("img%1").arg(row));

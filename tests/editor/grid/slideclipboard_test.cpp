@@ -97,7 +97,7 @@ TEST_F(SlideClipboardTest, ASlideWhoseFileWasDeletedIsStillPastedWithItsTile) {
     picture.fill(Qt::blue);
     ASSERT_TRUE(picture.save(file));
     listImages(1);
-    main->ImagePathList[0] = file;
+    main->listing().setPaths({file});
     main->addSelectedButton->click();
     ASSERT_EQ(show().SlideCount, 1);
     const QImage tile = show().thumb(0);

@@ -72,11 +72,11 @@ protected:
         makeMainWindow();
         onQuestion = [this](ConfirmDialog&) {
             // Whatever shows the message, the window must already be usable again.
-            enabledAtMessage = main->isEnabled();
+            enabledAtMessage = main->windowWidget()->isEnabled();
             cursorAtMessage = QGuiApplication::overrideCursor() != nullptr;
         };
-        dialog = new PrintShowDialog(main.get());
-        commands = new PrintCommands(*main, *dialog);
+        dialog = &main->printShowDialog();
+        commands = &main->printCommands();
         commands->choosePrinter = [this](QPrinter& printer) {
             ++printerDialogs;
             printer.setOutputFormat(QPrinter::PdfFormat);
@@ -130,7 +130,7 @@ TEST_F(PrintCommandsTest, PrintingToAFilePutsEveryPageInOneDocument) {
     EXPECT_EQ(printerDialogs, 1);
     EXPECT_EQ(pdfPages(), 2);
     EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
-    EXPECT_TRUE(main->isEnabled());
+    EXPECT_TRUE(main->windowWidget()->isEnabled());
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
 
@@ -152,7 +152,7 @@ TEST_F(PrintCommandsTest, AFailingPrinterIsReportedAndTheWindowComesBack) {
     EXPECT_TRUE(messages[0].startsWith("Error: Printing stopped")) << messages[0].toStdString();
     EXPECT_TRUE(enabledAtMessage);
     EXPECT_FALSE(cursorAtMessage);
-    EXPECT_TRUE(main->isEnabled());
+    EXPECT_TRUE(main->windowWidget()->isEnabled());
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
     EXPECT_EQ(box->windowTitle(), "Confirm");
 }
@@ -184,7 +184,7 @@ TEST_F(PrintCommandsTest, PrintsTheFocusedSlidesImageOnOnePage) {
 }
 
 TEST_F(PrintCommandsTest, PrintsTheImageListsActiveRowWhenTheListHasTheFocus) {
-    main->ImagePathList = {picture("x.png"), picture("y.png")};
+    main->listing().setPaths({picture("x.png"), picture("y.png")});
     main->imageList->setRowCount(2);
     main->imageList->setActiveCell(1, 0);
     main->imageList->setFocus(Qt::OtherFocusReason);

@@ -3,7 +3,6 @@
 // the sound with its audio mark, and the caption font. Pictures and sounds are written at
 // test time.
 #include "editor/browser/slidepropertiesdialog.h"
-#include "editor/shell/editorwindows.h"
 #include "editor/show/audiomark.h"
 #include "editor/show/slidethumbs.h"
 #include "editor/show/slidetile.h"
@@ -55,16 +54,11 @@ protected:
         // Sounds play silently in real time, whatever the machine has.
         qputenv("SDL_AUDIODRIVER", "dummy");
         GridTest::SetUp();
-        dialog = new SlidePropertiesDialog(main.get());
-        editorWindows().slidePropertiesDialog = dialog;
+        dialog = &main->propertiesDialog();
         dialog->setSoundChooser([this](QWidget*, const QString& start) {
             chooserStart = start;
             return chosenSound;
         });
-    }
-    void TearDown() override {
-        editorWindows().slidePropertiesDialog = nullptr;
-        GridTest::TearDown();
     }
 
     /// Runs `answer` once the dialog runs modally. A dialog the answer left open is cancelled,
@@ -82,7 +76,7 @@ protected:
     }
     bool openAndAnswer(int position, std::function<void()> answer) {
         whenOpen(std::move(answer));
-        return dialog->openForSlide(*main, position);
+        return dialog->openForSlide(position);
     }
     void ok() { dialog->okButton->click(); }
     void cancel() { dialog->cancelButton->click(); }

@@ -1,6 +1,6 @@
 #include "editor/shell/confirmdialog.h"
-#include "editor/shell/mainwindow.h"
 #include "platform/table/tiletable.h"
+#include "tests/editor/testeditor.h"
 #include "tests/support/memorysettingsstore.h"
 #include "tests/support/openedshow.h"
 
@@ -10,6 +10,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -28,9 +29,9 @@ QStringList menuItems(QMenu* menu) {
 
 TEST(MainWindow, HasItsCaptionClientSizeControlsAndCounters) {
     test::MemorySettingsStore store;
-    MainWindow main(store);
-    EXPECT_EQ(main.windowTitle(), "Tolvane Slidora");
-    EXPECT_EQ(main.centralWidget()->size(), QSize(588, 414));
+    test::TestEditor main(store);
+    EXPECT_EQ(main.windowWidget()->windowTitle(), "Tolvane Slidora");
+    EXPECT_EQ(main.windowWidget()->centralWidget()->size(), QSize(588, 414));
     EXPECT_EQ(main.fileCountLabel->text(), "Files: 0" + QString(24, ' '));
     EXPECT_EQ(main.slideCountLabel->text(), "Images: 0" + QString(24, ' '));
     EXPECT_EQ(main.playButton->text(), "&Play Slidora");
@@ -48,8 +49,8 @@ TEST(MainWindow, HasItsCaptionClientSizeControlsAndCounters) {
 
 TEST(MainWindow, MenusHoldEveryItemInOrder) {
     test::MemorySettingsStore store;
-    MainWindow main(store);
-    const QList<QAction*> menus = main.menuBar()->actions();
+    test::TestEditor main(store);
+    const QList<QAction*> menus = main.windowWidget()->menuBar()->actions();
     ASSERT_EQ(menus.size(), 4);
     EXPECT_EQ(menuItems(menus[0]->menu()),
               QStringList({"Create &New Slidora", "&Open Existing Slidora...",
@@ -70,10 +71,10 @@ TEST(MainWindow, MenusHoldEveryItemInOrder) {
 
 TEST(MainWindow, OpeningMenusAppliesTheEnablingRules) {
     test::MemorySettingsStore store;
-    MainWindow main(store);
-    main.show();
+    test::TestEditor main(store);
+    main.windowWidget()->show();
     main.showGrid->setFocus();
-    const QList<QAction*> menus = main.menuBar()->actions();
+    const QList<QAction*> menus = main.windowWidget()->menuBar()->actions();
     emit menus[0]->menu()->aboutToShow();
     EXPECT_FALSE(main.saveShowAsAction->isEnabled());
     test::appendOpenedSlide(main.document(), newSlideRecord("/a.jpg", {}));
@@ -88,10 +89,10 @@ TEST(MainWindow, ClosingWritesAllEightSettings) {
     test::MemorySettingsStore store;
     store.values["DEFAULT DELAY"] = "300";
     {
-        MainWindow main(store);
+        test::TestEditor main(store);
         EXPECT_EQ(main.settings().value().DefaultDelay, 44);
-        main.show();
-        main.close();
+        main.windowWidget()->show();
+        main.windowWidget()->close();
     }
     EXPECT_EQ(store.values.size(), 8);
     EXPECT_EQ(store.values.value("DEFAULT DELAY"), "44");
@@ -108,26 +109,28 @@ TEST(MainWindow, ASettingsWriteThatFailsAtCloseIsReported) {
         return int(ConfirmDialog::No);
     });
     {
-        MainWindow main(store);
-        ConfirmDialog box(&main);
-        setConfirmBox(&box);
-        main.show();
-        main.close();
-        setConfirmBox(nullptr);
+        test::TestEditor main(store);
+        main.windowWidget()->show();
+        main.windowWidget()->close();
     }
     ConfirmDialog::setAnswerer({});
     EXPECT_EQ(messages,
               QStringList{"Error: The settings could not be saved: Read-only file system"});
 }
 
-TEST(MainWindow, FirstActivationAsksOnceForTheImageFolder) {
+TEST(MainWindow, FirstActivationListsTheImageFolderOnce) {
     test::MemorySettingsStore store;
-    MainWindow main(store);
-    QSignalSpy spy(&main, &MainWindow::imageFolderListRequested);
+    QTemporaryDir folder;
+    store.values["IMAGE DIRECTORY"] = folder.path();
+    test::TestEditor main(store);
+    QSignalSpy spy(&main.listing(), &FolderListing::listed);
     QEvent activate(QEvent::WindowActivate);
-    QCoreApplication::sendEvent(&main, &activate);
-    QCoreApplication::sendEvent(&main, &activate);
+    QCoreApplication::sendEvent(main.windowWidget(), &activate);
+    QCoreApplication::sendEvent(main.windowWidget(), &activate);
+    EXPECT_TRUE(spy.wait(5000));
+    EXPECT_FALSE(spy.wait(200)) << "a second activation lists nothing";
     EXPECT_EQ(spy.count(), 1);
+    EXPECT_EQ(main.listing().folder(), folder.path());
 }
 
 } // namespace

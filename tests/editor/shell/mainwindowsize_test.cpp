@@ -1,9 +1,9 @@
 // The main window's size: today's fixed layout as its smallest size, growing controls when it
 // is resized, and its size and place kept in the settings store between runs.
 
-#include "editor/shell/mainwindow.h"
 #include "editor/shell/settings.h"
 #include "platform/table/tiletable.h"
+#include "tests/editor/testeditor.h"
 #include "tests/support/memorysettingsstore.h"
 
 #include <QGuiApplication>
@@ -25,9 +25,9 @@ QRect screenArea() {
 
 TEST(MainWindowSize, OpensAtItsSmallestSizeWithTheFixedLayout) {
     test::MemorySettingsStore store;
-    MainWindow main(store);
-    EXPECT_EQ(main.size(), main.minimumSize());
-    EXPECT_EQ(main.centralWidget()->size(), QSize(588, 414));
+    test::TestEditor main(store);
+    EXPECT_EQ(main.windowWidget()->size(), main.windowWidget()->minimumSize());
+    EXPECT_EQ(main.windowWidget()->centralWidget()->size(), QSize(588, 414));
     EXPECT_EQ(main.showPathEdit->geometry(), QRect(72, 8, 322, 22));
     EXPECT_EQ(main.chooseFolderButton->geometry(), QRect(398, 36, 26, 22));
     EXPECT_EQ(main.playButton->geometry(), QRect(440, 8, 140, 50));
@@ -36,18 +36,18 @@ TEST(MainWindowSize, OpensAtItsSmallestSizeWithTheFixedLayout) {
     EXPECT_EQ(main.showGrid->geometry(), QRect(2, 2, 402, 296));
     EXPECT_EQ(main.slideCountLabel->pos(), QPoint(150, 384));
     EXPECT_EQ(main.addAllButton->pos(), QPoint(112, 226));
-    EXPECT_TRUE(main.windowFlags() & Qt::WindowMaximizeButtonHint);
-    EXPECT_FALSE(main.windowFlags() & Qt::MSWindowsFixedSizeDialogHint);
+    EXPECT_TRUE(main.windowWidget()->windowFlags() & Qt::WindowMaximizeButtonHint);
+    EXPECT_FALSE(main.windowWidget()->windowFlags() & Qt::MSWindowsFixedSizeDialogHint);
 }
 
 TEST(MainWindowSize, GrowingStretchesTheBoxesTheListAndTheGrid) {
     test::MemorySettingsStore store;
-    MainWindow main(store);
-    main.show();
+    test::TestEditor main(store);
+    main.windowWidget()->show();
     const int dx = 120, dy = 2 * 73; // two more grid rows
-    main.resize(main.size() + QSize(dx, dy));
+    main.windowWidget()->resize(main.windowWidget()->size() + QSize(dx, dy));
     QCoreApplication::processEvents();
-    ASSERT_EQ(main.centralWidget()->size(), QSize(588 + dx, 414 + dy));
+    ASSERT_EQ(main.windowWidget()->centralWidget()->size(), QSize(588 + dx, 414 + dy));
 
     EXPECT_EQ(main.showPathEdit->geometry(), QRect(72, 8, 322 + dx, 22));
     EXPECT_EQ(main.imageFolderEdit->geometry(), QRect(72, 36, 322 + dx, 22));
@@ -77,7 +77,7 @@ TEST(MainWindowSize, GrowingStretchesTheBoxesTheListAndTheGrid) {
     EXPECT_EQ(grid.topRow(), 94);
 
     // And back: the smallest size is today's layout again.
-    main.resize(main.minimumSize());
+    main.windowWidget()->resize(main.windowWidget()->minimumSize());
     QCoreApplication::processEvents();
     EXPECT_EQ(main.showPathEdit->geometry(), QRect(72, 8, 322, 22));
     EXPECT_EQ(main.showGrid->visibleRowCount(), 4);
@@ -85,13 +85,13 @@ TEST(MainWindowSize, GrowingStretchesTheBoxesTheListAndTheGrid) {
 
 TEST(MainWindowSize, CannotBeMadeSmallerThanTheFixedLayout) {
     test::MemorySettingsStore store;
-    MainWindow main(store);
-    main.show();
-    const QSize smallest = main.size();
-    main.resize(300, 200);
+    test::TestEditor main(store);
+    main.windowWidget()->show();
+    const QSize smallest = main.windowWidget()->size();
+    main.windowWidget()->resize(300, 200);
     QCoreApplication::processEvents();
-    EXPECT_EQ(main.size(), smallest);
-    EXPECT_EQ(main.centralWidget()->size(), QSize(588, 414));
+    EXPECT_EQ(main.windowWidget()->size(), smallest);
+    EXPECT_EQ(main.windowWidget()->centralWidget()->size(), QSize(588, 414));
 }
 
 TEST(MainWindowPlacement, AClosedWindowOpensAgainWhereItWas) {
@@ -99,44 +99,45 @@ TEST(MainWindowPlacement, AClosedWindowOpensAgainWhereItWas) {
     const QRect area = screenArea();
     QRect kept;
     {
-        MainWindow main(store);
-        main.show();
-        kept = QRect(area.topLeft() + QPoint(10, 20), main.minimumSize() + QSize(30, 40));
+        test::TestEditor main(store);
+        main.windowWidget()->show();
+        kept = QRect(area.topLeft() + QPoint(10, 20),
+                     main.windowWidget()->minimumSize() + QSize(30, 40));
         ASSERT_TRUE(area.contains(kept));
-        main.setGeometry(kept);
+        main.windowWidget()->setGeometry(kept);
         QCoreApplication::processEvents();
-        main.close();
+        main.windowWidget()->close();
     }
     EXPECT_EQ(
         store.values.value("WINDOW PLACEMENT"),
         QString("%1,%2,%3,%4,0").arg(kept.x()).arg(kept.y()).arg(kept.width()).arg(kept.height()));
-    MainWindow again(store);
-    EXPECT_EQ(again.geometry(), kept);
-    EXPECT_FALSE(again.windowState() & Qt::WindowMaximized);
+    test::TestEditor again(store);
+    EXPECT_EQ(again.window().geometry(), kept);
+    EXPECT_FALSE(again.window().windowState() & Qt::WindowMaximized);
 }
 
 TEST(MainWindowPlacement, AMaximisedWindowOpensMaximisedOverItsNormalPlace) {
     test::MemorySettingsStore store;
     const QRect area = screenArea();
-    MainWindow probe(store);
-    const QRect normal(area.topLeft() + QPoint(5, 5), probe.minimumSize());
+    test::TestEditor probe(store);
+    const QRect normal(area.topLeft() + QPoint(5, 5), probe.window().minimumSize());
     store.values["WINDOW PLACEMENT"] = QString("%1,%2,%3,%4,1")
                                            .arg(normal.x())
                                            .arg(normal.y())
                                            .arg(normal.width())
                                            .arg(normal.height());
-    MainWindow main(store);
-    EXPECT_TRUE(main.windowState() & Qt::WindowMaximized);
-    EXPECT_EQ(main.geometry(), normal);
+    test::TestEditor main(store);
+    EXPECT_TRUE(main.windowWidget()->windowState() & Qt::WindowMaximized);
+    EXPECT_EQ(main.windowWidget()->geometry(), normal);
 }
 
 TEST(MainWindowPlacement, AWindowAtItsFirstStartPlaceLeavesNothingBehind) {
     test::MemorySettingsStore store;
     store.values["WINDOW PLACEMENT"] = "not a place";
     {
-        MainWindow main(store);
-        main.show();
-        main.close();
+        test::TestEditor main(store);
+        main.windowWidget()->show();
+        main.windowWidget()->close();
     }
     EXPECT_FALSE(store.values.contains("WINDOW PLACEMENT"));
 }
@@ -158,11 +159,14 @@ TEST_P(UnusablePlacement, OpensCentredAtTheSmallestSize) {
     store.values["WINDOW PLACEMENT"] = QString(GetParam().stored)
                                            .replace("%L", QString::number(area.left()))
                                            .replace("%T", QString::number(area.top()));
-    MainWindow main(store);
-    EXPECT_EQ(main.geometry(), main.firstStartGeometry());
-    EXPECT_EQ(main.size(), main.minimumSize());
-    EXPECT_TRUE(area.contains(main.geometry()));
-    EXPECT_FALSE(main.windowState() & Qt::WindowMaximized);
+    test::TestEditor main(store);
+    // At its smallest size, centred on the primary screen's available area.
+    QRect firstStart(QPoint(), main.windowWidget()->minimumSize());
+    firstStart.moveCenter(area.center());
+    EXPECT_EQ(main.windowWidget()->geometry(), firstStart);
+    EXPECT_EQ(main.windowWidget()->size(), main.windowWidget()->minimumSize());
+    EXPECT_TRUE(area.contains(main.windowWidget()->geometry()));
+    EXPECT_FALSE(main.windowWidget()->windowState() & Qt::WindowMaximized);
 }
 
 INSTANTIATE_TEST_SUITE_P(

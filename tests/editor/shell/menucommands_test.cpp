@@ -10,7 +10,6 @@
 
 #include "editor/printing/printcommands.h"
 #include "editor/shell/aboutdialog.h"
-#include "editor/shell/editorwindows.h"
 #include "editor/shell/preferencesdialog.h"
 #include "platform/table/tiletable.h"
 #include "tests/editor/editorfixture.h"
@@ -31,26 +30,15 @@ class MenuCommandsTest : public EditorTest {
 protected:
     void SetUp() override {
         EditorTest::SetUp();
-        createEditorWindows(store);
-        // The editor's windows own the main window; the fixture only lends it out.
-        main.reset(editorWindows().mainWindow);
-        showCommands = editorWindows().showCommands;
-        answerQuestions();
+        makeMainWindow();
         showCommands->setDialogs(&showDialogs);
-        auto* printing = main->findChild<PrintCommands*>();
-        ASSERT_NE(printing, nullptr);
-        printing->choosePrinter = [this](QPrinter& printer) {
+        main->printCommands().choosePrinter = [this](QPrinter& printer) {
             printer.setOutputFormat(QPrinter::PdfFormat);
             printer.setOutputFileName(pdfPath());
             printer.setResolution(150);
             return true;
         };
         showWindow();
-    }
-    void TearDown() override {
-        EditorTest::TearDown();
-        (void)main.release();
-        destroyEditorWindows();
     }
 
     QString pdfPath() const { return path("printed.pdf"); }
@@ -82,7 +70,7 @@ protected:
     /// Opens the item's menu as the user does, so its enabling rules run, and triggers it.
     void choose(QAction* item) {
         QMenu* menu = nullptr;
-        for (QAction* title : main->menuBar()->actions())
+        for (QAction* title : main->windowWidget()->menuBar()->actions())
             if (title->menu() && title->menu()->actions().contains(item)) menu = title->menu();
         ASSERT_NE(menu, nullptr) << item->text().toStdString() << " is in no menu";
         emit menu->aboutToShow();
@@ -106,7 +94,7 @@ protected:
 
 struct MenuCase {
     const char* name; ///< menu and item
-    QAction* MainWindow::*item;
+    QAction* const TestEditor::*item;
     std::function<void(MenuCommandsTest&)> setUp;
     std::function<void(MenuCommandsTest&)> expectEffect;
 };
@@ -137,28 +125,26 @@ MenuItem& as(MenuCommandsTest& t) { return static_cast<MenuItem&>(t); }
 TEST_P(MenuItem, DoesWhatItSays) {
     if (GetParam().setUp) GetParam().setUp(*this);
     ASSERT_FALSE(HasFatalFailure());
-    choose(main.get()->*GetParam().item);
+    choose((*main).*GetParam().item);
     GetParam().expectEffect(*this);
 }
-
 
 INSTANTIATE_TEST_SUITE_P(
     EditorMenus, MenuItem,
     ::testing::Values(
-        MenuCase{"File_New", &MainWindow::newShowAction,
-                 [](auto& t) { as(t).addSlides(2); },
+        MenuCase{"File_New", &TestEditor::newShowAction, [](auto& t) { as(t).addSlides(2); },
                  [](auto& t) {
                      EXPECT_EQ(as(t).main->document().slideCount(), 0);
                      EXPECT_TRUE(as(t).questions.empty());
                  }},
-        MenuCase{"File_Open", &MainWindow::openShowAction,
+        MenuCase{"File_Open", &TestEditor::openShowAction,
                  [](auto& t) { as(t).showDialogs.openAnswers = {as(t).makeDocument("a.sdx", 3)}; },
                  [](auto& t) {
                      EXPECT_EQ(as(t).main->document().slideCount(), 3);
                      EXPECT_EQ(as(t).main->document().path(), as(t).path("a.sdx"));
                  }},
         // Save writes the open document again, without asking for a name.
-        MenuCase{"File_Save", &MainWindow::saveAction,
+        MenuCase{"File_Save", &TestEditor::saveAction,
                  [](auto& t) {
                      as(t).showDialogs.openAnswers = {as(t).makeDocument("a.sdx", 1)};
                      as(t).choose(as(t).main->openShowAction);
@@ -168,7 +154,7 @@ INSTANTIATE_TEST_SUITE_P(
                      EXPECT_EQ(as(t).slidesInDocument("a.sdx"), 2);
                      EXPECT_EQ(as(t).showDialogs.saveCalls, 0);
                  }},
-        MenuCase{"File_SaveShowAs", &MainWindow::saveShowAsAction,
+        MenuCase{"File_SaveShowAs", &TestEditor::saveShowAsAction,
                  [](auto& t) {
                      as(t).addSlides(2);
                      as(t).showDialogs.saveAnswers = {as(t).path("b.sdx")};
@@ -177,19 +163,19 @@ INSTANTIATE_TEST_SUITE_P(
                      EXPECT_EQ(as(t).slidesInDocument("b.sdx"), 2);
                      EXPECT_EQ(as(t).main->document().path(), as(t).path("b.sdx"));
                  }},
-        MenuCase{"File_SaveStandalone", &MainWindow::exportAction,
+        MenuCase{"File_SaveStandalone", &TestEditor::exportAction,
                  [](auto& t) {
                      as(t).addSlides(1);
                      as(t).recordModal();
                  },
                  [](auto& t) { EXPECT_EQ(as(t).modalTitle, "Save Stand-alone Slidora"); }},
-        MenuCase{"File_PrintImage", &MainWindow::printImageAction,
+        MenuCase{"File_PrintImage", &TestEditor::printImageAction,
                  [](auto& t) {
                      as(t).addSlides(1);
                      as(t).focusGridCell(0);
                  },
                  [](auto& t) { EXPECT_TRUE(as(t).pdfWritten()); }},
-        MenuCase{"File_PrintShow", &MainWindow::printShowAction,
+        MenuCase{"File_PrintShow", &TestEditor::printShowAction,
                  [](auto& t) {
                      as(t).addSlides(2);
                      as(t).recordModal([](QWidget& w) { static_cast<QDialog&>(w).accept(); });
@@ -198,15 +184,17 @@ INSTANTIATE_TEST_SUITE_P(
                      EXPECT_EQ(as(t).modalClass, "slidora::PrintShowDialog");
                      EXPECT_TRUE(as(t).pdfWritten());
                  }},
-        MenuCase{"File_PrintSetup", &MainWindow::printSetupAction,
+        MenuCase{"File_PrintSetup", &TestEditor::printSetupAction,
                  [](auto& t) { as(t).recordModal(); },
                  [](auto& t) { EXPECT_EQ(as(t).modalClass, "QPageSetupDialog"); }},
-        MenuCase{"File_Exit", &MainWindow::exitAction, {},
+        MenuCase{"File_Exit",
+                 &TestEditor::exitAction,
+                 {},
                  [](auto& t) {
-                     EXPECT_FALSE(as(t).main->isVisible());
+                     EXPECT_FALSE(as(t).main->windowWidget()->isVisible());
                      EXPECT_EQ(as(t).store.log.last(), "sync"); // the settings were written
                  }},
-        MenuCase{"Edit_Undo", &MainWindow::undoAction,
+        MenuCase{"Edit_Undo", &TestEditor::undoAction,
                  [](auto& t) {
                      as(t).addSlides(3);
                      as(t).focusGridCell(1);
@@ -214,7 +202,7 @@ INSTANTIATE_TEST_SUITE_P(
                      ASSERT_EQ(as(t).main->document().slideCount(), 2);
                  },
                  [](auto& t) { EXPECT_EQ(as(t).main->document().slideCount(), 3); }},
-        MenuCase{"Edit_Redo", &MainWindow::redoAction,
+        MenuCase{"Edit_Redo", &TestEditor::redoAction,
                  [](auto& t) {
                      as(t).addSlides(3);
                      as(t).focusGridCell(1);
@@ -223,13 +211,13 @@ INSTANTIATE_TEST_SUITE_P(
                      ASSERT_EQ(as(t).main->document().slideCount(), 3);
                  },
                  [](auto& t) { EXPECT_EQ(as(t).main->document().slideCount(), 2); }},
-        MenuCase{"Edit_ClearAll", &MainWindow::clearAllAction,
+        MenuCase{"Edit_ClearAll", &TestEditor::clearAllAction,
                  [](auto& t) {
                      as(t).addSlides(4);
                      as(t).focusGridCell(2); // the item belongs to the grid
                  },
                  [](auto& t) { EXPECT_EQ(as(t).main->document().slideCount(), 0); }},
-        MenuCase{"Edit_Preferences", &MainWindow::preferencesAction,
+        MenuCase{"Edit_Preferences", &TestEditor::preferencesAction,
                  [](auto& t) {
                      as(t).main->settings().update([&](Settings& s) { s.LoopSlideShow = true; });
                      as(t).recordModal([](QWidget& w) {
@@ -242,7 +230,7 @@ INSTANTIATE_TEST_SUITE_P(
                      EXPECT_EQ(as(t).modalClass, "slidora::PreferencesDialog");
                      EXPECT_FALSE(as(t).main->settings().value().LoopSlideShow);
                  }},
-        MenuCase{"View_Image", &MainWindow::viewImageAction,
+        MenuCase{"View_Image", &TestEditor::viewImageAction,
                  [](auto& t) {
                      as(t).addSlides(1);
                      as(t).focusGridCell(0);
@@ -252,8 +240,7 @@ INSTANTIATE_TEST_SUITE_P(
                      EXPECT_EQ(as(t).modalClass, "slidora::PreviewWindow");
                      EXPECT_EQ(as(t).modalTitle, "PIC.PNG");
                  }},
-        MenuCase{"Help_About", &MainWindow::aboutAction,
-                 [](auto& t) { as(t).recordModal(); },
+        MenuCase{"Help_About", &TestEditor::aboutAction, [](auto& t) { as(t).recordModal(); },
                  [](auto& t) { EXPECT_EQ(as(t).modalClass, "slidora::AboutDialog"); }}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -1,6 +1,6 @@
-#include "editor/shell/mainwindow.h"
 #include "editor/shell/preferencesdialog.h"
 #include "platform/table/numericfield.h"
+#include "tests/editor/testeditor.h"
 #include "tests/support/memorysettingsstore.h"
 #include "tests/support/openedshow.h"
 
@@ -15,8 +15,8 @@ namespace {
 class Preferences : public ::testing::Test {
 protected:
     void SetUp() override {
-        main = std::make_unique<MainWindow>(store);
-        pref = new PreferencesDialog(main.get());
+        main = std::make_unique<test::TestEditor>(store);
+        pref = &main->preferencesDialog();
         TSlideRecord r = newSlideRecord("/a.jpg", {9, false, false});
         r.CaptionText.assign("keep me");
         test::appendOpenedSlide(main->document(), r);
@@ -26,12 +26,14 @@ protected:
     /// Opens the dialog and lets `answer` act on it once it runs modally.
     void openAndAnswer(bool fromViewer, std::function<void()> answer) {
         QTimer::singleShot(0, pref, answer);
-        if (fromViewer) pref->openFromViewer(*main);
-        else pref->openFromMainWindow(*main);
+        if (fromViewer)
+            pref->openFromViewer();
+        else
+            pref->openFromMainWindow();
     }
 
     test::MemorySettingsStore store;
-    std::unique_ptr<MainWindow> main;
+    std::unique_ptr<test::TestEditor> main;
     PreferencesDialog* pref = nullptr;
 };
 

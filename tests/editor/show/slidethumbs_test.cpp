@@ -1,10 +1,10 @@
-#include "editor/shell/mainwindow.h"
 #include "editor/show/audiomark.h"
 #include "editor/show/slidethumbs.h"
 #include "editor/show/slidetile.h"
 #include "imaging/codecs/bmpcodec.h"
 #include "platform/table/tiletable.h"
 #include "showfixtures.h"
+#include "tests/editor/testeditor.h"
 #include "tests/support/memorysettingsstore.h"
 #include "tests/support/openedshow.h"
 
@@ -74,11 +74,11 @@ protected:
         test::appendOpenedSlide(main.document(), slideOf(image, audio));
         return main.document().slideCount() - 1;
     }
-    ShowGridView view() { return {main.document(), *main.showGrid, &main}; }
+    ShowGridView view() { return {main.document(), *main.showGrid, &main.window()}; }
 
     QTemporaryDir dir;
     test::MemorySettingsStore store;
-    MainWindow main{store};
+    test::TestEditor main{store};
     Photo photo;
     SlideThumbs thumbs{photo};
 };

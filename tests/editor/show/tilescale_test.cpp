@@ -3,18 +3,19 @@
 // grids' cells, and never handed out at another ratio by the image list's tile cache.
 
 #include "editor/browser/imagebrowser.h"
-#include "editor/shell/mainwindow.h"
 #include "editor/show/slidethumbs.h"
 #include "editor/show/slidetile.h"
 #include "editor/show/tilepainter.h"
 #include "editor/tiles/listtiles.h"
 #include "platform/table/tiletable.h"
 #include "showfixtures.h"
+#include "tests/editor/testeditor.h"
 #include "tests/support/memorysettingsstore.h"
 
 #include <QLineEdit>
 #include <QPainter>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -147,27 +148,26 @@ TEST(TileRatio, TheListsTileCacheNeverHandsOutATileOfAnotherRatio) {
     test::writeSolidPicture(QDir(dir.path()), "a.png", 100, 80, Red);
     test::MemorySettingsStore store;
     store.values["IMAGE DIRECTORY"] = dir.path();
-    MainWindow main(store);
+    test::TestEditor main(store);
     qreal screenRatio = 1.0;
     main.thumbs().readDevicePixelRatio = [&](const QWidget*) { return screenRatio; };
-    auto* browser = new ImageBrowser(main, {}, main.settings(),
-                                     *new ListTiles(*main.imageList, main.ImagePathList, &main));
+    ImageBrowser* browser = &main.browser();
     main.imageFolderEdit->setText(dir.path());
-    browser->SkipFolderDialog = true;
-    browser->chooseImageFolder();
-    ASSERT_EQ(main.listedFileCount(), 1);
+    browser->listFolderAtStart();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !main.listing().isReading(); }, 5000));
+    ASSERT_EQ(main.listing().count(), 1);
 
-    const QImage single = main.listTile(0);
+    const QImage single = main.gridEditor().listTile(0);
     EXPECT_EQ(single.size(), QSize(80, 70));
-    EXPECT_EQ(main.listTile(0).cacheKey(), single.cacheKey()); // kept, not made again
+    EXPECT_EQ(main.gridEditor().listTile(0).cacheKey(), single.cacheKey()); // kept, not made again
     screenRatio = 2.0;                                         // the window moved to a 2× screen
-    const QImage sharp = main.listTile(0);
+    const QImage sharp = main.gridEditor().listTile(0);
     EXPECT_EQ(sharp.size(), QSize(160, 140));
     EXPECT_EQ(sharp.devicePixelRatio(), 2.0);
     EXPECT_NE(sharp.cacheKey(), single.cacheKey());
     EXPECT_EQ(browser->tilesMade(), 2);
     screenRatio = 1.5;
-    EXPECT_EQ(main.listTile(0).size(), QSize(120, 105));
+    EXPECT_EQ(main.gridEditor().listTile(0).size(), QSize(120, 105));
 }
 
 } // namespace

@@ -1,10 +1,10 @@
 // The editor's stand-alone command on a main window: the target file, the overwrite question,
 // the settings window, the status texts and the closing message.
 #include "editor/shell/confirmdialog.h"
-#include "editor/shell/mainwindow.h"
 #include "editor/standalone/exportcommand.h"
 #include "editor/standalone/exportdialog.h"
 #include "standalonefixture.h"
+#include "tests/editor/testeditor.h"
 
 #include <QLabel>
 #include <QSignalSpy>
@@ -35,9 +35,11 @@ protected:
     void SetUp() override {
         StandaloneTest::SetUp();
         makeMainWindow();
-        settings = new ExportDialog(main.get());
+        settings = &main->exportDialog();
         settings->setDataFolder(QString::fromStdString(data().string()));
-        command = new StandaloneExportCommand(*main, *settings, targets);
+        command = new StandaloneExportCommand(
+            {main->document(), main->settings(), main->session(), *main->slideCountLabel},
+            *settings, targets, main->windowWidget());
         command->temporaryBase = QString::fromStdString(temporaryBase().string());
         command->confirmSettings = [this](ExportDialog& d) {
             summaryName = d.fileNameValue->text();
@@ -84,7 +86,7 @@ TEST_F(ExportCommandTest, BuildsWithExeAddedAndReportsProgressInTheStatusLabel) 
     EXPECT_EQ(questions[0].label2, "");
     EXPECT_EQ(box->windowTitle(), "Confirm");
     EXPECT_EQ(main->settings().value().SlideFolder, out(""));
-    EXPECT_TRUE(main->isEnabled());
+    EXPECT_TRUE(main->windowWidget()->isEnabled());
     EXPECT_TRUE(temporaryBaseIsEmpty());
 }
 
@@ -141,7 +143,7 @@ TEST_F(ExportCommandTest, FailureIsReportedAsAnErrorAndNeverAsCreated) {
         << questions[0].label2.toStdString();
     EXPECT_FALSE(std::filesystem::exists(target()));
     EXPECT_EQ(main->settings().value().SlideFolder, "/start/");
-    EXPECT_TRUE(main->isEnabled());
+    EXPECT_TRUE(main->windowWidget()->isEnabled());
 }
 
 TEST_F(ExportCommandTest, SkippedImagesAreNamedInTheMessage) {

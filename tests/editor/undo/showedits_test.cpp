@@ -4,7 +4,6 @@
 // at most its limit of steps.
 #include "editor/browser/slidepropertiesdialog.h"
 #include "editor/document/showdocument.h"
-#include "editor/shell/editorwindows.h"
 #include "editor/shell/menuenabling.h"
 #include "editor/shell/preferencesdialog.h"
 #include "editor/show/addbyname.h"
@@ -58,12 +57,7 @@ class UndoTest : public GridTest {
 protected:
     void SetUp() override {
         GridTest::SetUp();
-        properties = new SlidePropertiesDialog(main.get());
-        editorWindows().slidePropertiesDialog = properties;
-    }
-    void TearDown() override {
-        editorWindows().slidePropertiesDialog = nullptr;
-        GridTest::TearDown();
+        properties = &main->propertiesDialog();
     }
 
     /// `count` named slides whose unused bytes all differ, as an opened show.
@@ -105,10 +99,10 @@ protected:
             properties->okButton->click();
         });
         clickCell(position);
-        properties->openForSlide(*main, position);
+        properties->openForSlide(position);
         // Shortcuts reach only the active window; offscreen, the closed dialog stays the
         // active one, where a window manager would hand activation back.
-        QApplication::setActiveWindow(main.get());
+        QApplication::setActiveWindow(main->windowWidget());
         grid().setFocus();
     }
 
@@ -180,30 +174,23 @@ INSTANTIATE_TEST_SUITE_P(
                      as(t).clickCell(4);
                  },
                  [](UndoTest& t) { as(t).main->addSelectedButton->click(); }},
-        EditCase{"addAll", clickOn(7),
-                 [](UndoTest& t) { as(t).main->addAllButton->click(); }},
-        EditCase{"insertBlank", clickOn(3),
-                 [](UndoTest& t) { as(t).editor->insertBlankSlide(); }},
+        EditCase{"addAll", clickOn(7), [](UndoTest& t) { as(t).main->addAllButton->click(); }},
+        EditCase{"insertBlank", clickOn(3), [](UndoTest& t) { as(t).editor->insertBlankSlide(); }},
         EditCase{"deleteKey", clickOn(11),
                  [](UndoTest& t) { as(t).key(&as(t).grid(), Qt::Key_Delete); }},
-        EditCase{"dragToMove", clickOn(2),
-                 [](UndoTest& t) { as(t).drag(2, as(t).cellCentre(9)); }},
+        EditCase{"dragToMove", clickOn(2), [](UndoTest& t) { as(t).drag(2, as(t).cellCentre(9)); }},
         EditCase{"cut", clickOn(6),
-                 [](UndoTest& t) {
-                     as(t).key(&as(t).grid(), Qt::Key_X, Qt::ControlModifier);
-                 }},
+                 [](UndoTest& t) { as(t).key(&as(t).grid(), Qt::Key_X, Qt::ControlModifier); }},
         EditCase{"pasteBeyondTheEnd",
                  [](UndoTest& t) {
                      as(t).clickCell(5);
                      as(t).key(&as(t).grid(), Qt::Key_C, Qt::ControlModifier);
                      as(t).clickCell(14);
                  },
-                 [](UndoTest& t) {
-                     as(t).key(&as(t).grid(), Qt::Key_V, Qt::ControlModifier);
-                 }},
+                 [](UndoTest& t) { as(t).key(&as(t).grid(), Qt::Key_V, Qt::ControlModifier); }},
         EditCase{"filesDroppedOnTheGrid", nothing,
                  [](UndoTest& t) {
-                     as(t).main->filesDroppedOnGrid(
+                     as(t).main->filesDropped(
                          {as(t).writePicture("a.png"), as(t).writePicture("b.png", Qt::blue)});
                  }},
         EditCase{"handOff", nothing,
@@ -212,19 +199,19 @@ INSTANTIATE_TEST_SUITE_P(
                  }},
         EditCase{"imageProperties", clickOn(3),
                  [](UndoTest& t) {
-                     as(t).confirmProperties(3, [] {
-                         auto* dialog = editorWindows().slidePropertiesDialog;
+                     as(t).confirmProperties(3, [&t] {
+                         auto* dialog = &as(t).main->propertiesDialog();
                          dialog->delayField->setValue(42);
                          dialog->captionEdit->setPlainText("a new caption");
                      });
                  }},
         EditCase{"preferencesApplyToEverySlide", nothing,
                  [](UndoTest& t) {
-                     PreferencesDialog preferences(as(t).main.get());
+                     PreferencesDialog& preferences = as(t).main->preferencesDialog();
                      preferences.loadControls(as(t).main->settings().value(), false);
                      preferences.delayField->setValue(17);
                      preferences.showTextCheck->setChecked(true);
-                     preferences.applyTo(*as(t).main);
+                     preferences.apply();
                  }}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -315,34 +302,71 @@ TEST_F(UndoDocumentTest, TwentyMixedEditsUndoneToTheStartSaveTheOpenedDocument) 
     clickCell(1); // where the first edit begins, and so where undoing them all ends
     const ShowState start = state();
     listImages(3);
-    PreferencesDialog preferences(main.get());
+    PreferencesDialog& preferences = main->preferencesDialog();
     const std::function<void()> mixed[] = {
         [&] { drag(1, cellCentre(7)); },
-        [&] { clickCell(3); key(&grid(), Qt::Key_Delete); },
-        [&] { clickCell(0); key(&grid(), Qt::Key_C, Qt::ControlModifier); },
-        [&] { clickCell(5); key(&grid(), Qt::Key_V, Qt::ControlModifier); },
-        [&] { clickCell(2); key(&grid(), Qt::Key_X, Qt::ControlModifier); },
-        [&] { clickCell(8); main->addAllButton->click(); },
-        [&] { clickCell(4); editor->insertBlankSlide(); },
+        [&] {
+            clickCell(3);
+            key(&grid(), Qt::Key_Delete);
+        },
+        [&] {
+            clickCell(0);
+            key(&grid(), Qt::Key_C, Qt::ControlModifier);
+        },
+        [&] {
+            clickCell(5);
+            key(&grid(), Qt::Key_V, Qt::ControlModifier);
+        },
+        [&] {
+            clickCell(2);
+            key(&grid(), Qt::Key_X, Qt::ControlModifier);
+        },
+        [&] {
+            clickCell(8);
+            main->addAllButton->click();
+        },
+        [&] {
+            clickCell(4);
+            editor->insertBlankSlide();
+        },
         [&] {
             preferences.loadControls(main->settings().value(), false);
             preferences.delayField->setValue(31);
             preferences.holdForAudioCheck->setChecked(false);
-            preferences.applyTo(*main);
+            preferences.apply();
         },
         [&] { confirmProperties(6, [this] { properties->captionEdit->setPlainText("edited"); }); },
         [&] { drag(10, cellCentre(0)); },
-        [&] { clickCell(1); list().setActiveCell(2, 0); main->addSelectedButton->click(); },
-        [&] { main->filesDroppedOnGrid({writePicture("d.png")}); },
-        [&] { clickCell(9); key(&grid(), Qt::Key_Delete); },
-        [&] { clickCell(0); key(&grid(), Qt::Key_V, Qt::ControlModifier); },
+        [&] {
+            clickCell(1);
+            list().setActiveCell(2, 0);
+            main->addSelectedButton->click();
+        },
+        [&] { main->filesDropped({writePicture("d.png")}); },
+        [&] {
+            clickCell(9);
+            key(&grid(), Qt::Key_Delete);
+        },
+        [&] {
+            clickCell(0);
+            key(&grid(), Qt::Key_V, Qt::ControlModifier);
+        },
         [&] { drag(0, cellCentre(4)); },
         [&] { confirmProperties(2, [this] { properties->delayField->setValue(99); }); },
-        [&] { clickCell(7); key(&grid(), Qt::Key_X, Qt::ControlModifier); },
+        [&] {
+            clickCell(7);
+            key(&grid(), Qt::Key_X, Qt::ControlModifier);
+        },
         [&] { main->handOffReceived(QFile::encodeName(writePicture("e.png"))); },
-        [&] { clickCell(3); editor->insertBlankSlide(); },
+        [&] {
+            clickCell(3);
+            editor->insertBlankSlide();
+        },
         [&] { drag(5, cellCentre(6)); },
-        [&] { clickCell(11); key(&grid(), Qt::Key_Delete); },
+        [&] {
+            clickCell(11);
+            key(&grid(), Qt::Key_Delete);
+        },
     };
     for (const auto& edit : mixed) edit();
     ASSERT_EQ(edits().undoStack().count(), 20) << "every edit but the copy is one step";
@@ -364,10 +388,10 @@ TEST_F(UndoDocumentTest, TheSavedStateAloneIsUnmodifiedAndTheCloseQuestionFollow
     clickCell(1);
     key(&grid(), Qt::Key_Delete);
     EXPECT_TRUE(main->document().isModified());
-    EXPECT_TRUE(main->isWindowModified());
+    EXPECT_TRUE(main->windowWidget()->isWindowModified());
     undoKey();
     EXPECT_FALSE(main->document().isModified());
-    EXPECT_FALSE(main->isWindowModified());
+    EXPECT_FALSE(main->windowWidget()->isWindowModified());
     EXPECT_TRUE(main->confirmClose());
     ASSERT_TRUE(messages.isEmpty()) << "nothing differs, nothing to ask";
 

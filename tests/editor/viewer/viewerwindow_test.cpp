@@ -1,8 +1,6 @@
 // The viewer window over a real main window: layout, the display of a slide, opening and
 // closing with the editor hidden or disabled, playback driven by a test clock, the keys and
 // fullscreen, the preferences in their viewer mode, and the read-ahead of the next picture.
-#include "editor/shell/editorwindows.h"
-#include "editor/shell/mainwindow.h"
 #include "editor/shell/preferencesdialog.h"
 #include "editor/shell/waitwithmessages.h"
 #include "editor/viewer/slidepicture.h"
@@ -10,6 +8,7 @@
 #include "imaging/photo.h"
 #include "platform/table/numericfield.h"
 #include "tests/editor/editorfixture.h"
+#include "tests/editor/testeditor.h"
 #include "tests/support/memorysettingsstore.h"
 #include "tests/support/openedshow.h"
 
@@ -64,19 +63,17 @@ INSTANTIATE_TEST_SUITE_P(
                     PlacementCase{{201, 151}, {420, 303}, QRect(110, 76, 201, 151)},
                     PlacementCase{{4000, 3000}, {420, 303}, std::nullopt}));
 
-// The main window is made without a confirm box: the viewer asks no question.
 class ViewerTest : public test::EditorTest {
 protected:
     void SetUp() override {
         EditorTest::SetUp();
-        main = std::make_unique<MainWindow>(store);
-        preferences = new PreferencesDialog(main.get());
-        viewer = std::make_unique<ViewerWindow>(*main, preferences);
+        makeMainWindow();
+        preferences = &main->preferencesDialog();
+        viewer = &main->viewer();
         viewer->setTickClock(clock);
-        main->show();
+        main->windowWidget()->show();
     }
     void TearDown() override {
-        viewer.reset();
         main.reset();
         EditorTest::TearDown();
     }
@@ -98,7 +95,7 @@ protected:
     /// Opens the viewer from the menu and waits until it has the keyboard.
     void openActive() {
         viewer->openShow(false);
-        ASSERT_TRUE(QTest::qWaitForWindowActive(viewer.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(viewer));
     }
     void passTime(int ms) {
         clock.now += ms;
@@ -106,7 +103,7 @@ protected:
     }
 
     PreferencesDialog* preferences;
-    std::unique_ptr<ViewerWindow> viewer;
+    ViewerWindow* viewer = nullptr; ///< the editor's
     TestClock clock;
 };
 
@@ -202,15 +199,15 @@ TEST_P(EditorWhileViewing, IsHiddenOrDisabledAndComesBackOnClose) {
     viewer->openShow(false);
     EXPECT_TRUE(viewer->isVisible());
     EXPECT_TRUE(viewer->isEnabled()) << "the viewer stays usable";
-    EXPECT_EQ(main->isVisible(), !hideEditor);
-    EXPECT_EQ(main->isEnabled(), hideEditor);
+    EXPECT_EQ(main->windowWidget()->isVisible(), !hideEditor);
+    EXPECT_EQ(main->windowWidget()->isEnabled(), hideEditor);
     viewer->play();
     ASSERT_TRUE(viewer->playback().isPlaying());
     viewer->close();
     EXPECT_FALSE(viewer->playback().isPlaying());
     EXPECT_FALSE(viewer->stepTimer().isActive());
-    EXPECT_TRUE(main->isVisible());
-    EXPECT_TRUE(main->isEnabled());
+    EXPECT_TRUE(main->windowWidget()->isVisible());
+    EXPECT_TRUE(main->windowWidget()->isEnabled());
 }
 
 INSTANTIATE_TEST_SUITE_P(Viewer, EditorWhileViewing, testing::Bool(),
@@ -280,7 +277,7 @@ TEST_P(ViewerKeys, StepThroughTheShow) {
     addSlides(5);
     openActive();
     viewer->slideSelector->setValue(3);
-    QTest::keyClick(viewer.get(), c.key);
+    QTest::keyClick(viewer, c.key);
     EXPECT_EQ(viewer->playback().currentSlide(), c.expectedSlide);
 }
 
@@ -298,16 +295,16 @@ INSTANTIATE_TEST_SUITE_P(Viewer, ViewerKeys,
 TEST_F(ViewerTest, SpacePlaysAndStopsPlusAndMinusChangeTheSpeed) {
     addSlides(3);
     openActive();
-    QTest::keyClick(viewer.get(), Qt::Key_Space);
+    QTest::keyClick(viewer, Qt::Key_Space);
     EXPECT_TRUE(viewer->playback().isPlaying());
     EXPECT_TRUE(viewer->isScreenSaverInhibited());
-    QTest::keyClick(viewer.get(), Qt::Key_Plus);
-    QTest::keyClick(viewer.get(), Qt::Key_Plus);
+    QTest::keyClick(viewer, Qt::Key_Plus);
+    QTest::keyClick(viewer, Qt::Key_Plus);
     EXPECT_EQ(viewer->speedSlider->value(), 12);
     EXPECT_EQ(viewer->playback().speed(), 12);
-    QTest::keyClick(viewer.get(), Qt::Key_Minus);
+    QTest::keyClick(viewer, Qt::Key_Minus);
     EXPECT_EQ(viewer->playback().speed(), 11);
-    QTest::keyClick(viewer.get(), Qt::Key_Space);
+    QTest::keyClick(viewer, Qt::Key_Space);
     EXPECT_FALSE(viewer->playback().isPlaying());
     EXPECT_FALSE(viewer->isScreenSaverInhibited());
 }
@@ -316,7 +313,7 @@ TEST_F(ViewerTest, FullscreenKeysAndEscapeLeavesFullscreenBeforeStopping) {
     addSlides(3);
     openActive();
     viewer->play();
-    QTest::keyClick(viewer.get(), Qt::Key_F11);
+    QTest::keyClick(viewer, Qt::Key_F11);
     EXPECT_TRUE(viewer->windowState() & Qt::WindowFullScreen);
     EXPECT_FALSE(viewer->controlBar->isVisible());
     EXPECT_FALSE(viewer->leftMargin->isVisible());
@@ -325,18 +322,18 @@ TEST_F(ViewerTest, FullscreenKeysAndEscapeLeavesFullscreenBeforeStopping) {
     EXPECT_EQ(viewer->displayPanel->height(), viewer->height());
     const QWidget* viewport = viewer->picture->viewport();
     EXPECT_EQ(viewport->palette().color(viewport->backgroundRole()), QColor(Qt::black));
-    QTest::keyClick(viewer.get(), Qt::Key_Escape);
+    QTest::keyClick(viewer, Qt::Key_Escape);
     EXPECT_FALSE(viewer->windowState() & Qt::WindowFullScreen);
     EXPECT_TRUE(viewer->controlBar->isVisible());
     EXPECT_TRUE(viewer->leftMargin->isVisible());
     EXPECT_TRUE(viewer->captionStrip->isVisible());
     EXPECT_TRUE(viewer->playback().isPlaying()) << "the first Esc only leaves fullscreen";
-    QTest::keyClick(viewer.get(), Qt::Key_Escape);
+    QTest::keyClick(viewer, Qt::Key_Escape);
     EXPECT_FALSE(viewer->playback().isPlaying());
 
     QTest::mouseDClick(viewer->picture->viewport(), Qt::LeftButton);
     EXPECT_TRUE(viewer->windowState() & Qt::WindowFullScreen);
-    QTest::keyClick(viewer.get(), Qt::Key_F11);
+    QTest::keyClick(viewer, Qt::Key_F11);
     EXPECT_FALSE(viewer->windowState() & Qt::WindowFullScreen);
 }
 
@@ -348,11 +345,12 @@ TEST_F(ViewerTest, FullscreenBarComesBackNearTheBottomEdge) {
     ASSERT_FALSE(viewer->controlBar->isVisible());
     QWidget* viewport = viewer->picture->isVisible() ? viewer->picture->viewport()
                                                       : viewer->displayPanel;
-    const QPoint bottom = viewport->mapFrom(viewer.get(), QPoint(viewer->width() / 2, viewer->height() - 5));
+    const QPoint bottom =
+        viewport->mapFrom(viewer, QPoint(viewer->width() / 2, viewer->height() - 5));
     QTest::mouseMove(viewport, bottom);
     EXPECT_TRUE(QTest::qWaitFor([&] { return viewer->controlBar->isVisible(); }, 5000));
     EXPECT_EQ(viewer->controlBar->geometry().bottom(), viewer->height() - 1);
-    QTest::mouseMove(viewport, viewport->mapFrom(viewer.get(), QPoint(viewer->width() / 2, 10)));
+    QTest::mouseMove(viewport, viewport->mapFrom(viewer, QPoint(viewer->width() / 2, 10)));
     EXPECT_TRUE(QTest::qWaitFor([&] { return !viewer->controlBar->isVisible(); }, 5000));
 }
 
@@ -374,7 +372,7 @@ TEST_F(ViewerTest, PreferencesFromTheViewerLockTwoOptionsAndApplyDefaultsToEvery
     viewer->preferencesButton->click();
     EXPECT_TRUE(checked);
     EXPECT_TRUE(preferences->hideEditorCheck->isEnabled());
-    EXPECT_EQ(preferences->parentWidget(), main.get());
+    EXPECT_EQ(preferences->parentWidget(), main->windowWidget());
     for (int i = 0; i < 3; ++i) EXPECT_EQ(main->document().slide(i).DelaySeconds, 4) << i;
 }
 
@@ -409,9 +407,8 @@ TEST(ViewerWiring, MenuOpensTheViewerStoppedAndThePlayButtonStartsIt) {
     picture.fill(Qt::blue);
     ASSERT_TRUE(picture.save(dir.filePath("a.png")));
     test::MemorySettingsStore store;
-    createEditorWindows(store);
-    MainWindow& main = *editorWindows().mainWindow;
-    ViewerWindow& viewer = *editorWindows().viewerWindow;
+    test::TestEditor main(store);
+    ViewerWindow& viewer = main.viewer();
     test::appendOpenedSlide(main.document(), newSlideRecord(QFile::encodeName(dir.filePath("a.png")).toStdString(), {}));
     main.viewShowAction->setEnabled(true);
     main.viewShowAction->trigger();
@@ -422,7 +419,6 @@ TEST(ViewerWiring, MenuOpensTheViewerStoppedAndThePlayButtonStartsIt) {
     EXPECT_TRUE(viewer.isVisible());
     EXPECT_TRUE(viewer.autoStartTimer().isActive());
     viewer.close();
-    destroyEditorWindows();
 }
 
 } // namespace
