@@ -12,7 +12,6 @@ namespace slidora::lha {
 /// Whether [begin, end) of `input` looks as if "-lh5-" would save almost nothing on it: its
 /// byte values are close to evenly spread and hardly a four-byte string recurs within the
 /// dictionary's reach (the 8 KiB before `begin` count as reach).
-bool looksIncompressible(std::span<const std::uint8_t> input, std::int32_t begin,
-                         std::int32_t end);
+bool looksIncompressible(std::span<const std::uint8_t> input, std::int32_t begin, std::int32_t end);
 
 } // namespace slidora::lha

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <exception>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 namespace slidora::lha {
@@ -34,8 +35,12 @@ template <class Work> void forEachIndex(std::size_t count, int threads, Work&& w
         }
     };
     std::vector<std::jthread> helpers;
-    for (int t = 1; t < threads; ++t)
-        helpers.emplace_back(worker);
+    try {
+        for (int t = 1; t < threads; ++t)
+            helpers.emplace_back(worker);
+    } catch (const std::system_error&) {
+        // No more threads to be had: those that started, and this one, do the work.
+    }
     worker();
     helpers.clear();
     if (failure)
@@ -85,7 +90,8 @@ Lh5Encoder::Run Lh5Encoder::encodeRun(std::span<const std::uint8_t> input, std::
 
 std::optional<std::vector<std::uint8_t>> Lh5Encoder::encode(std::span<const std::uint8_t> input,
                                                             std::size_t limit) const {
-    const auto runBytes = static_cast<std::size_t>(std::max(mOptions.runBytes, mOptions.stretchBytes));
+    const auto runBytes =
+        static_cast<std::size_t>(std::max(mOptions.runBytes, mOptions.stretchBytes));
     const std::size_t runCount = std::max<std::size_t>(1, (input.size() + runBytes - 1) / runBytes);
     std::vector<Run> runs(runCount);
     forEachIndex(runCount, threadCount(runCount), [&](std::size_t i) {

@@ -6,7 +6,7 @@
 // A stretch that looks already compressed (see looksIncompressible) is written as literals
 // without a match search, in blocks of coarse borders; the rest gets the full priced parse.
 //
-// A large member is cut into runs of `runBytes`, each encoded on its own (its match finder
+// A member is cut into runs of `runBytes`, each encoded on its own (its match finder
 // primed with the 8 KiB before it, its blocks closed at its end) on the worker threads; the
 // runs' bit streams are joined into one ordinary "-lh5-" stream. The result depends on the
 // input and the options only, never on the number of threads.
@@ -29,7 +29,7 @@ struct Lh5EncoderOptions {
     int stretchBytes = 16384;  ///< input parsed at once; prices adapt from one to the next
     int passes = 1;            ///< parses of each stretch, each priced by the one before
     int segmentSymbols = 2048; ///< granularity at which block borders are chosen
-    int runBytes = 1 << 20;    ///< input encoded independently of the rest, in parallel
+    int runBytes = 1 << 18;    ///< input encoded independently of the rest, in parallel
     int threads = 0;           ///< worker threads at most; 0: one per processor
 };
 

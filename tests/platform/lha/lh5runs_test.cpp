@@ -120,7 +120,8 @@ TEST(Lh5Runs, IndependentReadersTestRunsClean) {
             runCommand(shellQuote(tool) + " t " + shellQuote(dir.path("runs.lzh").string()));
         EXPECT_EQ(tested.exitCode, 0) << tool << ": " << tested.output;
         for (const char* fault : {"CRC", "rror", "Exception", "SEVERE"})
-            EXPECT_EQ(tested.output.find(fault), std::string::npos) << tool << ": " << tested.output;
+            EXPECT_EQ(tested.output.find(fault), std::string::npos)
+                << tool << ": " << tested.output;
     }
     if (!anyTool)
         GTEST_SKIP() << "neither lhasa nor jlha is installed";
