@@ -11,18 +11,9 @@ slides=${2:-100}
 runs=${3:-3}
 baseline=${4:-}
 dir=${5:-${TMPDIR:-/tmp}/slidora-export-bench}
-backgrounds=/usr/share/backgrounds/mate
-for tool in convert espeak-ng; do
-    command -v "$tool" >/dev/null || { echo "$tool is needed (scripts/install-deps.sh)" >&2; exit 2; }
-done
-if [ ! -d "$backgrounds" ]; then
-    if [ "$(id -u)" -eq 0 ]; then
-        apt-get update && DEBIAN_FRONTEND=noninteractive apt-get install -y mate-backgrounds
-    else
-        echo "install Debian's mate-backgrounds package for the photos" >&2
-        exit 2
-    fi
-fi
+. "$(dirname "$0")/need-tools.sh"
+need_tools convert espeak-ng
+backgrounds=$(photo_folder)
 mkdir -p "$dir/pictures" "$dir/sounds"
 
 i=0

@@ -13,18 +13,9 @@ set -eu
 bench=${1:?usage: run-lha-bench.sh LHABENCH [DIR] [REPEATS]}
 dir=${2:-${TMPDIR:-/tmp}/slidora-lha-bench}
 repeats=${3:-3}
-backgrounds=/usr/share/backgrounds/mate
-for tool in convert sox espeak-ng; do
-    command -v "$tool" >/dev/null || { echo "$tool is needed (scripts/install-deps.sh)" >&2; exit 2; }
-done
-if [ ! -d "$backgrounds" ]; then
-    if [ "$(id -u)" -eq 0 ]; then
-        apt-get update && DEBIAN_FRONTEND=noninteractive apt-get install -y mate-backgrounds
-    else
-        echo "install Debian's mate-backgrounds package for the photo corpus" >&2
-        exit 2
-    fi
-fi
+. "$(dirname "$0")/need-tools.sh"
+need_tools convert sox espeak-ng
+backgrounds=$(photo_folder)
 mkdir -p "$dir/photos" "$dir/textlike" "$dir/generated"
 
 # Each file is written under a temporary name first, so an interrupted run is redone.
