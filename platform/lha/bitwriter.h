@@ -41,7 +41,11 @@ public:
     /// Appends the first `bitCount` bits of `bytes`, a stream another writer flushed.
     void append(std::span<const std::uint8_t> bytes, std::uint64_t bitCount) {
         const std::size_t whole = static_cast<std::size_t>(bitCount / 8);
-        for (std::size_t i = 0; i < whole; ++i)
+        std::size_t i = 0;
+        for (; i + 4 <= whole; i += 4)
+            put(32, std::uint32_t{bytes[i]} << 24 | std::uint32_t{bytes[i + 1]} << 16 |
+                        std::uint32_t{bytes[i + 2]} << 8 | bytes[i + 3]);
+        for (; i < whole; ++i)
             put(8, bytes[i]);
         if (const int rest = static_cast<int>(bitCount % 8); rest > 0)
             put(rest, static_cast<std::uint32_t>(bytes[whole] >> (8 - rest)));
