@@ -18,7 +18,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -31,9 +30,14 @@ using namespace slidora::lha;
 namespace bench = slidora::bench;
 using Bytes = std::vector<std::uint8_t>;
 
+/// The file in one read, as the stub has its bundle (mapped) before it decodes.
 Bytes readFile(const fs::path& path) {
+    std::error_code ec;
+    Bytes bytes(static_cast<std::size_t>(fs::file_size(path, ec)));
     std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    bytes.resize(static_cast<std::size_t>(in.gcount()));
+    return bytes;
 }
 
 int pack(const fs::path& file, const fs::path& archive) {
