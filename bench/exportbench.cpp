@@ -1,184 +1,208 @@
-// The stand-alone build over a show of large generated photos: the pictures converted to PIC
-// one after another on one thread, the same conversions on the worker threads the build
-// uses, and the whole build (conversions, images.dat, the bundle), side by side in one run.
+// The stand-alone export, whole process against whole process: `slidora-cli export` of a show
+// of large pictures with narration, with the real stub, player and imaging library as its data
+// files, on every core and pinned to one core; with --baseline, another build's slidora-cli
+// (today's, say) in the same turns. Commands run in turn, A B C D ..., RUNS times after one
+// warm-up round; the figures are the median and least wall-clock times. Every bundle's archive
+// is then tested with lhasa and jlha (`t`), member by member.
 //
-//   exportbench FOLDER [COUNT] [MEGAPIXELS]
-// The photos are made once in FOLDER (half PNG, half BMP; smooth shading with grain, so they
-// compress like photographs) and kept for later runs.
-#include "editor/standalone/picconversionqueue.h"
-#include "editor/standalone/standalonebuild.h"
-#include "platform/lha/lh5encoder.h"
-
-#include <QDir>
-#include <QGuiApplication>
-#include <QImage>
+//   exportbench PICTURES_DIR SOUNDS_DIR WORK_DIR [SLIDES] [RUNS] [--baseline CLI]
+// The show has SLIDES slides (default 100) going through the pictures (*.jpg, *.png) in name
+// order; every fifth slide has the next sound (*.wav) of SOUNDS_DIR. bench/run-export-bench.sh
+// makes both folders from real photos and spoken narration.
+#include "model/showdocument.h"
+#include "model/sliderecord.h"
+#include "platform/lha/lhaarchivereader.h"
+#include "platform/stub/bundleunpacker.h"
+#include "wholeprocess.h"
 
 #include <algorithm>
-#include <chrono>
-#include <cmath>
 #include <cstdio>
-#include <ctime>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
-#include <random>
+#include <iterator>
 #include <string>
 #include <vector>
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 namespace fs = std::filesystem;
+using slidora::bench::ProcessCommand;
+using slidora::bench::ProcessTime;
+using slidora::bench::ProcessTimings;
 
-double secondsSince(Clock::time_point start) {
-    return std::chrono::duration<double>(Clock::now() - start).count();
+std::vector<fs::path> filesWithExtensions(const fs::path& folder,
+                                          const std::vector<std::string>& extensions) {
+    std::vector<fs::path> files;
+    for (const auto& entry : fs::directory_iterator(folder))
+        if (entry.is_regular_file() && std::find(extensions.begin(), extensions.end(),
+                                                 entry.path().extension()) != extensions.end())
+            files.push_back(fs::absolute(entry.path()));
+    std::sort(files.begin(), files.end());
+    return files;
 }
 
-/// Processor time of the whole process (all threads), so a busy machine shows as wall time
-/// well above processor time per core.
-double processorSeconds() { return double(std::clock()) / CLOCKS_PER_SEC; }
+bool writeShow(const fs::path& show, const std::vector<fs::path>& pictures,
+               const std::vector<fs::path>& sounds, int slides) {
+    std::vector<slidora::TSlideRecord> records;
+    for (int i = 0; i < slides; ++i) {
+        records.push_back(slidora::newSlideRecord(
+            pictures[static_cast<std::size_t>(i) % pictures.size()].string(), {}));
+        if (i % 5 == 0 && !sounds.empty())
+            records.back().AudioFile.assign(
+                sounds[static_cast<std::size_t>(i / 5) % sounds.size()].string());
+    }
+    const slidora::FileWriteResult written = slidora::writeShowDocument(show, records);
+    if (!written.ok)
+        std::fprintf(stderr, "%s\n", written.message.c_str());
+    return written.ok;
+}
 
-struct Timing {
-    double wall = 0;
-    double cpu = 0;
+/// The data folder of the export: the stub, the player and the imaging library as built here.
+bool makeDataFolder(const fs::path& folder) {
+    fs::create_directories(folder);
+    std::error_code ec;
+    fs::copy_file(SLIDORA_STUB_FILE, folder / "slidora1.dat", fs::copy_options::overwrite_existing,
+                  ec);
+    if (!ec)
+        fs::copy_file(SLIDORA_PLAYER_FILE, folder / "slidora2.dat",
+                      fs::copy_options::overwrite_existing, ec);
+    if (!ec)
+        fs::copy_file(SLIDORA_IMAGINGLIB_FILE, folder / "slidora3.dat",
+                      fs::copy_options::overwrite_existing, ec);
+    if (ec)
+        std::fprintf(stderr, "cannot make the data folder: %s\n", ec.message().c_str());
+    return !ec;
+}
+
+std::vector<std::uint8_t> readFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+/// The archive part of a bundle, written to `archive`; false when the bundle has none.
+bool cutArchive(const fs::path& bundle, const fs::path& archive) {
+    const std::vector<std::uint8_t> bytes = readFile(bundle);
+    const slidora::stub::BundleArchive located = slidora::stub::locateBundleArchive(bytes);
+    if (!located.ok)
+        return false;
+    std::ofstream out(archive, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(located.archive.data()),
+              static_cast<std::streamsize>(located.archive.size()));
+    return static_cast<bool>(out);
+}
+
+/// What lhasa and jlha say about every member of the bundle's archive.
+void testWithTools(const fs::path& bundle, const fs::path& work) {
+    const fs::path archive = work / "bundle-archive.lzh";
+    if (!cutArchive(bundle, archive)) {
+        std::printf("  %s: no archive found\n", bundle.filename().c_str());
+        return;
+    }
+    for (const char* tool : {"lhasa", "jlha"}) {
+        const fs::path log = work / (std::string(tool) + ".log");
+        const ProcessTime t = slidora::bench::runTimed({{tool, "t", archive.string()}, work, log});
+        const std::vector<std::uint8_t> text = readFile(log);
+        const std::string output(text.begin(), text.end());
+        const bool fault = output.find("CRC") != std::string::npos ||
+                           output.find("rror") != std::string::npos ||
+                           output.find("Exception") != std::string::npos;
+        std::printf("  %-6s t %s: %s\n", tool, bundle.filename().c_str(),
+                    t.wall < 0 ? "FAILED (or not installed)"
+                    : fault    ? "FAULT reported"
+                               : "clean");
+    }
+    const slidora::lha::LhaArchiveRead read = slidora::lha::readLhaArchive(readFile(archive));
+    for (const auto& m : read.members)
+        std::printf("    %-14s %s %11u -> %11u\n", m.header.name.c_str(), m.header.method.c_str(),
+                    m.header.originalSize, m.header.packedSize);
+}
+
+struct Variant {
+    std::string label;
+    ProcessCommand command;
+    fs::path bundle;
 };
 
-QImage photo(int width, int height, unsigned seed) {
-    QImage image(width, height, QImage::Format_RGB32);
-    std::mt19937 random(seed);
-    std::uniform_int_distribution<int> grain(-32, 32);
-    const double fx = 3.0 + seed % 5, fy = 2.0 + seed % 3;
-    for (int y = 0; y < height; ++y) {
-        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < width; ++x) {
-            const double u = double(x) / width, v = double(y) / height;
-            const int r = int(128 + 100 * std::sin(fx * u + 2 * v)) + grain(random);
-            const int g = int(128 + 90 * std::cos(fy * v + u * 3)) + grain(random);
-            const int b = int(128 + 80 * std::sin((u + v) * 4 + seed)) + grain(random);
-            row[x] = qRgb(std::clamp(r, 0, 255), std::clamp(g, 0, 255), std::clamp(b, 0, 255));
-        }
-    }
-    return image;
-}
-
-std::vector<std::string> makePhotos(const QString& folder, int count, double megapixels) {
-    QDir().mkpath(folder);
-    const int width = int(std::sqrt(megapixels * 1e6 * 4 / 3));
-    const int height = width * 3 / 4;
-    std::vector<std::string> paths;
-    for (int i = 0; i < count; ++i) {
-        const char* ext = i % 2 == 0 ? "png" : "bmp";
-        const QString name = QString("%1/photo%2-%3x%4.%5").arg(folder).arg(i).arg(width)
-                                 .arg(height).arg(ext);
-        if (!QFile::exists(name)) {
-            const QString part = name + ".part";
-            photo(width, height, unsigned(i + 1)).save(part, i % 2 == 0 ? "PNG" : "BMP", 80);
-            QFile::rename(part, name);
-        }
-        paths.push_back(name.toStdString());
-    }
-    return paths;
-}
-
-void writeStandIn(const fs::path& path, std::size_t size) {
-    std::ofstream out(path, std::ios::binary);
-    std::vector<char> bytes(size, 'x');
-    out.write(bytes.data(), std::streamsize(bytes.size()));
-}
-
-/// Packing images.dat runs on one thread after the conversions; PIC data hardly compresses,
-/// so the encoder's match search is nearly all cost.
-void timePacking(const std::vector<std::uint8_t>& imageData) {
-    for (const int chain : {32, 4}) {
-        slidora::lha::Lh5EncoderOptions options;
-        options.maxChain = chain;
-        const auto start = Clock::now();
-        const auto packed = slidora::lha::Lh5Encoder(options).encode(imageData, imageData.size());
-        const double seconds = secondsSince(start);
-        const std::string outcome =
-            packed ? "packed to " + std::to_string(100.0 * double(packed->size()) /
-                                                   double(imageData.size())) + " %"
-                   : std::string("not smaller: stored");
-        std::printf("images.dat as -lh5-, %2d-step match search: %6.2f s, %5.1f MB/s, %s\n",
-                    chain, seconds, double(imageData.size()) / 1e6 / seconds, outcome.c_str());
-    }
+Variant exportVariant(const std::string& label, const std::string& cli, const fs::path& work,
+                      int cpu) {
+    const fs::path bundle = work / (label + ".exe");
+    return {label,
+            {{cli, "export", (work / "show.sdx").string(), bundle.string(), "--data-dir",
+              (work / "data").string()},
+             work,
+             "/dev/null",
+             cpu},
+            bundle};
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: exportbench FOLDER [COUNT] [MEGAPIXELS]\n");
+    std::vector<std::string> args(argv + 1, argv + argc);
+    std::string baseline;
+    if (const auto at = std::find(args.begin(), args.end(), "--baseline");
+        at != args.end() && at + 1 != args.end()) {
+        baseline = *(at + 1);
+        args.erase(at, at + 2);
+    }
+    if (args.size() < 3) {
+        std::fprintf(stderr, "usage: exportbench PICTURES_DIR SOUNDS_DIR WORK_DIR [SLIDES] [RUNS] "
+                             "[--baseline CLI]\n");
         return 2;
     }
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    const QString folder = QString::fromLocal8Bit(argv[1]);
-    const int count = argc > 2 ? std::max(1, std::atoi(argv[2])) : 40;
-    const double megapixels = argc > 3 ? std::max(0.1, std::atof(argv[3])) : 12.0;
-    const auto paths = makePhotos(folder, count, megapixels);
-    const slidora::PicQuality quality = slidora::qualityForPosition(11);
-    const int workers = slidora::PicConversionQueue::defaultWorkers();
-
-    std::vector<std::uint8_t> imageData; // what images.dat holds
-    auto start = Clock::now();
-    double cpuStart = processorSeconds();
-    for (const std::string& path : paths) {
-        const auto pic = slidora::convertToPic(path, quality);
-        if (!pic.ok()) {
-            std::fprintf(stderr, "%s: %s\n", path.c_str(), pic.error.c_str());
-            return 1;
-        }
-        imageData.insert(imageData.end(), pic.bytes.begin(), pic.bytes.end());
+    const fs::path work = fs::absolute(args[2]);
+    const int slides = args.size() > 3 ? std::max(1, std::atoi(args[3].c_str())) : 100;
+    const int runs = args.size() > 4 ? std::max(1, std::atoi(args[4].c_str())) : 3;
+    const auto pictures = filesWithExtensions(args[0], {".jpg", ".png"});
+    const auto sounds = filesWithExtensions(args[1], {".wav"});
+    if (pictures.empty()) {
+        std::fprintf(stderr, "no pictures in %s\n", args[0].c_str());
+        return 2;
     }
-    const Timing serial{secondsSince(start), processorSeconds() - cpuStart};
-
-    start = Clock::now();
-    cpuStart = processorSeconds();
-    {
-        slidora::PicConversionQueue queue(paths, quality, workers, 2 * workers);
-        for (std::size_t i = 0; i < paths.size(); ++i) queue.take(i);
-    }
-    const Timing parallel{secondsSince(start), processorSeconds() - cpuStart};
-
-    // The whole build, with stand-ins for the stub, the player and the library.
-    const fs::path work = fs::path(folder.toStdString()) / "build";
-    fs::create_directories(work / "data");
-    writeStandIn(work / "data" / "slidora1.dat", 64 << 10);
-    writeStandIn(work / "data" / "slidora2.dat", 1 << 20);
-    writeStandIn(work / "data" / "slidora3.dat", 1 << 20);
-    slidora::StandaloneBuildRequest request;
-    for (const std::string& path : paths)
-        request.slides.push_back(slidora::newSlideRecord(path, slidora::SlideDefaults{}));
-    request.target = work / "show.exe";
-    request.dataFolder = work / "data";
-    request.quality = quality;
-    double imagesWritten = 0;
-    start = Clock::now();
-    cpuStart = processorSeconds();
-    const auto result = slidora::runStandaloneBuild(request, [&](const std::string& text) {
-        if (text.rfind("Creating Stand-alone Slidora...", 0) == 0 && imagesWritten == 0)
-            imagesWritten = secondsSince(start);
-    });
-    const Timing whole{secondsSince(start), processorSeconds() - cpuStart};
-    if (!result.ok) {
-        std::fprintf(stderr, "build failed: %s\n", result.message.c_str());
+    fs::create_directories(work);
+    if (!writeShow(work / "show.sdx", pictures, sounds, slides) || !makeDataFolder(work / "data"))
         return 1;
-    }
 
-    std::printf("%d photos of %.1f MP (half PNG, half BMP), %d workers, PIC %.1f MB in all\n",
-                count, megapixels, workers, double(imageData.size()) / 1e6);
-    const auto row = [&](const char* what, const Timing& t) {
-        std::printf("%-44s %9.2f %9.2f %9.2f\n", what, t.wall, t.wall / serial.wall, t.cpu);
-    };
-    std::printf("%-44s %9s %9s %9s\n", "", "seconds", "x serial", "cpu s");
-    row("conversion, one after another (1 thread)", serial);
-    row("conversion on the build's workers", parallel);
-    std::printf("%-44s %9.2f %9.2f\n", "whole build: images.dat and images.sld", imagesWritten,
-                imagesWritten / serial.wall);
-    row("whole build: with the bundle written", whole);
+    std::vector<Variant> variants = {exportVariant("ours", SLIDORA_CLI_FILE, work, -1),
+                                     exportVariant("ours-1cpu", SLIDORA_CLI_FILE, work, 0)};
+    if (!baseline.empty()) {
+        variants.push_back(exportVariant("baseline", baseline, work, -1));
+        variants.push_back(exportVariant("baseline-1cpu", baseline, work, 0));
+    }
+    std::vector<ProcessCommand> commands;
+    for (const Variant& v : variants)
+        commands.push_back(v.command);
+    std::printf("show: %d slides over %zu pictures, %zu sounds; %d runs of each, in turn\n", slides,
+                pictures.size(), sounds.size(), runs);
+    const std::vector<ProcessTimings> timings = slidora::bench::runInTurn(commands, runs);
+
+    std::printf("%-16s %12s %12s %12s %14s\n", "export", "wall median", "wall least", "cpu median",
+                "bundle bytes");
+    for (std::size_t i = 0; i < variants.size(); ++i) {
+        const ProcessTimings& t = timings[i];
+        if (!t.valid()) {
+            std::printf("%-16s failed\n", variants[i].label.c_str());
+            continue;
+        }
+        std::printf("%-16s %12.2f %12.2f %12.2f %14ju\n", variants[i].label.c_str(),
+                    t.median(&ProcessTime::wall), t.least(&ProcessTime::wall),
+                    t.median(&ProcessTime::cpu),
+                    static_cast<std::uintmax_t>(fs::file_size(variants[i].bundle)));
+    }
+    const auto median = [&](std::size_t i) { return timings[i].median(&ProcessTime::wall); };
+    std::printf("\nours on every core / ours on one core: %.2f (target <= 0.6)\n",
+                median(0) / median(1));
+    if (!baseline.empty() && timings[2].valid() && timings[3].valid()) {
+        std::printf("ours on every core / baseline on one core: %.2f (target <= 0.4)\n",
+                    median(0) / median(3));
+        std::printf("bundle: ours / baseline: %.4f (target <= 1.002)\n",
+                    static_cast<double>(fs::file_size(variants[0].bundle)) /
+                        static_cast<double>(fs::file_size(variants[2].bundle)));
+    }
     std::printf("\n");
-    timePacking(imageData);
-    std::printf("\ntarget: whole build <= 0.6 x serial conversion: %s\n",
-                whole.wall <= 0.6 * serial.wall ? "met" : "NOT met");
-    fs::remove(request.target);
+    for (const Variant& v : variants)
+        if (fs::exists(v.bundle))
+            testWithTools(v.bundle, work);
     return 0;
 }

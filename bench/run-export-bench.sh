@@ -1,11 +1,48 @@
 #!/bin/sh
-# Runs the stand-alone build benchmark on generated photos (made once, kept in a cache
-# folder): serial PIC conversion against the build's parallel conversion and the whole build.
-#   run-export-bench.sh EXPORTBENCH [COUNT] [MEGAPIXELS] [DIR]
+# Makes the export benchmark's material once (kept in a cache folder) and runs it: the 16 real
+# photographs of Debian's mate-backgrounds package scaled to 12, 16 and 24 megapixels (12
+# JPEGs at quality 92, 4 PNGs) and five spoken narrations (espeak-ng, WAV); the show has SLIDES
+# slides going through them. With BASELINE_CLI (another build's slidora-cli, today's say) the
+# two builds are timed in the same turns.
+#   run-export-bench.sh EXPORTBENCH [SLIDES] [RUNS] [BASELINE_CLI] [DIR]
 set -eu
-bench=${1:?usage: run-export-bench.sh EXPORTBENCH [COUNT] [MEGAPIXELS] [DIR]}
-count=${2:-40}
-megapixels=${3:-12}
-dir=${4:-${TMPDIR:-/tmp}/slidora-export-bench}
-mkdir -p "$dir"
-exec "$bench" "$dir" "$count" "$megapixels"
+bench=${1:?usage: run-export-bench.sh EXPORTBENCH [SLIDES] [RUNS] [BASELINE_CLI] [DIR]}
+slides=${2:-100}
+runs=${3:-3}
+baseline=${4:-}
+dir=${5:-${TMPDIR:-/tmp}/slidora-export-bench}
+. "$(dirname "$0")/need-tools.sh"
+need_tools convert espeak-ng
+backgrounds=$(photo_folder)
+mkdir -p "$dir/pictures" "$dir/sounds"
+
+i=0
+find "$backgrounds" -type f -name '*.jpg' | sort | head -n 16 | while read -r photo; do
+    i=$((i + 1))
+    case $((i % 3)) in
+        0) size=4000x3000 ;;
+        1) size=4899x3266 ;;
+        *) size=6000x4000 ;;
+    esac
+    ext=jpg
+    [ $((i % 4)) -eq 0 ] && ext=png
+    out="$dir/pictures/photo$(printf %02d "$i").$ext"
+    [ -f "$out" ] && continue
+    # Each file is written under a temporary name first, so an interrupted run is redone.
+    convert "$photo" -resize "$size!" -quality 92 "$(echo "$ext" | tr a-z A-Z):$out.part" &&
+        mv "$out.part" "$out"
+done
+
+n=0
+for offset in 0 3000 6000 9000 12000; do
+    n=$((n + 1))
+    out="$dir/sounds/narration$n.wav"
+    [ -f "$out" ] && continue
+    tail -c +"$((offset + 1))" /usr/share/common-licenses/GPL-3 | head -c 1500 |
+        espeak-ng --stdin -w "$out.part" && mv "$out.part" "$out"
+done
+
+if [ -n "$baseline" ]; then
+    exec "$bench" "$dir/pictures" "$dir/sounds" "$dir/work" "$slides" "$runs" --baseline "$baseline"
+fi
+exec "$bench" "$dir/pictures" "$dir/sounds" "$dir/work" "$slides" "$runs"

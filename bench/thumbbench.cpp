@@ -5,18 +5,19 @@
 //   PNG   a plain libpng full decode to RGBA, file read included;
 //   BMP   reading the file's bytes (the pixels) into memory;
 //   TIFF  libtiff's TIFFReadRGBAImageOriented of the whole picture;
-// and `vipsthumbnail` on the same file when it is installed (process start included).
-// Every figure is the best of several runs on a warm file cache.
+// all in this process, best of several runs on a warm file cache. Beside them, whole process
+// against whole process: `slidora-cli thumb` (our tile as a program) and `vipsthumbnail`, run in
+// turn, their median (and least) wall-clock time, start included.
 //   thumbbench DIR [REPEATS]
 
 #include "editor/show/slidethumbs.h"
 #include "imaging/photo.h"
+#include "wholeprocess.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -127,22 +128,46 @@ const std::map<QString, Format>& formats() {
     return table;
 }
 
-std::optional<double> vipsTime(const QString& vips, const QString& path, const QString& outDir,
-                               int repeats) {
-    if (vips.isEmpty()) return std::nullopt;
-    return bestOf(repeats, [&] {
-        return QProcess::execute(vips, {path, "--size", "64x56", "-o",
-                                        outDir + "/%s_vips.png"}) == 0;
-    });
+/// Median and least wall-clock milliseconds of our tile and of vipsthumbnail, as whole
+/// processes run in turn; nothing for vipsthumbnail when it is not installed.
+struct ProcessFigures {
+    std::optional<std::pair<double, double>> ours, vips;
+};
+
+std::optional<std::pair<double, double>> millis(const slidora::bench::ProcessTimings& t) {
+    if (!t.valid()) return std::nullopt;
+    using slidora::bench::ProcessTime;
+    return std::pair{1000 * t.median(&ProcessTime::wall), 1000 * t.least(&ProcessTime::wall)};
+}
+
+ProcessFigures processTimes(const QString& vips, const QString& path, const QString& outDir,
+                            int repeats) {
+    const std::string in = QFile::encodeName(path).toStdString();
+    const std::string out = QFile::encodeName(outDir).toStdString();
+    std::vector<slidora::bench::ProcessCommand> commands = {
+        {{SLIDORA_CLI_FILE, "thumb", in, out + "/ours.png"}}};
+    if (!vips.isEmpty())
+        commands.push_back({{vips.toStdString(), in, "--size", "64x56", "-o", out + "/%s_vips.png"}});
+    const auto timings = slidora::bench::runInTurn(commands, repeats);
+    ProcessFigures figures;
+    figures.ours = millis(timings[0]);
+    if (timings.size() > 1) figures.vips = millis(timings[1]);
+    return figures;
+}
+
+std::string pairText(const std::optional<std::pair<double, double>>& p) {
+    if (!p) return "-";
+    char text[48];
+    std::snprintf(text, sizeof text, "%.1f (%.1f)", p->first, p->second);
+    return text;
 }
 
 void printRow(const std::string& file, double tile, std::optional<double> floor,
-              std::optional<double> vips, double target) {
+              const ProcessFigures& processes, double target) {
     std::printf("%-14s %9.1f", file.c_str(), tile);
     if (floor) std::printf(" %9.1f %7.2f", *floor, tile / *floor);
     else std::printf(" %9s %7s", "-", "-");
-    if (vips) std::printf(" %9.1f", *vips);
-    else std::printf(" %9s", "-");
+    std::printf(" %16s %16s", pairText(processes.ours).c_str(), pairText(processes.vips).c_str());
     if (floor && target > 0) std::printf("   %s (≤ %.2f)", tile / *floor <= target ? "ok" : "MISSED", target);
     std::printf("\n");
 }
@@ -165,7 +190,10 @@ int main(int argc, char** argv) {
     slidora::SlideThumbs thumbs(photo);
     thumbs.ScreenBitsPerPixel = 32;
 
-    std::printf("%-14s %9s %9s %7s %9s\n", "file", "tile ms", "floor ms", "ratio", "vips ms");
+    std::printf("%-14s %9s %9s %7s %16s %16s\n", "file", "tile ms", "floor ms", "ratio",
+                "cli thumb ms", "vipsthumbnail ms");
+    std::printf("%-14s %9s %9s %7s %33s\n", "", "(in this process, best)", "", "",
+                "(whole processes, median (least))");
     for (const auto& [ext, format] : formats()) {
         const QStringList files = dir.entryList({"*." + ext}, QDir::Files, QDir::Name);
         if (files.isEmpty()) continue;
@@ -181,8 +209,8 @@ int main(int argc, char** argv) {
                 continue;
             }
             const std::optional<double> floor = bestOf(repeats, [&] { return format.floor(local); });
-            const std::optional<double> v = vipsTime(vips, path, outDir.path(), repeats);
-            printRow(name.toStdString(), *tile, floor, v, format.target);
+            printRow(name.toStdString(), *tile, floor,
+                     processTimes(vips, path, outDir.path(), repeats), format.target);
         }
     }
     if (vips.isEmpty()) std::printf("(vipsthumbnail not installed: no vips column)\n");

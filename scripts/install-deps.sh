@@ -12,8 +12,9 @@ packages=(
     libsndfile1-dev libsdl2-dev
     # tests: GoogleTest, fonts for the offscreen platform, picture and archive tools
     libgtest-dev libgmock-dev fonts-dejavu-core imagemagick lhasa jlha-utils sox
-    # fuzzing with libFuzzer (the "fuzz" preset); benchmarks compare with vipsthumbnail
-    clang libclang-rt-14-dev libvips-tools
+    # fuzzing with libFuzzer (the "fuzz" preset); benchmarks compare with vipsthumbnail and
+    # work on real photographs (a desktop-background package) and spoken narration
+    clang libclang-rt-14-dev libvips-tools mate-backgrounds espeak-ng
     # looking at the editor as a user does: a virtual display, input and accessibility
     xvfb xdotool x11-utils at-spi2-core python3-pyatspi openbox dbus-daemon
     # opening the help pages in the desktop's browser

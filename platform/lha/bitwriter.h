@@ -2,6 +2,7 @@
 // Appends bits to a byte vector, most significant bit first, as the LHA methods store them.
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 namespace slidora::lha {
@@ -36,6 +37,22 @@ public:
         mCount = 0;
         mBits = 0;
     }
+
+    /// Appends the first `bitCount` bits of `bytes`, a stream another writer flushed.
+    void append(std::span<const std::uint8_t> bytes, std::uint64_t bitCount) {
+        const std::size_t whole = static_cast<std::size_t>(bitCount / 8);
+        std::size_t i = 0;
+        for (; i + 4 <= whole; i += 4)
+            put(32, std::uint32_t{bytes[i]} << 24 | std::uint32_t{bytes[i + 1]} << 16 |
+                        std::uint32_t{bytes[i + 2]} << 8 | bytes[i + 3]);
+        for (; i < whole; ++i)
+            put(8, bytes[i]);
+        if (const int rest = static_cast<int>(bitCount % 8); rest > 0)
+            put(rest, static_cast<std::uint32_t>(bytes[whole] >> (8 - rest)));
+    }
+
+    /// Bits written so far.
+    std::uint64_t bitCount() const { return 8 * std::uint64_t{mOut.size()} + mCount; }
 
     /// Bytes the stream takes so far, counting a partly filled last byte.
     std::size_t byteCount() const { return mOut.size() + static_cast<std::size_t>(mCount + 7) / 8; }

@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
+#include <limits>
+#include <utility>
 
 namespace slidora::lha {
 
@@ -104,6 +107,48 @@ template <class Sink> void writeTables(Sink& sink, const Lh5BlockWriter::BlockCo
     }
 }
 
+/// n * log2(n) for the symbol counts of one block.
+const std::vector<double>& countTimesLog() {
+    static const std::vector<double> table = [] {
+        std::vector<double> t(MaxBlockSymbols + 1, 0.0);
+        for (std::size_t n = 1; n < t.size(); ++n)
+            t[n] = static_cast<double>(n) * std::log2(static_cast<double>(n));
+        return t;
+    }();
+    return table;
+}
+
+/// Bits of a code fitted to `counts` (their entropy) and the number of symbols used.
+std::pair<double, int> entropyBits(std::span<const std::uint32_t> counts, std::uint32_t total) {
+    const std::vector<double>& nLogN = countTimesLog();
+    double bits = nLogN[total];
+    int used = 0;
+    for (const std::uint32_t n : counts)
+        if (n != 0) {
+            bits -= nLogN[n];
+            ++used;
+        }
+    return {bits, used};
+}
+
+/// A block's bits without building its codes: the entropy of its symbols, the positions'
+/// extra bits, and tables of about TableBitsPerSymbol bits for each literal/length symbol used
+/// plus a fixed part; close enough to rank divisions into blocks.
+double estimatedBlockBits(const Lh5BlockWriter::Frequencies& f) {
+    constexpr double TableBitsPerSymbol = 3;
+    constexpr double FixedBits = 60;
+    std::uint32_t matches = 0;
+    double extra = 0;
+    for (int i = 0; i < NP; ++i) {
+        matches += f.position[i];
+        extra += static_cast<double>(f.position[i]) * (i > 1 ? i - 1 : 0);
+    }
+    const auto [literalBits, used] =
+        entropyBits(f.literalLength, static_cast<std::uint32_t>(f.symbols));
+    return literalBits + entropyBits(f.position, matches).first + extra +
+           TableBitsPerSymbol * used + FixedBits;
+}
+
 } // namespace
 
 void Lh5BlockWriter::Frequencies::add(std::span<const Lh5Symbol> added) {
@@ -159,46 +204,71 @@ Lh5BlockWriter::BlockCode Lh5BlockWriter::planBlock(const Frequencies& f) {
     return code;
 }
 
-Lh5BlockWriter::Lh5BlockWriter(std::vector<std::uint8_t>& out) : mBits(out) {
-    mOpen.reserve(MaxBlockSymbols);
-}
+Lh5BlockWriter::Lh5BlockWriter(std::vector<std::uint8_t>& out) : mBits(out) {}
 
 void Lh5BlockWriter::addSegment(std::span<const Lh5Symbol> symbols) {
     if (symbols.empty())
         return;
-    Frequencies segment;
-    segment.add(symbols);
-    const BlockCode segmentCode = planBlock(segment);
-    if (!mOpen.empty()) {
-        if (mOpen.size() + symbols.size() <= MaxBlockSymbols) {
-            Frequencies merged = mOpenFrequencies;
-            merged.add(segment);
-            BlockCode mergedCode = planBlock(merged);
-            if (mergedCode.bits <= mOpenCode.bits + segmentCode.bits) {
-                mOpen.insert(mOpen.end(), symbols.begin(), symbols.end());
-                mOpenFrequencies = merged;
-                mOpenCode = mergedCode;
-                return;
-            }
-        }
-        writeBlock(mOpen, mOpenCode);
-        mOpen.clear();
-    }
-    mOpen.assign(symbols.begin(), symbols.end());
-    mOpenFrequencies = segment;
-    mOpenCode = segmentCode;
+    mSymbols.insert(mSymbols.end(), symbols.begin(), symbols.end());
+    mSegmentStarts.push_back(mSymbols.size());
+    Frequencies after = mFrequenciesBefore.back();
+    after.add(symbols);
+    mFrequenciesBefore.push_back(after);
 }
 
-void Lh5BlockWriter::finish() {
-    if (!mOpen.empty()) {
-        writeBlock(mOpen, mOpenCode);
-        // Seven zero bits more, as LHA's own encoder ends its data: a reader that refills its
-        // bit buffer before every symbol (jlha) takes an empty buffer at the end of the data
-        // for the end of the member, though symbols of no bits (one-symbol tables) remain.
-        mBits.put(7, 0);
+Lh5BlockWriter::Frequencies Lh5BlockWriter::frequenciesBetween(std::size_t firstSegment,
+                                                               std::size_t endSegment) const {
+    const Frequencies& before = mFrequenciesBefore[firstSegment];
+    Frequencies f = mFrequenciesBefore[endSegment];
+    for (int i = 0; i < NC; ++i)
+        f.literalLength[i] -= before.literalLength[i];
+    for (int i = 0; i < NP; ++i)
+        f.position[i] -= before.position[i];
+    f.symbols -= before.symbols;
+    return f;
+}
+
+std::vector<std::size_t> Lh5BlockWriter::chooseBlockStarts() const {
+    // Shortest path over segment borders; a block holds at most MaxBlockSymbols symbols.
+    const std::size_t segments = mSegmentStarts.size() - 1;
+    std::vector<double> cost(segments + 1, std::numeric_limits<double>::infinity());
+    std::vector<std::size_t> start(segments + 1, 0);
+    cost[0] = 0;
+    for (std::size_t end = 1; end <= segments; ++end) {
+        for (std::size_t first = end; first-- > 0;) {
+            if (mSegmentStarts[end] - mSegmentStarts[first] > MaxBlockSymbols)
+                break;
+            const double total = cost[first] + estimatedBlockBits(frequenciesBetween(first, end));
+            if (total < cost[end]) {
+                cost[end] = total;
+                start[end] = first;
+            }
+        }
     }
-    mOpen.clear();
+    std::vector<std::size_t> starts;
+    for (std::size_t end = segments; end > 0; end = start[end])
+        starts.push_back(start[end]);
+    std::reverse(starts.begin(), starts.end());
+    return starts;
+}
+
+std::uint64_t Lh5BlockWriter::finish(bool endOfMember) {
+    const std::vector<std::size_t> starts = chooseBlockStarts();
+    for (std::size_t b = 0; b < starts.size(); ++b) {
+        const std::size_t end = b + 1 < starts.size() ? starts[b + 1] : mSegmentStarts.size() - 1;
+        const std::size_t from = mSegmentStarts[starts[b]];
+        writeBlock(std::span(mSymbols).subspan(from, mSegmentStarts[end] - from),
+                   planBlock(frequenciesBetween(starts[b], end)));
+    }
+    // Seven zero bits more, as LHA's own encoder ends its data: a reader that refills its bit
+    // buffer before every symbol (jlha) takes an empty buffer at the end of the data for the
+    // end of the member, though symbols of no bits (one-symbol tables) remain.
+    if (endOfMember && !mSymbols.empty())
+        mBits.put(7, 0);
+    mSymbols.clear();
+    const std::uint64_t bits = mBits.bitCount();
     mBits.flush();
+    return bits;
 }
 
 void Lh5BlockWriter::writeBlock(std::span<const Lh5Symbol> symbols, const BlockCode& code) {

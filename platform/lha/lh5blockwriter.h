@@ -1,8 +1,11 @@
 #pragma once
-// Writes "-lh5-" symbols as static Huffman blocks. Symbols arrive in segments; a segment
-// joins the open block when one block for both takes fewer bits than two, so block borders
-// follow changes in the data. Each block's code tables are written as standard LHA readers
-// expect them (see lh5format.h).
+// Writes "-lh5-" symbols as static Huffman blocks. Symbols arrive in segments and are held
+// until the end; then the block borders are chosen among the segment borders as the cheapest
+// division by an estimate (each block's entropy and its tables), so borders follow changes in
+// the data. A writer that decided each border on the next segment alone merged too much, since
+// one small segment seldom pays for a new set of tables even where a border would pay over the
+// symbols that follow, and lost to jlha on photos. Each block's code tables are written as
+// standard LHA readers expect them (see lh5format.h).
 
 #include "platform/lha/bitwriter.h"
 #include "platform/lha/lh5format.h"
@@ -26,12 +29,13 @@ public:
     /// Appends to `out`, which must outlive the writer.
     explicit Lh5BlockWriter(std::vector<std::uint8_t>& out);
 
-    /// Adds symbols (at most MaxBlockSymbols) after those added before.
+    /// Adds symbols (at most MaxBlockSymbols) after those added before; a block border may
+    /// fall before them.
     void addSegment(std::span<const Lh5Symbol> symbols);
-    /// Writes the open block and the last partial byte. Call once, at the end.
-    void finish();
-    /// Bytes written so far, counting the partly filled last byte (not the open block).
-    std::size_t byteCount() const { return mBits.byteCount(); }
+    /// Writes every block and the last partial byte, padded with zero bits. Call once, at the
+    /// end of the member or, for a run of blocks that others follow, with `endOfMember` false.
+    /// Returns the bits written before the padding.
+    std::uint64_t finish(bool endOfMember = true);
 
     struct Frequencies {
         std::array<std::uint32_t, NC> literalLength{};
@@ -58,12 +62,15 @@ public:
     static BlockCode planBlock(const Frequencies& frequencies);
 
 private:
+    /// The segment index where each block starts, the cheapest division by estimate.
+    std::vector<std::size_t> chooseBlockStarts() const;
+    Frequencies frequenciesBetween(std::size_t firstSegment, std::size_t endSegment) const;
     void writeBlock(std::span<const Lh5Symbol> symbols, const BlockCode& code);
 
     BitWriter mBits;
-    std::vector<Lh5Symbol> mOpen;
-    Frequencies mOpenFrequencies;
-    BlockCode mOpenCode;
+    std::vector<Lh5Symbol> mSymbols;
+    std::vector<std::size_t> mSegmentStarts{0};      ///< offset of each segment in mSymbols
+    std::vector<Frequencies> mFrequenciesBefore{{}}; ///< of the symbols before each segment
 };
 
 } // namespace slidora::lha

@@ -2,7 +2,17 @@
 // The "-lh5-" compressor: LZ77 over an 8 KiB dictionary (matches of 3..256 bytes) found
 // through hash chains and chosen by price (Lh5OptimalParser), written as static Huffman
 // blocks whose borders follow the data (Lh5BlockWriter). Works on a whole member in memory.
-// An encoder holds no state between calls; one call runs on one thread.
+//
+// A stretch that looks already compressed (see looksIncompressible) is written as literals
+// without a match search, in blocks of coarse borders; the rest gets the full priced parse.
+//
+// A member is cut into runs of `runBytes`, each encoded on its own (its match finder
+// primed with the 8 KiB before it, its blocks closed at its end) on the worker threads; the
+// runs' bit streams are joined into one ordinary "-lh5-" stream. The result depends on the
+// input and the options only, never on the number of threads.
+//
+// An encoder holds no state between calls; a call may start threads of its own and returns
+// when they have finished.
 
 #include <cstddef>
 #include <cstdint>
@@ -19,6 +29,8 @@ struct Lh5EncoderOptions {
     int stretchBytes = 16384;  ///< input parsed at once; prices adapt from one to the next
     int passes = 1;            ///< parses of each stretch, each priced by the one before
     int segmentSymbols = 2048; ///< granularity at which block borders are chosen
+    int runBytes = 1 << 18;    ///< input encoded independently of the rest, in parallel
+    int threads = 0;           ///< worker threads at most; 0: one per processor
 };
 
 class Lh5Encoder {
@@ -32,6 +44,15 @@ public:
            std::size_t limit = std::numeric_limits<std::size_t>::max()) const;
 
 private:
+    /// The bit stream of one run of blocks and its length in bits.
+    struct Run {
+        std::vector<std::uint8_t> bytes;
+        std::uint64_t bits = 0;
+    };
+    Run encodeRun(std::span<const std::uint8_t> input, std::int32_t begin, std::int32_t end,
+                  bool last) const;
+    int threadCount(std::size_t runs) const;
+
     Lh5EncoderOptions mOptions;
 };
 

@@ -140,4 +140,12 @@ void Lh5OptimalParser::parse(std::int32_t begin, std::int32_t end, std::vector<L
     }
 }
 
+void Lh5OptimalParser::takeLiterals(std::int32_t begin, std::int32_t end,
+                                    std::vector<Lh5Symbol>& out) {
+    for (std::int32_t pos = begin; pos < end; ++pos) {
+        out.push_back({mInput[pos], 0});
+        mFinder.insert(pos);
+    }
+}
+
 } // namespace slidora::lha

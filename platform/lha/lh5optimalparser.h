@@ -25,6 +25,9 @@ public:
     /// Appends to `out` the symbols of [begin, end), which must follow the stretch parsed
     /// before. Inserts the stretch's positions into the finder.
     void parse(std::int32_t begin, std::int32_t end, std::vector<Lh5Symbol>& out);
+    /// Appends [begin, end) as literals, for data no match would shorten, without a search;
+    /// the positions still become findable and the prices stay those of the last parse.
+    void takeLiterals(std::int32_t begin, std::int32_t end, std::vector<Lh5Symbol>& out);
 
 private:
     /// Price in bits of each literal/length symbol and of each position symbol with its
