@@ -159,6 +159,11 @@ DecodedPicture decodeAs(ImageFormat format, std::span<const std::uint8_t> data,
     return unknown;
 }
 
+// AVIF is HEIF with AV1 inside: libheif reads some files libavif's stricter parser refuses.
+ImageFormat sameContainerDecoder(ImageFormat detected) {
+    return detected == ImageFormat::Avif ? ImageFormat::Heif : ImageFormat::Unknown;
+}
+
 DecodedPicture decodeWithFallbacks(std::span<const std::uint8_t> data, std::string_view fileName,
                                    const DecodeRequest& request) {
     const ImageFormat detected = detectFormat(data, fileName);
@@ -168,7 +173,7 @@ DecodedPicture decodeWithFallbacks(std::span<const std::uint8_t> data, std::stri
     const auto untried = [&tried](ImageFormat f) {
         return f != ImageFormat::Unknown && std::find(tried.begin(), tried.end(), f) == tried.end();
     };
-    for (ImageFormat next : {formatFromExtension(fileName), ImageFormat::Tga}) {
+    for (ImageFormat next : {sameContainerDecoder(detected), formatFromExtension(fileName), ImageFormat::Tga}) {
         if (!untried(next) || (next == ImageFormat::Tga && !looksLikeTga(data))) continue;
         tried.push_back(next);
         DecodedPicture picture = decodeAs(next, data, request);

@@ -65,9 +65,9 @@ struct DecodedPicture {
 /// the whole file, or as much of its start as is at hand.
 ImageFormat detectFormat(std::span<const std::uint8_t> head, std::string_view fileName);
 
-/// Decodes by detectFormat(); when that format fails, the extension's format and then TGA
-/// (when its header is consistent) are tried, so a misnamed or odd file still decodes. On
-/// failure the first error is reported. Never throws.
+/// Decodes by detectFormat(); when that format fails, libheif for an AVIF file, the extension's
+/// format and then TGA (when its header is consistent) are tried, so a misnamed or odd file
+/// still decodes. On failure the first error is reported. Never throws.
 DecodedPicture decodeImageData(std::span<const std::uint8_t> data, std::string_view fileName,
                                const DecodeRequest& request = {});
 
