@@ -120,7 +120,7 @@ DecodedPicture reducedToCover(DecodedPicture picture, const DecodeRequest& reque
     const Image& image = result.image;
     const bool covers = image.width >= size.width && image.height >= size.height;
     if (!covers || (image.width == size.width && image.height == size.height)) return picture;
-    Image scaled = scaleArea(image, size.width, size.height);
+    Image scaled = scaleArea(image, size.width, size.height, request.filter);
     if (scaled.isNull()) result = DecodeResult::failure("cannot scale the picture");
     else result.image = std::move(scaled);
     return picture;
@@ -244,7 +244,8 @@ std::optional<DecodedPicture> decodeBmpRows(std::FILE* file, std::uint64_t size,
     const auto order =
         bmp->topDown() ? AreaRowScaler::RowOrder::TopDown : AreaRowScaler::RowOrder::BottomUp;
     // Every row these bitmaps hold is opaque (no alpha mask).
-    AreaRowScaler scaler(bmp->width(), bmp->height(), target.width, target.height, order, true);
+    AreaRowScaler scaler(bmp->width(), bmp->height(), target.width, target.height, order, true,
+                         request.filter);
     if (!scaler.valid() || !streamRows(file, *bmp, scaler))
         return std::nullopt;
     DecodedPicture picture;

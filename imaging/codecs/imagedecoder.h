@@ -32,6 +32,8 @@ enum class ImageFormat { Unknown, Bmp, Jpeg, Png, Tiff, Tga, Pcx, Pic, Kqp, Heif
 struct DecodeRequest {
     int coverWidth = 0;
     int coverHeight = 0;
+    /// How our own reductions average (libjpeg, libwebp and libheif reduce their own way).
+    ShrinkFilter filter = ShrinkFilter::Area;
     bool reduced() const { return coverWidth > 0 && coverHeight > 0; }
 };
 
