@@ -91,7 +91,8 @@ struct SlidePicture {
 std::optional<SlidePicture> firstSlidePicture(const ShowDocumentRead& show,
                                               const QString& documentFolder, int size) {
     for (const TSlideRecord& slide : show.records) {
-        if (slide.isBlank()) continue;
+        // A name holding a NUL names no file (and Qt would complain of it on the terminal).
+        if (slide.isBlank() || slide.ImageFile.view().find('\0') != std::string_view::npos) continue;
         const QString file = findShowFile(documentFolder, recordPath(slide.ImageFile.view()));
         if (file.isEmpty()) continue;
         const imaging::DecodedPicture decoded =

@@ -45,7 +45,7 @@ struct DecodeResult {
     /// Set on success when the picture comes from a damaged file: what the user should hear.
     std::string notice;
     bool ok() const { return error.empty() && !image.isNull(); }
-    static DecodeResult failure(std::string message) { return {{}, std::move(message)}; }
+    static DecodeResult failure(std::string message) { return {{}, std::move(message), {}}; }
 };
 
 /// A file cut short (an interrupted download or copy) shows the part it holds; the rest of the

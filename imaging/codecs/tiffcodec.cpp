@@ -427,7 +427,7 @@ DecodedPicture decodeTiffReduced(std::span<const std::uint8_t> data, const Decod
         const bool swap = orientationSwapsAxes(orientation);
         picture.fullWidth = int(swap ? h : w);
         picture.fullHeight = int(swap ? w : h);
-        picture.result = DecodeResult{applyOrientation(std::move(image), orientation), {}};
+        picture.result = DecodeResult{applyOrientation(std::move(image), orientation), {}, {}};
         return picture;
     } catch (const std::bad_alloc&) {
         picture.result = DecodeResult::failure("TIFF: out of memory");

@@ -207,6 +207,20 @@ TEST_F(CliInfo, ThumbOfACutShortPictureSaysItIsIncomplete) {
     }
 }
 
+// A slide name holding a NUL names no file; Qt's complaint about such names stays off the
+// terminal.
+TEST_F(CliInfo, SlideNamesHoldingANulAreNoFiles) {
+    TSlideRecord record = slide("");
+    record.ImageFile.assign(std::string_view("/tmp/a.jpg\0b.jpg", 16));
+    const QString show = writeDocument("nul.sdx", {record});
+    for (const QStringList& args : {QStringList{"thumb", "--size", "64", show, path("t.png")},
+                                    QStringList{"print", show, path("t.pdf")}, QStringList{"info", show}}) {
+        const CliRun run = runCli(args);
+        EXPECT_NE(run.exitCode, -1) << args.join(' ').toStdString();
+        EXPECT_FALSE(run.err.contains("Broken filename")) << args.join(' ').toStdString() << ": " << run.err.toStdString();
+    }
+}
+
 // A named pipe given as the show has no writer: reading it would wait for ever.
 class CliShowIsAPipe : public CliInfo, public ::testing::WithParamInterface<QStringList> {};
 
