@@ -30,11 +30,11 @@ struct TileResult {
     QImage tile;
     TileOutcome outcome = TileOutcome::Picture;
     QString error; ///< why the load failed, for DecodeError and MissingFile
-    /// For a Picture from a damaged file (one cut short, say): what the user should hear.
-    QString notice;
     /// The picture as drawn on the tile (scaled, opaque; white for a blank slide); null when
     /// the tile shows none.
     QImage picture;
+    /// For a Picture from a damaged file (one cut short, say): what the user should hear.
+    QString notice;
 };
 
 /// The box a tile's reduced decode covers at ratio 1: every size the tile scaling asks for

@@ -81,10 +81,11 @@ TEST_P(Truncated, IsRefusedOrSaysItIsIncomplete) {
             EXPECT_FALSE(picture.result.error.empty());
             continue;
         }
-        if (picture.result.notice.empty())
+        if (picture.result.notice.empty()) {
             EXPECT_EQ(meanDifference(picture.result.image,
                                      decodeImageData(whole, "a", request).result.image), 0.0)
                 << cut.size() << " of " << whole.size();
+        }
         EXPECT_EQ(picture.fullWidth, full.fullWidth);
         EXPECT_EQ(picture.fullHeight, full.fullHeight);
     }
