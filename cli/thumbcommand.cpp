@@ -32,6 +32,12 @@ int fail(std::ostream& err, const std::string& message) {
     return ExitFailure;
 }
 
+// The output was written, from a damaged input.
+int partial(std::ostream& err, const std::string& message) {
+    err << Prefix << message << "\n";
+    return ExitPartial;
+}
+
 int makeThumb(const std::string& image, const std::string& target, std::ostream& err) {
     // An absolute path: a relative name such as "blank" must not pass for a blank slide.
     const QString path = QFileInfo(QFile::decodeName(image.c_str())).absoluteFilePath();
@@ -44,6 +50,7 @@ int makeThumb(const std::string& image, const std::string& target, std::ostream&
         return fail(err, "cannot decode " + image + ": " + made.error.toStdString());
     if (!made.tile.save(QFile::decodeName(target.c_str()), "PNG"))
         return fail(err, "cannot write " + target);
+    if (!made.notice.isEmpty()) return partial(err, image + ": " + made.notice.toStdString());
     return ExitOk;
 }
 
@@ -63,7 +70,8 @@ imaging::Image fitted(const imaging::Image& picture, int size) {
     if (picture.width <= size && picture.height <= size) return picture;
     const double scale = std::min(double(size) / picture.width, double(size) / picture.height);
     return imaging::scaleArea(picture, std::max(1, int(picture.width * scale + 0.5)),
-                              std::max(1, int(picture.height * scale + 0.5)));
+                              std::max(1, int(picture.height * scale + 0.5)),
+                              imaging::ShrinkFilter::Smooth);
 }
 
 bool writePng(const imaging::Image& image, const std::string& target) {
@@ -72,17 +80,27 @@ bool writePng(const imaging::Image& image, const std::string& target) {
     return wrapped.save(QFile::decodeName(target.c_str()), "PNG");
 }
 
+struct SlidePicture {
+    imaging::Image image;
+    std::string file;
+    std::string notice; ///< set when the picture comes from a damaged file
+};
+
 /// The first slide whose picture can be read, decoded to cover size × size. Pictures are
 /// found where the editor finds them: the stored path, else beside the document.
-std::optional<imaging::Image> firstSlidePicture(const ShowDocumentRead& show,
-                                                const QString& documentFolder, int size) {
+std::optional<SlidePicture> firstSlidePicture(const ShowDocumentRead& show,
+                                              const QString& documentFolder, int size) {
     for (const TSlideRecord& slide : show.records) {
-        if (slide.isBlank()) continue;
+        // A name holding a NUL names no file (and Qt would complain of it on the terminal).
+        if (slide.isBlank() || slide.ImageFile.view().find('\0') != std::string_view::npos) continue;
         const QString file = findShowFile(documentFolder, recordPath(slide.ImageFile.view()));
         if (file.isEmpty()) continue;
         const imaging::DecodedPicture decoded =
-            imaging::decodeImageFile(QFile::encodeName(file).toStdString(), {size, size});
-        if (decoded.ok()) return fitted(decoded.result.image, size);
+            imaging::decodeImageFile(QFile::encodeName(file).toStdString(),
+                                     {size, size, imaging::ShrinkFilter::Smooth});
+        if (decoded.ok())
+            return SlidePicture{fitted(decoded.result.image, size), QFile::encodeName(file).toStdString(),
+                                decoded.result.notice};
     }
     return std::nullopt;
 }
@@ -98,9 +116,10 @@ int makeShowThumbnail(std::span<const std::string> args, std::ostream& err) {
     if (!show.hasShow()) return fail(err, showPath + ": " + show.message);
     const QString documentFolder =
         QFileInfo(QFile::decodeName(showPath.c_str())).absolutePath() + '/';
-    const std::optional<imaging::Image> picture = firstSlidePicture(show, documentFolder, *size);
+    const std::optional<SlidePicture> picture = firstSlidePicture(show, documentFolder, *size);
     if (!picture) return fail(err, showPath + ": no slide has a picture that can be read");
-    if (!writePng(*picture, args[3])) return fail(err, "cannot write " + args[3]);
+    if (!writePng(picture->image, args[3])) return fail(err, "cannot write " + args[3]);
+    if (!picture->notice.empty()) return partial(err, picture->file + ": " + picture->notice);
     return ExitOk;
 }
 

@@ -23,9 +23,15 @@ namespace {
 
 constexpr int TwipsPerInch = 1440;
 
+// Thumbnails are shrunk smoothly: fine stripes come out flat, not as bands.
+imaging::ShrinkFilter filterFor(int picThumbnail, QSize box) {
+    return picThumbnail == 1 || !box.isEmpty() ? imaging::ShrinkFilter::Smooth : imaging::ShrinkFilter::Area;
+}
+
 imaging::DecodeRequest requestFor(int picThumbnail, QSize box) {
-    if (!box.isEmpty()) return {box.width(), box.height()};
-    if (picThumbnail == 1) return {Photo::ThumbnailCoverWidth, Photo::ThumbnailCoverHeight};
+    const imaging::ShrinkFilter filter = filterFor(picThumbnail, box);
+    if (!box.isEmpty()) return {box.width(), box.height(), filter};
+    if (picThumbnail == 1) return {Photo::ThumbnailCoverWidth, Photo::ThumbnailCoverHeight, filter};
     return {};
 }
 
@@ -122,7 +128,8 @@ bool Photo::ensureFullPicture() {
     if (!decoded.ok()) return false;
     imaging::Image full = std::move(decoded.result.image);
     if (full.width != mWidth || full.height != mHeight) {
-        imaging::Image scaled = imaging::scaleArea(full, mWidth, mHeight);
+        imaging::Image scaled =
+            imaging::scaleArea(full, mWidth, mHeight, filterFor(mPicThumbnail, mThumbnailBox));
         if (scaled.isNull()) return false;
         full = std::move(scaled);
     }
@@ -133,7 +140,8 @@ bool Photo::ensureFullPicture() {
 void Photo::ResizeImage(int width, int height) {
     if (width <= 0 || height <= 0 || mImage.isNull()) return;
     if (mReduced && (width > mImage.width || height > mImage.height)) ensureFullPicture();
-    imaging::Image scaled = imaging::scaleArea(mImage, width, height);
+    imaging::Image scaled =
+        imaging::scaleArea(mImage, width, height, filterFor(mPicThumbnail, mThumbnailBox));
     if (scaled.isNull()) return;
     takePicture(std::move(scaled), width, height, false);
 }

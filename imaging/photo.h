@@ -74,7 +74,8 @@ public:
     /// JPEGs). IWidth/IHeight still report the whole picture's size, which the tile scaling
     /// needs, until a resize. Anything that needs more pixels than are held (printing, saving,
     /// a larger resize, the DIB of an unresized picture) decodes the file again in full, so a
-    /// control left in thumbnail mode never prints or exports a thumbnail. 0: full loads.
+    /// control left in thumbnail mode never prints or exports a thumbnail. Thumbnail mode (this
+    /// or a thumbnail box) shrinks with imaging::ShrinkFilter::Smooth. 0: full loads.
     void setPICThumbnail(int value) { mPicThumbnail = value; }
     int PICThumbnail() const { return mPicThumbnail; }
     /// An explicit reduced-decode box for the next loads (an empty size switches it off);

@@ -6,6 +6,12 @@
 #include <cstdio>
 #include <cstring>
 
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 namespace slidora::recordfile {
 
 namespace {
@@ -20,6 +26,35 @@ void appendInt32Le(std::vector<std::uint8_t>& out, std::int32_t value) {
     const auto v = static_cast<std::uint32_t>(value);
     for (int shift = 0; shift < 32; shift += 8)
         out.push_back(static_cast<std::uint8_t>(v >> shift));
+}
+
+/// Opens a regular file for reading. Opened without waiting, so a named pipe or a device
+/// given as the file cannot hold the caller up before it is seen for what it is.
+FilePtr openRegularFile(const std::filesystem::path& path, std::string& problem) {
+#ifdef _WIN32
+    FilePtr file(openFile(path, "rb"));
+    if (!file) problem = std::strerror(errno);
+    return file;
+#else
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        problem = std::strerror(errno);
+        return nullptr;
+    }
+    struct stat status {};
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        ::close(fd);
+        problem = S_ISDIR(status.st_mode) ? "it is a folder" : "not a regular file";
+        return nullptr;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    FilePtr file(::fdopen(fd, "rb"));
+    if (!file) {
+        problem = std::strerror(errno);
+        ::close(fd);
+    }
+    return file;
+#endif
 }
 
 } // namespace
@@ -57,9 +92,10 @@ std::vector<std::uint8_t> serialize(std::string_view magic, std::span<const TSli
 
 FilePrefix readFilePrefix(const std::filesystem::path& path, std::size_t maxBytes) {
     FilePrefix result;
-    FilePtr file(openFile(path, "rb"));
+    std::string problem;
+    FilePtr file = openRegularFile(path, problem);
     if (!file) {
-        result.message = "cannot open " + path.string() + ": " + std::strerror(errno);
+        result.message = "cannot open " + path.string() + ": " + problem;
         return result;
     }
     result.bytes.resize(maxBytes);

@@ -68,6 +68,9 @@ std::string extensionOf(std::string_view path) {
 }
 
 /// A path held in a record, as a file name of this system.
+/// A name holding a NUL names no file: the system would read it only up to the NUL.
+bool namesAFile(std::string_view text) { return text.find('\0') == std::string_view::npos; }
+
 fs::path recordPath(std::string_view text) { return fs::path(recordTextToUtf8(trimmed(text))); }
 
 std::string quoted(const fs::path& path) { return "\"" + path.string() + "\""; }
@@ -168,10 +171,14 @@ private:
         return false;
     }
 
+    static bool isConverted(std::string_view image) {
+        return hasImageFile(image) && namesAFile(image) && convertsToPic(image);
+    }
+
     std::vector<std::string> picturesToConvert() const {
         std::vector<std::string> paths;
         for (const TSlideRecord& slide : mRequest.slides)
-            if (hasImageFile(slide.ImageFile.view()) && convertsToPic(slide.ImageFile.view()))
+            if (isConverted(slide.ImageFile.view()))
                 paths.push_back(recordPath(slide.ImageFile.view()).string());
         return paths;
     }
@@ -222,7 +229,8 @@ private:
             return true;
         }
         const std::uint64_t start = mOffset;
-        if (convertsToPic(image)) {
+        if (!namesAFile(image)) return skipImage(record, slide);
+        if (isConverted(image)) {
             const PicConversion pic = conversions.take(nextConversion++);
             if (!pic.ok()) return skipImage(record, slide);
             if (!fitsImageData(pic.bytes.size())) return false;
@@ -232,12 +240,15 @@ private:
             const fs::path source = recordPath(image);
             std::error_code ec;
             const std::uint64_t size = fs::file_size(source, ec);
-            if (ec) return skipImage(record, slide);
+            if (ec || !fs::is_regular_file(source, ec)) return skipImage(record, slide);
             if (!fitsImageData(size)) return false;
             switch (appendFileTo(data, source, mOffset)) {
             case CopyOutcome::Copied: break;
             case CopyOutcome::NotOpened: return skipImage(record, slide);
             case CopyOutcome::ReadFailed:
+                // A file that gives nothing (/proc/self/mem, say) is left out like any other
+                // unreadable picture; one that fails halfway has put bytes we cannot take back.
+                if (mOffset == start) return skipImage(record, slide);
                 return fail("Cannot read " + quoted(source) + " while packing it");
             case CopyOutcome::WriteFailed: return failWrite(data);
             }
@@ -248,9 +259,14 @@ private:
     }
 
     bool skipImage(TSlideRecord& record, int slide) {
+        mResult.skippedImages.push_back({slide, std::string(trimmed(record.ImageFile.view()))});
         record.ImageFile.assign(BlankImage);
-        mResult.skippedImages.push_back(slide);
         return true;
+    }
+
+    void skipSound(TSlideRecord& record, int slide) {
+        mResult.skippedSounds.push_back({slide, std::string(trimmed(record.AudioFile.view()))});
+        record.AudioFile.assign(""); // the player has nothing to play, nor a path to try
     }
     bool fitsImageData(std::uint64_t more) {
         if (mOffset + more <= MaxImageDataBytes) return true;
@@ -265,9 +281,11 @@ private:
     void packSound(TSlideRecord& record, int slide) {
         const std::string_view audio = trimmed(record.AudioFile.view());
         if (audio.empty()) return;
+        if (!namesAFile(audio)) return skipSound(record, slide);
         const fs::path source = recordPath(audio);
         std::error_code ec;
-        if (!fs::is_regular_file(source, ec)) return;
+        if (!fs::exists(fs::symlink_status(source, ec))) return; // may exist where it plays
+        if (!fs::is_regular_file(source, ec)) return skipSound(record, slide);
         if (!isSound(source)) {
             if (std::find(mResult.notSounds.begin(), mResult.notSounds.end(), source) ==
                 mResult.notSounds.end())
@@ -280,8 +298,7 @@ private:
         if (isNew) {
             if (copyIntoStaging(source, mStaging / name)) {
                 mSounds.drop(source, name);
-                mResult.skippedSounds.push_back(slide);
-                return;
+                return skipSound(record, slide);
             }
             mMembers.push_back({name, mStaging / name});
         }
@@ -484,20 +501,37 @@ BuildSummary summarizeShow(std::span<const TSlideRecord> slides) {
     return summary;
 }
 
+namespace {
+
+// "NAME (slide N)", a NUL shown as \0.
+std::string leftOutList(const std::vector<LeftOutFile>& files) {
+    std::string list;
+    for (const LeftOutFile& f : files) {
+        std::string name;
+        for (const char c : f.file) name += c == '\0' ? std::string("\\0") : std::string(1, c);
+        list += (list.empty() ? "" : ", ") + name + " (slide " + std::to_string(f.slide) + ")";
+    }
+    return list;
+}
+
+} // namespace
+
 std::pair<std::string, std::string> createdMessage(const StandaloneBuildResult& result) {
     const auto count = [](std::size_t n, const char* one, const char* many) {
         return std::to_string(n) + " " + (n == 1 ? one : many);
     };
     std::string detail;
     if (!result.skippedImages.empty())
-        detail = result.skippedImages.size() == 1
-                     ? std::string("1 image could not be read and became a blank slide.")
-                     : std::to_string(result.skippedImages.size()) +
-                           " images could not be read and became blank slides.";
+        detail = (result.skippedImages.size() == 1
+                      ? std::string("1 image could not be read and became a blank slide: ")
+                      : std::to_string(result.skippedImages.size()) +
+                            " images could not be read and became blank slides: ") +
+                 leftOutList(result.skippedImages) + ".";
     if (!result.skippedSounds.empty())
         detail += (detail.empty() ? "" : " ") +
                   count(result.skippedSounds.size(), "sound", "sounds") +
-                  " could not be packed.";
+                  " could not be read and " + (result.skippedSounds.size() == 1 ? "was" : "were") +
+                  " left out: " + leftOutList(result.skippedSounds) + ".";
     if (!result.notSounds.empty()) {
         std::string names;
         for (const fs::path& file : result.notSounds)

@@ -90,11 +90,21 @@ struct StandaloneBuildRequest {
         copyFile;
 };
 
+/// A slide's picture or sound that could not be read and was left out of the bundle.
+struct LeftOutFile {
+    int slide = 0;    ///< 1-based
+    std::string file; ///< as the show names it
+};
+
+/// One rule for what cannot be read (missing, a folder, device or pipe, a name holding a
+/// NUL, a file that fails to read or decode): it is left out of the bundle, named in the
+/// closing message, and the build goes on. A slide whose picture is left out becomes blank; a
+/// sound that is merely missing keeps its path (the show may be played where it exists).
 struct StandaloneBuildResult {
     bool ok = false;
-    std::string message;             ///< the error, when !ok
-    std::vector<int> skippedImages;  ///< 1-based slides whose image could not be packed
-    std::vector<int> skippedSounds;  ///< 1-based slides whose sound could not be packed
+    std::string message;                    ///< the error, when !ok
+    std::vector<LeftOutFile> skippedImages; ///< slides whose image could not be packed
+    std::vector<LeftOutFile> skippedSounds; ///< slides whose sound could not be packed
     /// Files named as sounds that are not sounds, left out (a show from elsewhere could name
     /// any private file); each once.
     std::vector<std::filesystem::path> notSounds;
@@ -102,7 +112,7 @@ struct StandaloneBuildResult {
 };
 
 /// The two lines of the closing message of a successful build: "Stand-alone Slidora
-/// created." and, when pictures or sounds had to be left out, how many.
+/// created." and, when pictures or sounds had to be left out, how many and which.
 std::pair<std::string, std::string> createdMessage(const StandaloneBuildResult& result);
 
 using BuildProgress = std::function<void(const std::string& text)>;

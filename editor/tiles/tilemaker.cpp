@@ -20,6 +20,9 @@ namespace slidora {
 
 namespace {
 
+// Tiles and thumbnails are shrunk smoothly: fine stripes come out flat, not as bands.
+constexpr imaging::ShrinkFilter TileFilter = imaging::ShrinkFilter::Smooth;
+
 // The picture on its way to the tile, as the photo control held it: the pixels, the size
 // of the picture they stand for, and whether they are a reduced decode of the file.
 struct HeldPicture {
@@ -47,7 +50,7 @@ bool ensureFullPicture(HeldPicture& held) {
     if (!decoded.ok()) return false;
     imaging::Image full = std::move(decoded.result.image);
     if (full.width != held.width || full.height != held.height) {
-        imaging::Image scaled = imaging::scaleArea(full, held.width, held.height);
+        imaging::Image scaled = imaging::scaleArea(full, held.width, held.height, TileFilter);
         if (scaled.isNull()) return false;
         full = std::move(scaled);
     }
@@ -60,7 +63,7 @@ void resize(HeldPicture& held, int width, int height) {
     if (width <= 0 || height <= 0 || held.pixels.isNull()) return;
     if (held.reduced && (width > held.pixels.width || height > held.pixels.height))
         ensureFullPicture(held);
-    imaging::Image scaled = imaging::scaleArea(held.pixels, width, height);
+    imaging::Image scaled = imaging::scaleArea(held.pixels, width, height, TileFilter);
     if (scaled.isNull()) return;
     held = {held.path, std::move(scaled), width, height, false};
 }
@@ -129,7 +132,7 @@ std::optional<QImage> pictureFromThumbnail(const CachedThumbnail& cached, qreal 
         return std::nullopt;
     HeldPicture held{{},
                      imaging::scaleArea(imaging::imageFromQImage(cached.image), target.width(),
-                                        target.height()),
+                                        target.height(), TileFilter),
                      target.width(), target.height(), false};
     if (held.pixels.isNull()) return std::nullopt;
     if (screenDepth < 16) imaging::reduceToFixedPalette(held.pixels);
@@ -146,7 +149,8 @@ void storeThumbnail(const ThumbnailCache& cache, ThumbnailFlavour flavour, const
     const QSize fitted = full.scaled(side, side, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
     const imaging::Image& pixels = decoded.result.image;
     if (pixels.width < fitted.width() || pixels.height < fitted.height()) return;
-    const imaging::Image thumb = imaging::scaleArea(pixels, fitted.width(), fitted.height());
+    const imaging::Image thumb =
+        imaging::scaleArea(pixels, fitted.width(), fitted.height(), TileFilter);
     if (!thumb.isNull()) cache.write(path, flavour, imaging::qimageView(thumb).copy(), full);
 }
 
@@ -155,11 +159,27 @@ void storeThumbnail(const ThumbnailCache& cache, ThumbnailFlavour flavour, const
 imaging::DecodeRequest requestWithThumbnail(qreal dpr, ThumbnailFlavour flavour) {
     const imaging::DecodeRequest tile = tileDecodeRequest(dpr);
     const int side = thumbnailPixels(flavour);
-    return {std::max(tile.coverWidth, side), std::max(tile.coverHeight, side)};
+    return {std::max(tile.coverWidth, side), std::max(tile.coverHeight, side), TileFilter};
 }
 
 void report(const TileSpec& spec, int pctDone) {
     if (spec.progress) spec.progress(pctDone);
+}
+
+struct NotAFile {
+    TileOutcome outcome;
+    QString message;
+};
+
+// Why `path` names no file to read a picture from: nothing there (a name holding a NUL never
+// names a file, and Qt would complain of it on the terminal), or something that is no file.
+std::optional<NotAFile> notAFile(const QString& path) {
+    if (path.contains(QChar(0))) return NotAFile{TileOutcome::MissingFile, "no such file: " + path};
+    const QFileInfo info(path);
+    if (info.isFile()) return std::nullopt;
+    if (!info.exists()) return NotAFile{TileOutcome::MissingFile, "no such file: " + path};
+    const QString kind = info.isDir() ? QStringLiteral("a folder") : QStringLiteral("a device or a pipe");
+    return NotAFile{TileOutcome::DecodeError, "it is " + kind + ", not a picture file"};
 }
 
 TileResult decodedTile(const TileSpec& spec, qreal dpr, imaging::DecodedPicture decoded) {
@@ -174,6 +194,7 @@ TileResult decodedTile(const TileSpec& spec, qreal dpr, imaging::DecodedPicture 
     }
     const bool reduced = decoded.result.image.width != decoded.fullWidth ||
                          decoded.result.image.height != decoded.fullHeight;
+    result.notice = QString::fromStdString(decoded.result.notice);
     HeldPicture held{spec.imageFile, std::move(decoded.result.image), decoded.fullWidth,
                      decoded.fullHeight, reduced};
     result.picture = scaledPicture(std::move(held), dpr, spec.screenDepth);
@@ -186,7 +207,7 @@ TileResult decodedTile(const TileSpec& spec, qreal dpr, imaging::DecodedPicture 
 imaging::DecodeRequest tileDecodeRequest(qreal dpr) {
     const QSize box =
         scaledUp(QSize(TileDecodeCoverWidth, TileDecodeCoverHeight), tileDevicePixelRatio(dpr));
-    return {box.width(), box.height()};
+    return {box.width(), box.height(), TileFilter};
 }
 
 TileResult makeTile(const TileSpec& spec, std::optional<imaging::DecodedPicture> predecoded,
@@ -200,9 +221,9 @@ TileResult makeTile(const TileSpec& spec, std::optional<imaging::DecodedPicture>
         result.tile = drawTile(result.picture, path, spec.audioMark, dpr);
         return result;
     }
-    if (!QFileInfo(path).isFile()) {
-        result.outcome = TileOutcome::MissingFile;
-        result.error = "no such file: " + path;
+    if (const std::optional<NotAFile> problem = notAFile(path)) {
+        result.outcome = problem->outcome;
+        result.error = problem->message;
         result.tile = drawTile({}, path, spec.audioMark, dpr);
         return result;
     }

@@ -22,7 +22,8 @@ enum class TileOutcome {
     Picture,     ///< the picture was loaded and drawn
     Blank,       ///< a blank slide ("BLANK")
     MissingFile, ///< no such file; drawn as a blank tile
-    DecodeError, ///< the file could not be decoded; the tile shows no picture
+    DecodeError, ///< the file could not be decoded, or the path names a folder, device or
+                 ///< pipe; the tile shows no picture
 };
 
 struct TileResult {
@@ -32,6 +33,8 @@ struct TileResult {
     /// The picture as drawn on the tile (scaled, opaque; white for a blank slide); null when
     /// the tile shows none.
     QImage picture;
+    /// For a Picture from a damaged file (one cut short, say): what the user should hear.
+    QString notice;
 };
 
 /// The box a tile's reduced decode covers at ratio 1: every size the tile scaling asks for

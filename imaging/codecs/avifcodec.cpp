@@ -4,8 +4,11 @@
 
 #include <avif/avif.h>
 
+#include <algorithm>
 #include <bit>
+#include <cmath>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace slidora::imaging {
@@ -15,11 +18,7 @@ namespace {
 struct DecoderDestroy {
     void operator()(avifDecoder* decoder) const { avifDecoderDestroy(decoder); }
 };
-struct ImageDestroy {
-    void operator()(avifImage* image) const { avifImageDestroy(image); }
-};
 using Decoder = std::unique_ptr<avifDecoder, DecoderDestroy>;
-using AvifImage = std::unique_ptr<avifImage, ImageDestroy>;
 
 // The byte order of 0xAARRGGBB in memory, so libavif writes straight into Image rows.
 constexpr avifRGBFormat NativeArgb =
@@ -47,19 +46,45 @@ Orientation orientationOf(const avifImage& image) {
     return ByTurnAndMirror[turns][mirror];
 }
 
-// A view of the clean aperture when the file asks for a crop. A crop that breaks the rules
-// (outside the picture, or splitting chroma samples) is ignored: the whole picture still shows.
-AvifImage cleanAperture(const avifImage& coded, avifDiagnostics& diag) {
-    if (!(coded.transformFlags & AVIF_TRANSFORM_CLAP))
-        return nullptr;
-    avifCropRect rect{};
-    if (!avifCropRectConvertCleanApertureBox(&rect, &coded.clap, coded.width, coded.height,
-                                             coded.yuvFormat, &diag))
-        return nullptr;
-    AvifImage view(avifImageCreateEmpty());
-    if (!view || avifImageSetViewRect(view.get(), &coded, &rect) != AVIF_RESULT_OK)
-        return nullptr;
-    return view;
+struct CropRect {
+    int x = 0, y = 0, width = 0, height = 0;
+};
+
+// A fraction of the clean aperture box; the offsets are signed, the denominators positive.
+std::optional<double> fraction(std::uint32_t n, std::uint32_t d, bool isSigned) {
+    if (d == 0 || (isSigned && std::int32_t(d) <= 0)) return std::nullopt;
+    return (isSigned ? double(std::int32_t(n)) : double(n)) / (isSigned ? double(std::int32_t(d)) : double(d));
+}
+
+// The clean aperture as whole pixels of the coded picture: its size, and its centre's offset
+// from the picture's centre, rounded to the nearest pixel. libavif only converts apertures
+// that keep whole chroma samples, but a crop at an odd pixel is still a crop: the crop is
+// made after the conversion to RGB. Nothing when the file asks for no crop, or for one
+// outside the picture (then the whole picture shows).
+std::optional<CropRect> cleanAperture(const avifImage& coded) {
+    if (!(coded.transformFlags & AVIF_TRANSFORM_CLAP)) return std::nullopt;
+    const avifCleanApertureBox& clap = coded.clap;
+    const auto w = fraction(clap.widthN, clap.widthD, false), h = fraction(clap.heightN, clap.heightD, false);
+    const auto dx = fraction(clap.horizOffN, clap.horizOffD, true), dy = fraction(clap.vertOffN, clap.vertOffD, true);
+    if (!w || !h || !dx || !dy) return std::nullopt;
+    CropRect rect;
+    rect.width = int(std::lround(std::min(*w, double(coded.width))));
+    rect.height = int(std::lround(std::min(*h, double(coded.height))));
+    rect.x = int(std::floor((double(coded.width) - *w) / 2 + *dx + 0.5));
+    rect.y = int(std::floor((double(coded.height) - *h) / 2 + *dy + 0.5));
+    const bool inside = rect.width > 0 && rect.height > 0 && rect.x >= 0 && rect.y >= 0 &&
+                        rect.x + rect.width <= int(coded.width) && rect.y + rect.height <= int(coded.height);
+    if (!inside) return std::nullopt;
+    return rect;
+}
+
+Image cropped(const Image& image, const CropRect& rect) {
+    Image out(rect.width, rect.height);
+    for (int y = 0; y < rect.height; ++y) {
+        const std::uint32_t* from = image.row(rect.y + y) + rect.x;
+        std::copy(from, from + rect.width, out.row(y));
+    }
+    return out;
 }
 
 DecodeResult toArgb(const avifImage& coded, const avifDecoder& decoder) {
@@ -102,10 +127,12 @@ DecodeResult decodeAvif(std::span<const std::uint8_t> data) {
     if (result != AVIF_RESULT_OK)
         return failure(result, *decoder);
     const avifImage& coded = *decoder->image;
-    const AvifImage cropped = cleanAperture(coded, decoder->diag);
-    DecodeResult decoded = toArgb(cropped ? *cropped : coded, *decoder);
-    if (decoded.ok())
-        decoded.image = applyOrientation(std::move(decoded.image), orientationOf(coded));
+    DecodeResult decoded = toArgb(coded, *decoder);
+    if (!decoded.ok())
+        return decoded;
+    if (const std::optional<CropRect> rect = cleanAperture(coded))
+        decoded.image = cropped(decoded.image, *rect);
+    decoded.image = applyOrientation(std::move(decoded.image), orientationOf(coded));
     return decoded;
 }
 

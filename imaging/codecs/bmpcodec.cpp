@@ -397,7 +397,10 @@ std::string readPixelFormat(Bytes dib, std::uint64_t dibSize,
         offset = *pixelOffset;
     if (offset > dibSize)
         return "truncated bitmap colour table";
-    const std::size_t tableEnd = std::size_t(std::max<std::uint64_t>(offset, info.tableStart));
+    // Pixels that start inside the colour table overlap it: readers take the whole table as
+    // declared (as far as the file holds it) and the pixels from where the header says.
+    const std::uint64_t declaredEnd = std::min(naturalPixelOffset(info), dibSize);
+    const std::size_t tableEnd = std::size_t(std::max({offset, declaredEnd, std::uint64_t(info.tableStart)}));
     const std::size_t tableBytes = paletteReadCount(info, tableEnd) * paletteEntryBytes(info);
     if (info.tableStart + tableBytes > dib.size())
         return "truncated bitmap colour table";

@@ -120,7 +120,7 @@ DecodedPicture reducedToCover(DecodedPicture picture, const DecodeRequest& reque
     const Image& image = result.image;
     const bool covers = image.width >= size.width && image.height >= size.height;
     if (!covers || (image.width == size.width && image.height == size.height)) return picture;
-    Image scaled = scaleArea(image, size.width, size.height);
+    Image scaled = scaleArea(image, size.width, size.height, request.filter);
     if (scaled.isNull()) result = DecodeResult::failure("cannot scale the picture");
     else result.image = std::move(scaled);
     return picture;
@@ -159,6 +159,11 @@ DecodedPicture decodeAs(ImageFormat format, std::span<const std::uint8_t> data,
     return unknown;
 }
 
+// AVIF is HEIF with AV1 inside: libheif reads some files libavif's stricter parser refuses.
+ImageFormat sameContainerDecoder(ImageFormat detected) {
+    return detected == ImageFormat::Avif ? ImageFormat::Heif : ImageFormat::Unknown;
+}
+
 DecodedPicture decodeWithFallbacks(std::span<const std::uint8_t> data, std::string_view fileName,
                                    const DecodeRequest& request) {
     const ImageFormat detected = detectFormat(data, fileName);
@@ -168,7 +173,7 @@ DecodedPicture decodeWithFallbacks(std::span<const std::uint8_t> data, std::stri
     const auto untried = [&tried](ImageFormat f) {
         return f != ImageFormat::Unknown && std::find(tried.begin(), tried.end(), f) == tried.end();
     };
-    for (ImageFormat next : {formatFromExtension(fileName), ImageFormat::Tga}) {
+    for (ImageFormat next : {sameContainerDecoder(detected), formatFromExtension(fileName), ImageFormat::Tga}) {
         if (!untried(next) || (next == ImageFormat::Tga && !looksLikeTga(data))) continue;
         tried.push_back(next);
         DecodedPicture picture = decodeAs(next, data, request);
@@ -239,7 +244,8 @@ std::optional<DecodedPicture> decodeBmpRows(std::FILE* file, std::uint64_t size,
     const auto order =
         bmp->topDown() ? AreaRowScaler::RowOrder::TopDown : AreaRowScaler::RowOrder::BottomUp;
     // Every row these bitmaps hold is opaque (no alpha mask).
-    AreaRowScaler scaler(bmp->width(), bmp->height(), target.width, target.height, order, true);
+    AreaRowScaler scaler(bmp->width(), bmp->height(), target.width, target.height, order, true,
+                         request.filter);
     if (!scaler.valid() || !streamRows(file, *bmp, scaler))
         return std::nullopt;
     DecodedPicture picture;

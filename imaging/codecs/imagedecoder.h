@@ -32,6 +32,8 @@ enum class ImageFormat { Unknown, Bmp, Jpeg, Png, Tiff, Tga, Pcx, Pic, Kqp, Heif
 struct DecodeRequest {
     int coverWidth = 0;
     int coverHeight = 0;
+    /// How our own reductions average (libjpeg, libwebp and libheif reduce their own way).
+    ShrinkFilter filter = ShrinkFilter::Area;
     bool reduced() const { return coverWidth > 0 && coverHeight > 0; }
 };
 
@@ -65,9 +67,9 @@ struct DecodedPicture {
 /// the whole file, or as much of its start as is at hand.
 ImageFormat detectFormat(std::span<const std::uint8_t> head, std::string_view fileName);
 
-/// Decodes by detectFormat(); when that format fails, the extension's format and then TGA
-/// (when its header is consistent) are tried, so a misnamed or odd file still decodes. On
-/// failure the first error is reported. Never throws.
+/// Decodes by detectFormat(); when that format fails, libheif for an AVIF file, the extension's
+/// format and then TGA (when its header is consistent) are tried, so a misnamed or odd file
+/// still decodes. On failure the first error is reported. Never throws.
 DecodedPicture decodeImageData(std::span<const std::uint8_t> data, std::string_view fileName,
                                const DecodeRequest& request = {});
 

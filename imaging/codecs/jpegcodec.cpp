@@ -68,7 +68,23 @@ void chooseScale(jpeg_decompress_struct& cinfo, const JpegJob& job) {
     if (n < 8) cinfo.dct_method = JDCT_IFAST;
 }
 
-void readArgbRows(jpeg_decompress_struct& cinfo, Image& image) {
+// Rows past the end of a file cut short are filled at once: libjpeg would decode grey for
+// them block by block, which takes seconds for a large picture announced by a small file.
+// libjpeg reads a row of blocks ahead of the rows it hands out, so the rows up to two rows of
+// blocks past where the data ended are still taken from it.
+bool stopAtEndOfData(jpeg_decompress_struct& cinfo, const ErrorManager& err, bool dataEndedBeforeRows,
+                     Image& image) {
+    const unsigned blockRows = unsigned(cinfo.max_v_samp_factor * cinfo.min_DCT_scaled_size);
+    if (!err.endOfData || dataEndedBeforeRows || cinfo.output_scanline < err.endOfDataRow + 2 * blockRows)
+        return false;
+    for (unsigned y = cinfo.output_scanline; y < cinfo.output_height; ++y)
+        std::fill_n(image.row(int(y)), image.width, MissingPartFill);
+    return true;
+}
+
+// A progressive or multi-scan file is read whole before the first row comes out: when it
+// ended early, its rows are still decoded from the scans that arrived.
+void readArgbRows(jpeg_decompress_struct& cinfo, const ErrorManager& err, bool dataEndedBeforeRows, Image& image) {
     JSAMPROW rows[16];
     while (cinfo.output_scanline < cinfo.output_height) {
         const unsigned first = cinfo.output_scanline;
@@ -76,11 +92,12 @@ void readArgbRows(jpeg_decompress_struct& cinfo, Image& image) {
         for (unsigned i = 0; i < count; ++i)
             rows[i] = reinterpret_cast<JSAMPROW>(image.row(int(first + i)));
         jpeg_read_scanlines(&cinfo, rows, count);
+        if (stopAtEndOfData(cinfo, err, dataEndedBeforeRows, image)) return;
     }
 }
 
 // Adobe applications store CMYK inverted; that is what such files hold in practice.
-void readCmykRows(jpeg_decompress_struct& cinfo, Image& image) {
+void readCmykRows(jpeg_decompress_struct& cinfo, const ErrorManager& err, bool dataEndedBeforeRows, Image& image) {
     JSAMPARRAY buffer = (*cinfo.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&cinfo),
                                                    JPOOL_IMAGE, cinfo.output_width * 4, 1);
     while (cinfo.output_scanline < cinfo.output_height) {
@@ -93,6 +110,7 @@ void readCmykRows(jpeg_decompress_struct& cinfo, Image& image) {
             out[x] = argb(std::uint8_t(s[0] * k / 255), std::uint8_t(s[1] * k / 255),
                           std::uint8_t(s[2] * k / 255));
         }
+        if (stopAtEndOfData(cinfo, err, dataEndedBeforeRows, image)) return;
     }
 }
 
@@ -131,9 +149,10 @@ bool runDecode(Decompressor& d, JpegJob& job) {
     cinfo.out_color_space = cmyk ? JCS_CMYK : NativeArgb;
     chooseScale(cinfo, job);
     jpeg_start_decompress(&cinfo);
+    const bool dataEndedBeforeRows = d.err.endOfData;
     job.image = Image(int(cinfo.output_width), int(cinfo.output_height));
-    if (cmyk) readCmykRows(cinfo, job.image);
-    else readArgbRows(cinfo, job.image);
+    if (cmyk) readCmykRows(cinfo, d.err, dataEndedBeforeRows, job.image);
+    else readArgbRows(cinfo, d.err, dataEndedBeforeRows, job.image);
     return true;
 }
 
@@ -153,12 +172,14 @@ DecodedPicture decodeJpeg(std::span<const std::uint8_t> data, const DecodeReques
     JpegJob job;
     job.data = data;
     job.request = request;
+    bool cutShort = false;
     try {
         auto decompressor = std::make_unique<Decompressor>();
         if (!runDecode(*decompressor, job)) {
             out.result = DecodeResult::failure(decompressor->err.message);
             return out;
         }
+        cutShort = decompressor->err.endOfData;
     } catch (const std::bad_alloc&) {
         out.result = DecodeResult::failure("JPEG: out of memory");
         return out;
@@ -167,6 +188,7 @@ DecodedPicture decodeJpeg(std::span<const std::uint8_t> data, const DecodeReques
     out.fullWidth = swap ? job.storedHeight : job.storedWidth;
     out.fullHeight = swap ? job.storedWidth : job.storedHeight;
     out.result.image = applyOrientation(std::move(job.image), job.orientation);
+    if (cutShort) out.result.notice = IncompleteFileNotice;
     return out;
 }
 

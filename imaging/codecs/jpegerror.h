@@ -17,6 +17,8 @@ struct ErrorManager {
     jpeg_error_mgr pub{};
     std::jmp_buf jump{};
     char message[JMSG_LENGTH_MAX]{};
+    bool endOfData = false; ///< the data ended inside the picture
+    unsigned endOfDataRow = 0; ///< the first output row not yet read when it did
 };
 
 inline void failWith(j_common_ptr cinfo, const char* text) {
@@ -31,12 +33,15 @@ inline void errorExit(j_common_ptr cinfo) {
     std::longjmp(err->jump, 1);
 }
 
-// Warnings are kept quiet (a photo with a few corrupt bytes still shows), except the end of
-// data in the middle of the picture: a truncated file is an error, and stopping at once
-// keeps a huge header over a few bytes from decoding grey fill for seconds.
+// Warnings are kept quiet (a photo with a few corrupt bytes still shows). The end of data in
+// the middle of the picture is noted: the decoder shows what was read of a file cut short.
 inline void emitMessage(j_common_ptr cinfo, int level) {
     if (level >= 0) return;
-    if (cinfo->err->msg_code == JWRN_JPEG_EOF) failWith(cinfo, "JPEG data is truncated");
+    if (cinfo->err->msg_code == JWRN_JPEG_EOF && cinfo->is_decompressor) {
+        auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
+        if (!err->endOfData) err->endOfDataRow = reinterpret_cast<j_decompress_ptr>(cinfo)->output_scanline;
+        err->endOfData = true;
+    }
     ++cinfo->err->num_warnings;
 }
 

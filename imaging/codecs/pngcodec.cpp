@@ -20,11 +20,15 @@ struct PngSource {
     std::span<const std::uint8_t> data;
     std::size_t position = 0;
     char message[256] = {};
+    bool endOfData = false; ///< the data ended before libpng had what it needed
 };
 
 void readFromSpan(png_structp png, png_bytep out, png_size_t length) {
     auto* src = static_cast<PngSource*>(png_get_io_ptr(png));
-    if (src->data.size() - src->position < length) png_error(png, "PNG data is truncated");
+    if (src->data.size() - src->position < length) {
+        src->endOfData = true;
+        png_error(png, "PNG data is truncated");
+    }
     std::memcpy(out, src->data.data() + src->position, length);
     src->position += length;
 }
@@ -61,6 +65,8 @@ bool dataCanHoldRows(png_structp png, png_infop info, const PngSource& src) {
     return remaining * MaxDeflateRatio >= rawBytes;
 }
 
+constexpr std::size_t IdatReadBytes = 4096;
+
 // Owns libpng's structures for every way out, including a longjmp out of libpng.
 struct PngReader {
     png_structp png = nullptr;
@@ -70,8 +76,9 @@ struct PngReader {
     }
 };
 
-// Converts whatever the file holds to 8-bit samples in the byte order of 0xAARRGGBB.
-void requestArgb(png_structp png, png_infop info) {
+// Converts whatever the file holds to 8-bit samples in the byte order of 0xAARRGGBB; returns
+// the number of passes the rows come in.
+int requestArgb(png_structp png, png_infop info) {
     const int colorType = png_get_color_type(png, info);
     const int bitDepth = png_get_bit_depth(png, info);
     if (colorType == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);
@@ -86,8 +93,9 @@ void requestArgb(png_structp png, png_infop info) {
         png_set_swap_alpha(png);
         png_set_filler(png, 0xFF, PNG_FILLER_BEFORE);
     }
-    png_set_interlace_handling(png);
+    const int passes = png_set_interlace_handling(png);
     png_read_update_info(png, info);
+    return passes;
 }
 
 // What one decode makes. Everything with a destructor lives here, in the caller's frame: a
@@ -95,10 +103,10 @@ void requestArgb(png_structp png, png_infop info) {
 struct PngJob {
     DecodeRequest request;
     Image image;
-    std::vector<png_bytep> rows;
     std::optional<AreaRowScaler> scaler; ///< set when rows stream into the area filter
     std::vector<std::uint32_t> row;
     PictureSize full;
+    int rowsRead = 0; ///< rows libpng handed over (over all passes of an interlaced file)
 };
 
 bool opaqueArgb(png_structp png, png_infop info) {
@@ -110,19 +118,31 @@ bool opaqueArgb(png_structp png, png_infop info) {
 // libpng yields it, so the full picture is never held; Adam7 needs every pass first.
 void streamRows(png_structp png, png_infop info, PngJob& job, PictureSize target) {
     job.scaler.emplace(job.full.width, job.full.height, target.width, target.height,
-                       AreaRowScaler::RowOrder::TopDown, opaqueArgb(png, info));
+                       AreaRowScaler::RowOrder::TopDown, opaqueArgb(png, info), job.request.filter);
     job.row.resize(std::size_t(job.full.width));
-    for (int y = 0; y < job.full.height; ++y) {
+    for (int y = 0; y < job.full.height; ++y, ++job.rowsRead) {
         png_read_row(png, reinterpret_cast<png_bytep>(job.row.data()), nullptr);
         job.scaler->addRow(job.row.data());
     }
 }
 
-void readWhole(png_structp png, PngJob& job) {
-    job.image = Image(job.full.width, job.full.height);
-    job.rows.resize(std::size_t(job.full.height));
-    for (int y = 0; y < job.full.height; ++y) job.rows[y] = reinterpret_cast<png_bytep>(job.image.row(y));
-    png_read_image(png, job.rows.data());
+// Grey until read, so that a file cut short shows grey where its picture is missing.
+void readWhole(png_structp png, PngJob& job, int passes) {
+    job.image = Image(job.full.width, job.full.height, MissingPartFill);
+    for (int pass = 0; pass < passes; ++pass)
+        for (int y = 0; y < job.full.height; ++y, ++job.rowsRead)
+            png_read_row(png, reinterpret_cast<png_bytep>(job.image.row(y)), nullptr);
+}
+
+// Makes what a file cut short holds the picture: the rows still missing go to the area
+// filter as grey. False when it ended before any row.
+bool keepWhatWasRead(PngJob& job) {
+    if (job.rowsRead == 0) return false;
+    if (job.scaler) {
+        std::fill(job.row.begin(), job.row.end(), MissingPartFill);
+        for (int y = job.rowsRead; y < job.full.height; ++y) job.scaler->addRow(job.row.data());
+    }
+    return true;
 }
 
 // Drives libpng; the only frame with a setjmp.
@@ -135,20 +155,23 @@ bool runDecode(PngReader& r, PngSource& src, PngJob& job) {
     // stream's Adler-32 only adds a second checksum over the same bytes, a full pass a
     // picture shown on screen has no need of.
     png_set_option(r.png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
+    // Picture data is read this much at a time: of a file cut short, the rows in the last
+    // read that fails are lost.
+    png_set_compression_buffer_size(r.png, IdatReadBytes);
     png_read_info(r.png, r.info);
     const png_uint_32 w = png_get_image_width(r.png, r.info);
     const png_uint_32 h = png_get_image_height(r.png, r.info);
     if (!dimensionsAllowed(w, h)) png_error(r.png, "dimensions too large");
     if (!dataCanHoldRows(r.png, r.info, src)) png_error(r.png, "PNG data is truncated");
     const bool interlaced = png_get_interlace_type(r.png, r.info) != PNG_INTERLACE_NONE;
-    requestArgb(r.png, r.info);
+    const int passes = requestArgb(r.png, r.info);
     if (png_get_rowbytes(r.png, r.info) != std::size_t(w) * 4) png_error(r.png, "unexpected row layout");
     job.full = {int(w), int(h)};
     const PictureSize target = coverSize(int(w), int(h), job.request);
     if (!interlaced && (target.width != int(w) || target.height != int(h)))
         streamRows(r.png, r.info, job, target);
     else
-        readWhole(r.png, job);
+        readWhole(r.png, job, passes);
     return true;
 }
 
@@ -171,8 +194,11 @@ DecodedPicture decodeWithLibpng(std::span<const std::uint8_t> data, const Decode
     job.request = request;
     try {
         if (!runDecode(reader, src, job)) {
-            picture.result = DecodeResult::failure(src.message);
-            return picture;
+            if (!src.endOfData || !keepWhatWasRead(job)) {
+                picture.result = DecodeResult::failure(src.message);
+                return picture;
+            }
+            picture.result.notice = IncompleteFileNotice;
         }
     } catch (const std::bad_alloc&) {
         picture.result = DecodeResult::failure("PNG: out of memory");

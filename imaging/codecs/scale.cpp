@@ -66,8 +66,42 @@ AxisTable linearTable(int src, int dst) {
     return table;
 }
 
-AxisTable axisTable(int src, int dst) {
-    return dst <= src ? boxTable(src, dst) : linearTable(src, dst);
+/// The box table after a [1 2 1] / 4 blur of the source, which takes out the finest detail
+/// (one-pixel stripes) an area average at a fractional ratio would fold into bands. Taps past
+/// an edge are mirrored onto the pixel beside the edge one, so that such stripes stay even
+/// to the edge. Weights sum to 4 · src.
+AxisTable smoothBoxTable(int src, int dst) {
+    const AxisTable box = boxTable(src, dst);
+    AxisTable table;
+    table.denominator = 4 * box.denominator;
+    table.taps.resize(dst);
+    std::vector<std::uint32_t> spread;
+    for (int i = 0; i < dst; ++i) {
+        const Taps& b = box.taps[i];
+        const int first = std::max(0, b.first - 1), last = std::min(src - 1, b.first + b.count);
+        spread.assign(std::size_t(last - first + 1), 0);
+        const auto add = [&](int j, std::uint32_t w) {
+            const int mirrored = j < 0 ? -j : j >= src ? 2 * (src - 1) - j : j;
+            spread[std::size_t(mirrored - first)] += w;
+        };
+        for (int t = 0; t < b.count; ++t) {
+            const std::uint32_t w = box.weights[b.weightStart + t];
+            add(b.first + t - 1, w);
+            add(b.first + t, 2 * w);
+            add(b.first + t + 1, w);
+        }
+        table.taps[i] = {first, last - first + 1, table.weights.size()};
+        table.weights.insert(table.weights.end(), spread.begin(), spread.end());
+    }
+    return table;
+}
+
+/// The table of an axis: the box (smoothed when asked, and when the axis has the three pixels
+/// the blur needs) where it shrinks, and bilinear interpolation where it grows.
+AxisTable axisTable(int src, int dst, ShrinkFilter filter = ShrinkFilter::Area) {
+    if (dst > src) return linearTable(src, dst);
+    return filter == ShrinkFilter::Smooth && dst < src && src >= 3 ? smoothBoxTable(src, dst)
+                                                                   : boxTable(src, dst);
 }
 
 bool opaque(const Image& image) {
@@ -168,9 +202,9 @@ void reduceRow(const std::uint32_t* accRow, const AxisTable& h, std::uint32_t ve
 /// accumulators (as wide as the source), which the horizontal taps then reduce.
 class Resampler {
 public:
-    Resampler(const Image& src, int width, int height)
-        : mSrc(src), mOpaque(opaque(src)), mH(axisTable(src.width, width)),
-          mV(axisTable(src.height, height)), mAcc(std::size_t(src.width) * 4),
+    Resampler(const Image& src, int width, int height, ShrinkFilter filter)
+        : mSrc(src), mOpaque(opaque(src)), mH(axisTable(src.width, width, filter)),
+          mV(axisTable(src.height, height, filter)), mAcc(std::size_t(src.width) * 4),
           mPremultiplied(mOpaque ? 0 : std::size_t(src.width) * 4) {}
 
     Image run(int width, int height) {
@@ -200,7 +234,7 @@ private:
 
 } // namespace
 
-Image scaleArea(const Image& src, int width, int height) {
+Image scaleArea(const Image& src, int width, int height, ShrinkFilter filter) {
     // The size limits also keep the 32-bit accumulators from overflowing.
     if (src.isNull() || !dimensionsAllowed(src.width, src.height) ||
         src.pixels.size() != std::size_t(src.width) * src.height ||
@@ -208,39 +242,46 @@ Image scaleArea(const Image& src, int width, int height) {
         return {};
     if (width == src.width && height == src.height)
         return src;
-    return Resampler(src, width, height).run(width, height);
+    return Resampler(src, width, height, filter).run(width, height);
 }
 
-// Source row j adds to the target rows whose boxes it overlaps: at most two, since a target
-// is at least as tall as a source row. Target i is finished with the last row of its taps;
-// targets i and i + 1 then alternate between the two accumulator rows.
+// Source row j adds to the target rows whose taps hold it: at most two for the plain box,
+// since a target is at least as tall as a source row, and at most four for the smoothed one,
+// whose taps reach a row further on either side. Target i is finished with the last row of
+// its taps; the targets in progress take turns among the accumulator rows.
 //
 // Most rows of a large shrink lie wholly inside one target and so carry the full weight
-// (dstHeight). Opaque ones are summed unweighted into 16-bit lanes (a byte-wide add, far
-// cheaper than a multiply per channel) and folded into the accumulators, times the full
-// weight, when the target is finished or before the lanes could overflow. Integer sums
-// either way, so the result is the same to the last bit.
+// (the weight of a source row wholly inside one target). Opaque ones are summed unweighted
+// into 16-bit lanes (a byte-wide add, far cheaper than a multiply per channel) and folded
+// into the accumulators, times the full weight, when the target is finished or before the
+// lanes could overflow. Integer sums either way, so the result is the same to the last bit.
 struct AreaRowScaler::State {
-    State(int srcWidth, int srcHeight, int dstWidth, int dstHeight, RowOrder order, bool opaque)
+    State(int srcWidth, int srcHeight, int dstWidth, int dstHeight, RowOrder order, bool opaque,
+          ShrinkFilter filter)
         : width(srcWidth), height(srcHeight), bottomUp(order == RowOrder::BottomUp), opaque(opaque),
-          h(axisTable(srcWidth, dstWidth)), v(boxTable(srcHeight, dstHeight)),
-          fullWeight(std::uint32_t(dstHeight)), scratch(std::size_t(srcWidth) * 4),
-          out(dstWidth, dstHeight) {
+          h(axisTable(srcWidth, dstWidth, filter)), v(axisTable(srcHeight, dstHeight, filter)),
+          fullWeight(v.denominator / std::uint32_t(srcHeight) * std::uint32_t(dstHeight)),
+          scratch(std::size_t(srcWidth) * 4), out(dstWidth, dstHeight) {
         for (auto& row : acc)
             row.assign(std::size_t(srcWidth) * 4, 0u);
     }
 
     void add(const std::uint32_t* row) {
         const int j = seen++;
-        if (opaque && weight(finished, j) == fullWeight) {
+        if (opaque && onlyIn(finished, j)) {
             addPlain(row);
         } else {
-            for (int i = finished; i < out.height && i <= finished + 1; ++i)
+            for (int i = finished; i < out.height && v.taps[i].first <= j; ++i)
                 if (const std::uint32_t w = weight(i, j))
-                    accumulateRow(row, width, w, opaque, acc[i % 2].data(), scratch);
+                    accumulateRow(row, width, w, opaque, acc[i % acc.size()].data(), scratch);
         }
         while (finished < out.height && j == lastTap(finished))
             finish(finished++);
+    }
+
+    /// Whether source row j counts, with the full weight, in target i alone.
+    bool onlyIn(int i, int j) const {
+        return weight(i, j) == fullWeight && (i + 1 == out.height || weight(i + 1, j) == 0);
     }
 
     /// The weight of source row j in target i; 0 when it is outside.
@@ -256,7 +297,7 @@ struct AreaRowScaler::State {
     /// Unweighted sums of whole rows of the target being filled, in `scratch`.
     void addPlain(const std::uint32_t* row) {
         if (plainRows == MaxPlainRows)
-            foldPlain(acc[finished % 2]);
+            foldPlain(acc[finished % acc.size()]);
         const auto* bytes = reinterpret_cast<const std::uint8_t*>(row);
         for (std::size_t k = 0; k < scratch.size(); ++k)
             scratch[k] = std::uint16_t(scratch[k] + bytes[k]);
@@ -271,7 +312,7 @@ struct AreaRowScaler::State {
     }
 
     void finish(int i) {
-        std::vector<std::uint32_t>& row = acc[i % 2];
+        std::vector<std::uint32_t>& row = acc[i % acc.size()];
         if (plainRows > 0)
             foldPlain(row);
         reduceRow(row.data(), h, v.denominator, opaque, out.row(bottomUp ? out.height - 1 - i : i));
@@ -288,7 +329,7 @@ struct AreaRowScaler::State {
     AxisTable h;
     AxisTable v;
     std::uint32_t fullWeight; // of a source row wholly inside one target
-    std::array<std::vector<std::uint32_t>, 2> acc;
+    std::array<std::vector<std::uint32_t>, 4> acc;
     // Opaque: the plain sums; otherwise room for a premultiplied row.
     std::vector<std::uint16_t> scratch;
     int plainRows = 0;
@@ -298,12 +339,12 @@ struct AreaRowScaler::State {
 };
 
 AreaRowScaler::AreaRowScaler(int srcWidth, int srcHeight, int dstWidth, int dstHeight,
-                             RowOrder order, bool sourceOpaque) {
+                             RowOrder order, bool sourceOpaque, ShrinkFilter filter) {
     // The size limits also keep the 32-bit accumulators from overflowing.
     if (dimensionsAllowed(srcWidth, srcHeight) && dimensionsAllowed(dstWidth, dstHeight) &&
         dstHeight <= srcHeight)
-        mState =
-            std::make_unique<State>(srcWidth, srcHeight, dstWidth, dstHeight, order, sourceOpaque);
+        mState = std::make_unique<State>(srcWidth, srcHeight, dstWidth, dstHeight, order,
+                                         sourceOpaque, filter);
 }
 
 AreaRowScaler::~AreaRowScaler() = default;

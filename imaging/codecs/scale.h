@@ -16,7 +16,8 @@ namespace slidora::imaging {
 /// transparent pixels lend the result none of their colour; opaque pictures take a faster
 /// path. Integer arithmetic throughout; memory beyond the result is a few rows.
 /// Returns a null Image for a null source or a target size outside dimensionsAllowed().
-Image scaleArea(const Image& src, int width, int height);
+/// `filter` says how a shrinking axis is averaged.
+Image scaleArea(const Image& src, int width, int height, ShrinkFilter filter = ShrinkFilter::Area);
 
 /// scaleArea for a picture that arrives one row at a time, so a large picture can be shrunk
 /// while it is read without ever being held whole: memory is a few rows as wide as the
@@ -25,16 +26,17 @@ Image scaleArea(const Image& src, int width, int height);
 ///
 /// With `sourceOpaque` the caller vouches that every pixel is opaque, which takes the faster
 /// path; otherwise colours are weighted by alpha. The result equals scaleArea() of the whole
-/// source when `sourceOpaque` says what scaleArea finds by looking (an opaque source scaled
+/// source with the same filter when `sourceOpaque` says what scaleArea finds by looking (an opaque source scaled
 /// as not opaque may differ in rounding). Rows may arrive bottom row first (as
-/// bottom-up bitmaps store them): the box filter is symmetric, so the result is the same.
+/// bottom-up bitmaps store them): both filters are symmetric, so the result is the same.
 /// One object serves one picture on one thread; it has no shared state.
 class AreaRowScaler {
 public:
     enum class RowOrder { TopDown, BottomUp };
 
     AreaRowScaler(int srcWidth, int srcHeight, int dstWidth, int dstHeight,
-                  RowOrder order = RowOrder::TopDown, bool sourceOpaque = false);
+                  RowOrder order = RowOrder::TopDown, bool sourceOpaque = false,
+                  ShrinkFilter filter = ShrinkFilter::Area);
     ~AreaRowScaler();
     AreaRowScaler(AreaRowScaler&&) noexcept;
     AreaRowScaler& operator=(AreaRowScaler&&) noexcept;

@@ -93,9 +93,12 @@ std::string checkHeader(const TgaHeader& h) {
 
 enum class AlphaUse { None, Straight, Premultiplied };
 
-/// Attribute bits announce alpha; a TGA 2.0 extension area may still call it unused.
+/// Attribute bits announce alpha, and so does a fourth byte in true-colour pixels: many
+/// writers leave the bits at 0 (a fourth byte that is all 0 means opaque, see finishAlpha). A
+/// TGA 2.0 extension area may still call it unused.
 AlphaUse alphaUse(Bytes d, const TgaHeader& h) {
-    if (h.attributeBits() == 0)
+    const bool fourBytePixels = h.baseType() == TrueColour && h.depth == 32;
+    if (h.attributeBits() == 0 && !fourBytePixels)
         return AlphaUse::None;
     if (d.size() < HeaderSize + FooterSize)
         return AlphaUse::Straight;

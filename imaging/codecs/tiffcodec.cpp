@@ -26,8 +26,13 @@ constexpr tmsize_t MaxTiffAllocation = tmsize_t(1) << 30;
 struct MemoryFile {
     std::span<const std::uint8_t> data;
     std::uint64_t position = 0;
-    std::string error;
+    std::string error; ///< what went wrong, in words for the user
 };
+
+// libtiff's own messages speak of its internals ("Read error on strip 0; got
+// 18446744073709550836 bytes"); the user hears what is wrong with the file instead.
+constexpr const char* DamagedStructure = "TIFF: the file's structure is damaged";
+constexpr const char* DamagedPicture = "TIFF: the picture data is damaged or cut short";
 
 tmsize_t readMemory(thandle_t handle, void* buffer, tmsize_t size) {
     auto* f = static_cast<MemoryFile*>(handle);
@@ -63,13 +68,10 @@ int mapMemory(thandle_t handle, void** base, toff_t* size) {
 }
 void noUnmap(thandle_t, void*, toff_t) {}
 
-int keepError(TIFF*, void* user, const char*, const char* format, va_list args) {
+// Only the first complaint counts; the caller puts it in words for the phase it failed in.
+int noteError(TIFF*, void* user, const char*, const char*, va_list) {
     auto* f = static_cast<MemoryFile*>(user);
-    if (f->error.empty()) {
-        char text[256];
-        std::vsnprintf(text, sizeof text, format, args);
-        f->error = std::string("TIFF: ") + text;
-    }
+    if (f->error.empty()) f->error = DamagedPicture;
     return 1;
 }
 
@@ -85,11 +87,23 @@ struct RgbaEnd {
     void operator()(TIFFRGBAImage* img) const { TIFFRGBAImageEnd(img); }
 };
 
+// Some of libtiff's decoders (the fax one among them) still complain through the process-wide
+// handlers, which print to the terminal; every complaint that matters reaches the handle's own.
+void silenceProcessWideMessages() {
+    static const bool silenced = [] {
+        TIFFSetWarningHandler(nullptr);
+        TIFFSetErrorHandler(nullptr);
+        return true;
+    }();
+    (void)silenced;
+}
+
 std::unique_ptr<TIFF, TiffCloser> openMemory(MemoryFile& file) {
+    silenceProcessWideMessages();
     std::unique_ptr<TIFFOpenOptions, OptionsFree> options(TIFFOpenOptionsAlloc());
     if (!options) return nullptr;
     TIFFOpenOptionsSetMaxSingleMemAlloc(options.get(), MaxTiffAllocation);
-    TIFFOpenOptionsSetErrorHandlerExtR(options.get(), keepError, &file);
+    TIFFOpenOptionsSetErrorHandlerExtR(options.get(), noteError, &file);
     TIFFOpenOptionsSetWarningHandlerExtR(options.get(), ignoreWarning, &file);
     return std::unique_ptr<TIFF, TiffCloser>(
         TIFFClientOpenExt("memory", "r", &file, readMemory, refuseWrite, seekMemory, closeMemory,
@@ -136,6 +150,12 @@ bool stripsCanHoldPicture(TIFF* tif, std::uint64_t fileSize) {
     return stored >= decoded / ratio;
 }
 
+// What a reduced decode makes of the stored picture: its size in stored axes, and how.
+struct StoredTarget {
+    PictureSize size;
+    ShrinkFilter filter = ShrinkFilter::Area;
+};
+
 // libtiff hands out premultiplied A,B,G,R bytes packed as 0xAABBGGRR.
 std::uint32_t argbFromTiff(std::uint32_t abgr) {
     const unsigned a = TIFFGetA(abgr);
@@ -159,10 +179,10 @@ std::uint32_t rowsPerBlock(TIFF* tif, std::uint32_t height) {
 
 // Feeds the stored rows to the area filter a strip (or a row of tiles) at a time, so the full
 // picture is never held: each call of the RGBA reader decodes exactly the blocks it returns.
-bool streamStoredRows(TIFFRGBAImage& rgba, TIFF* tif, PictureSize target, Image& image) {
+bool streamStoredRows(TIFFRGBAImage& rgba, TIFF* tif, const StoredTarget& target, Image& image) {
     const std::uint32_t band = rowsPerBlock(tif, rgba.height);
-    AreaRowScaler scaler(int(rgba.width), int(rgba.height), target.width, target.height,
-                         AreaRowScaler::RowOrder::TopDown, rgba.alpha == 0);
+    AreaRowScaler scaler(int(rgba.width), int(rgba.height), target.size.width, target.size.height,
+                         AreaRowScaler::RowOrder::TopDown, rgba.alpha == 0, target.filter);
     std::vector<std::uint32_t> rows(std::size_t(rgba.width) * band);
     for (std::uint32_t y = 0; y < rgba.height; y += band) {
         const std::uint32_t count = std::min(band, rgba.height - y);
@@ -179,15 +199,108 @@ bool streamStoredRows(TIFFRGBAImage& rgba, TIFF* tif, PictureSize target, Image&
     return !image.isNull();
 }
 
+// How a scanline of 8-bit samples becomes ARGB, for the layouts read a line at a time.
+enum class LineLayout { Grey, InvertedGrey, Rgb };
+
+// A picture in one strip of plain 8-bit grey or RGB samples (no alpha, no subsampling, no
+// JPEG), which libtiff decodes a scanline at a time; nothing for other layouts.
+std::optional<LineLayout> scanlineLayout(TIFF* tif, std::uint32_t height) {
+    std::uint16_t bits = 1, format = SAMPLEFORMAT_UINT, samples = 1, planar = PLANARCONFIG_CONTIG,
+                  photometric = 0, compression = COMPRESSION_NONE;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bits);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLEFORMAT, &format);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &samples);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &planar);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
+    if (TIFFIsTiled(tif) || rowsPerBlock(tif, height) < height || !TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric) ||
+        bits != 8 || format != SAMPLEFORMAT_UINT || planar != PLANARCONFIG_CONTIG ||
+        compression == COMPRESSION_JPEG || compression == COMPRESSION_OJPEG)
+        return std::nullopt;
+    if (photometric == PHOTOMETRIC_RGB && samples == 3) return LineLayout::Rgb;
+    if (photometric == PHOTOMETRIC_MINISBLACK && samples == 1) return LineLayout::Grey;
+    if (photometric == PHOTOMETRIC_MINISWHITE && samples == 1) return LineLayout::InvertedGrey;
+    return std::nullopt;
+}
+
+void lineToArgb(const std::uint8_t* line, std::uint32_t width, LineLayout layout, std::uint32_t* out) {
+    switch (layout) {
+    case LineLayout::Rgb:
+        for (std::uint32_t x = 0; x < width; ++x, line += 3) out[x] = argb(line[0], line[1], line[2]);
+        return;
+    case LineLayout::Grey:
+        for (std::uint32_t x = 0; x < width; ++x) out[x] = argb(line[x], line[x], line[x]);
+        return;
+    case LineLayout::InvertedGrey:
+        for (std::uint32_t x = 0; x < width; ++x) {
+            const auto g = std::uint8_t(255 - line[x]);
+            out[x] = argb(g, g, g);
+        }
+        return;
+    }
+}
+
+// A reduced decode of a picture in one strip: libtiff decodes the strip a line at a time as
+// the lines are asked for, and each goes straight into the area filter, so neither the
+// decoded strip nor the picture is ever held whole.
+bool streamScanlines(TIFF* tif, std::uint32_t width, std::uint32_t height, LineLayout layout,
+                     const StoredTarget& target, Image& image) {
+    const tmsize_t lineBytes = TIFFScanlineSize(tif);
+    if (lineBytes < tmsize_t(width) * (layout == LineLayout::Rgb ? 3 : 1)) return false;
+    AreaRowScaler scaler(int(width), int(height), target.size.width, target.size.height,
+                         AreaRowScaler::RowOrder::TopDown, true, target.filter);
+    std::vector<std::uint8_t> line(static_cast<std::size_t>(lineBytes));
+    std::vector<std::uint32_t> row(width);
+    for (std::uint32_t y = 0; y < height; ++y) {
+        if (TIFFReadScanline(tif, line.data(), y, 0) < 0) return false;
+        lineToArgb(line.data(), width, layout, row.data());
+        scaler.addRow(row.data());
+    }
+    image = scaler.take();
+    return !image.isNull();
+}
+
+std::string photometricName(std::uint16_t photometric) {
+    switch (photometric) {
+    case PHOTOMETRIC_MINISWHITE:
+    case PHOTOMETRIC_MINISBLACK: return "grey";
+    case PHOTOMETRIC_RGB: return "RGB";
+    case PHOTOMETRIC_PALETTE: return "palette";
+    case PHOTOMETRIC_MASK: return "transparency mask";
+    case PHOTOMETRIC_SEPARATED: return "separated (CMYK or other inks)";
+    case PHOTOMETRIC_YCBCR: return "YCbCr";
+    case PHOTOMETRIC_CIELAB:
+    case PHOTOMETRIC_ICCLAB:
+    case PHOTOMETRIC_ITULAB: return "L*a*b*";
+    case PHOTOMETRIC_LOGL:
+    case PHOTOMETRIC_LOGLUV: return "LogLuv";
+    default: return "unknown (" + std::to_string(photometric) + ")";
+    }
+}
+
+// The layout of a picture neither reader takes, in the user's words.
+std::string unsupportedLayout(TIFF* tif) {
+    std::uint16_t bits = 1, samples = 1, photometric = 0;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bits);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &samples);
+    const std::string model =
+        TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric) ? photometricName(photometric) : "unstated";
+    return "TIFF: pictures of " + std::to_string(samples) + " samples of " + std::to_string(bits) +
+           " bits in the " + model + " colour model are not supported";
+}
+
 // Reads the stored rows top-down as they are, leaving the orientation to applyOrientation:
 // libtiff's RGBA reader only flips and treats the four transposed orientations as plain.
 // With a `target` (in stored axes) the rows stream into the area filter when the file is
 // stored in several strips or tile rows.
-bool readStoredRows(TIFF* tif, Image& image, std::string& error, std::optional<PictureSize> target) {
+bool readStoredRows(TIFF* tif, Image& image, std::string& error, std::optional<StoredTarget> target) {
     char message[1024] = {};
     TIFFRGBAImage rgba{};
-    if (!TIFFRGBAImageOK(tif, message) || !TIFFRGBAImageBegin(&rgba, tif, 1, message)) {
-        error = std::string("TIFF: ") + message;
+    if (!TIFFRGBAImageOK(tif, message)) {
+        error = unsupportedLayout(tif);
+        return false;
+    }
+    if (!TIFFRGBAImageBegin(&rgba, tif, 1, message)) {
+        error = DamagedStructure;
         return false;
     }
     std::unique_ptr<TIFFRGBAImage, RgbaEnd> end(&rgba);
@@ -199,12 +312,17 @@ bool readStoredRows(TIFF* tif, Image& image, std::string& error, std::optional<P
     }
     if (target && rowsPerBlock(tif, rgba.height) < rgba.height) {
         if (streamStoredRows(rgba, tif, *target, image)) return true;
-        if (error.empty()) error = "TIFF: cannot read the picture";
+        if (error.empty()) error = DamagedPicture;
+        return false;
+    }
+    if (const std::optional<LineLayout> layout = scanlineLayout(tif, rgba.height); target && layout) {
+        if (streamScanlines(tif, rgba.width, rgba.height, *layout, *target, image)) return true;
+        if (error.empty()) error = DamagedPicture;
         return false;
     }
     image = Image(int(rgba.width), int(rgba.height), 0);
     if (!TIFFRGBAImageGet(&rgba, image.pixels.data(), rgba.width, rgba.height)) {
-        if (error.empty()) error = "TIFF: cannot read the picture";
+        if (error.empty()) error = DamagedPicture;
         return false;
     }
     std::transform(image.pixels.begin(), image.pixels.end(), image.pixels.begin(), argbFromTiff);
@@ -212,13 +330,44 @@ bool readStoredRows(TIFF* tif, Image& image, std::string& error, std::optional<P
 }
 
 // The size to reduce the stored picture to, in stored axes; nothing when the whole is needed.
-std::optional<PictureSize> storedTarget(std::uint32_t w, std::uint32_t h, Orientation orientation,
-                                        const DecodeRequest& request) {
+std::optional<StoredTarget> storedTarget(std::uint32_t w, std::uint32_t h, Orientation orientation,
+                                         const DecodeRequest& request) {
     const bool swap = orientationSwapsAxes(orientation);
     const int uprightW = int(swap ? h : w), uprightH = int(swap ? w : h);
     const PictureSize upright = coverSize(uprightW, uprightH, request);
     if (upright.width == uprightW && upright.height == uprightH) return std::nullopt;
-    return swap ? PictureSize{upright.height, upright.width} : upright;
+    return StoredTarget{swap ? PictureSize{upright.height, upright.width} : upright, request.filter};
+}
+
+bool readPicture(TIFF* tif, Image& image, std::string& error, const std::optional<StoredTarget>& target) {
+    return tiffdetail::needsSampleReader(tif) ? tiffdetail::readSampledPicture(tif, image, error)
+                                              : readStoredRows(tif, image, error, target);
+}
+
+// Group 3 fax coded one line at a time (no two-dimensional lines).
+bool isOneDimensionalFax(TIFF* tif) {
+    std::uint16_t compression = COMPRESSION_NONE;
+    std::uint32_t options = 0;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_GROUP3OPTIONS, &options);
+    return compression == COMPRESSION_CCITTFAX3 && !(options & GROUP3OPT_2DENCODING);
+}
+
+// Some fax programs label lines coded without end-of-line codes as Group 3, whose decoder
+// looks for those codes before every line; read as the modified Huffman coding they are, with
+// lines starting on a byte (as such files have them) or straight after one another.
+bool readFaxWithoutEndOfLines(std::span<const std::uint8_t> data, Image& image,
+                              const std::optional<StoredTarget>& target) {
+    for (const int lineStart : {FAXMODE_BYTEALIGN, 0}) {
+        MemoryFile file;
+        file.data = data;
+        auto tif = openMemory(file);
+        if (!tif || !TIFFSetField(tif.get(), TIFFTAG_COMPRESSION, COMPRESSION_CCITTRLE) ||
+            !TIFFSetField(tif.get(), TIFFTAG_FAXMODE, FAXMODE_NORTC | FAXMODE_NOEOL | lineStart))
+            return false;
+        if (readPicture(tif.get(), image, file.error, target) && file.error.empty()) return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -241,7 +390,7 @@ DecodedPicture decodeTiffReduced(std::span<const std::uint8_t> data, const Decod
     try {
         auto tif = openMemory(file);
         if (!tif) {
-            picture.result = DecodeResult::failure(file.error.empty() ? "TIFF: cannot open" : file.error);
+            picture.result = DecodeResult::failure(DamagedStructure);
             return picture;
         }
         std::uint32_t w = 0, h = 0;
@@ -268,18 +417,17 @@ DecodedPicture decodeTiffReduced(std::span<const std::uint8_t> data, const Decod
         std::uint16_t tag = ORIENTATION_TOPLEFT;
         TIFFGetFieldDefaulted(tif.get(), TIFFTAG_ORIENTATION, &tag);
         const Orientation orientation = orientationFromTag(tag);
+        const std::optional<StoredTarget> target = storedTarget(w, h, orientation, request);
         Image image;
-        const bool read = tiffdetail::needsSampleReader(tif.get())
-                              ? tiffdetail::readSampledPicture(tif.get(), image, file.error)
-                              : readStoredRows(tif.get(), image, file.error, storedTarget(w, h, orientation, request));
-        if (!read) {
+        if (!readPicture(tif.get(), image, file.error, target) &&
+            !(isOneDimensionalFax(tif.get()) && readFaxWithoutEndOfLines(data, image, target))) {
             picture.result = DecodeResult::failure(file.error);
             return picture;
         }
         const bool swap = orientationSwapsAxes(orientation);
         picture.fullWidth = int(swap ? h : w);
         picture.fullHeight = int(swap ? w : h);
-        picture.result = DecodeResult{applyOrientation(std::move(image), orientation), {}};
+        picture.result = DecodeResult{applyOrientation(std::move(image), orientation), {}, {}};
         return picture;
     } catch (const std::bad_alloc&) {
         picture.result = DecodeResult::failure("TIFF: out of memory");

@@ -1,6 +1,7 @@
 #include "imaging/codecs/tiffsamples.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -59,11 +60,12 @@ int colourSamplesOf(ColourModel model) {
     return 1;
 }
 
+// Any integer depth up to 32 bits; floating point in half, 24-bit, single and double precision.
 bool supportedSamples(std::uint16_t bits, std::uint16_t format) {
     switch (format) {
-    case SAMPLEFORMAT_UINT: return bits == 8 || bits == 12 || bits == 16 || bits == 32;
-    case SAMPLEFORMAT_INT: return bits == 8 || bits == 16 || bits == 32;
-    case SAMPLEFORMAT_IEEEFP: return bits == 32 || bits == 64;
+    case SAMPLEFORMAT_UINT: return bits >= 1 && bits <= 32;
+    case SAMPLEFORMAT_INT: return bits >= 2 && bits <= 32;
+    case SAMPLEFORMAT_IEEEFP: return bits == 16 || bits == 24 || bits == 32 || bits == 64;
     default: return false;
     }
 }
@@ -112,39 +114,73 @@ std::optional<SampleLayout> readLayout(TIFF* tif) {
     return l;
 }
 
-// One sample as stored; libtiff has already put 16-, 32- and 64-bit samples in native
-// byte order, while 12-bit samples stay packed most significant bit first.
+// An unsigned field of `bits` bits starting `bit` bits into the row, most significant first.
+std::uint32_t packedField(const std::uint8_t* row, std::size_t bit, int bits) {
+    std::uint64_t window = 0;
+    const std::size_t first = bit / 8, last = (bit + bits - 1) / 8;
+    for (std::size_t at = first; at <= last; ++at) window = window << 8 | row[at];
+    const int below = int((last + 1) * 8 - (bit + bits));
+    return std::uint32_t((window >> below) & ((std::uint64_t(1) << bits) - 1));
+}
+
+std::uint32_t nativeField(const std::uint8_t* p, int bytes) {
+    std::uint32_t v = 0;
+    if (bytes == 3) {
+        // libtiff has put the three bytes in the machine's order.
+        const std::uint8_t b[3] = {p[0], p[1], p[2]};
+        v = std::endian::native == std::endian::little ? b[0] | b[1] << 8 | std::uint32_t(b[2]) << 16
+                                                       : b[2] | b[1] << 8 | std::uint32_t(b[0]) << 16;
+        return v;
+    }
+    if (bytes == 2) {
+        std::uint16_t w;
+        std::memcpy(&w, p, 2);
+        return w;
+    }
+    std::memcpy(&v, p, 4);
+    return v;
+}
+
+// A float of 1 sign, `exponentBits` exponent and `mantissaBits` mantissa bits (half precision
+// and the 24-bit kind some scanners and renderers write).
+double smallFloat(std::uint32_t v, int exponentBits, int mantissaBits) {
+    const std::uint32_t mantissa = v & ((1u << mantissaBits) - 1);
+    const std::uint32_t exponent = (v >> mantissaBits) & ((1u << exponentBits) - 1);
+    const double sign = (v >> (mantissaBits + exponentBits)) & 1 ? -1 : 1;
+    const int bias = (1 << (exponentBits - 1)) - 1;
+    if (exponent == (1u << exponentBits) - 1)
+        return mantissa ? std::numeric_limits<double>::quiet_NaN() : sign * std::numeric_limits<double>::infinity();
+    if (exponent == 0) return sign * std::ldexp(double(mantissa), 1 - bias - mantissaBits);
+    return sign * std::ldexp(double(mantissa | (1u << mantissaBits)), int(exponent) - bias - mantissaBits);
+}
+
+double signExtended(std::uint32_t v, int bits) {
+    const std::int64_t value = v, half = std::int64_t(1) << (bits - 1);
+    return double(value >= half ? value - 2 * half : value);
+}
+
+// One sample as stored; libtiff has already put 16-, 24-, 32- and 64-bit samples in native
+// byte order, while other depths stay packed most significant bit first.
 double rawSample(const std::uint8_t* row, std::size_t index, const SampleLayout& l) {
     const bool isSigned = l.format == SAMPLEFORMAT_INT, isFloat = l.format == SAMPLEFORMAT_IEEEFP;
-    switch (l.bits) {
-    case 8: return isSigned ? double(std::int8_t(row[index])) : double(row[index]);
-    case 12: {
-        const std::size_t bit = index * 12, at = bit / 8;
-        return bit % 8 == 0 ? double((row[at] << 4) | (row[at + 1] >> 4))
-                            : double(((row[at] & 0x0F) << 8) | row[at + 1]);
-    }
-    case 16: {
-        std::uint16_t v;
-        std::memcpy(&v, row + index * 2, 2);
-        return isSigned ? double(std::int16_t(v)) : double(v);
-    }
-    case 32: {
-        std::uint32_t v;
-        std::memcpy(&v, row + index * 4, 4);
-        if (isFloat) {
-            float f;
-            std::memcpy(&f, &v, 4);
-            return f;
-        }
-        return isSigned ? double(std::int32_t(v)) : double(v);
-    }
-    case 64: {
+    if (l.bits == 64) {
         double d;
         std::memcpy(&d, row + index * 8, 8);
         return d;
     }
-    default: return 0;
+    const bool whole = l.bits == 8 || l.bits == 16 || l.bits == 24 || l.bits == 32;
+    const std::uint32_t v = !whole        ? packedField(row, index * l.bits, l.bits)
+                            : l.bits == 8 ? row[index]
+                                          : nativeField(row + index * (l.bits / 8), l.bits / 8);
+    if (isFloat) {
+        if (l.bits == 32) {
+            float f;
+            std::memcpy(&f, &v, 4);
+            return f;
+        }
+        return l.bits == 16 ? smallFloat(v, 5, 10) : smallFloat(v, 7, 16);
     }
+    return isSigned ? signExtended(v, l.bits) : double(v);
 }
 
 /// Rows [first, first + count) of the picture, every sample of a pixel together as stored.
@@ -310,16 +346,18 @@ std::uint32_t pixelOf(const float* s, const SampleLayout& l, const SampleRange& 
 
 } // namespace
 
+// libtiff's RGBA reader takes unsigned integers only: grey of 1, 2, 4 or 8 bits, RGB of 8 or
+// 16 and CMYK of 8.
 bool needsSampleReader(TIFF* tif) {
     const std::optional<SampleLayout> l = readLayout(tif);
     if (!l) return false;
-    const bool plainInteger = l->format == SAMPLEFORMAT_UINT;
+    if (l->format != SAMPLEFORMAT_UINT) return true;
     switch (l->model) {
     case ColourModel::Lab: return true;
     case ColourModel::Grey:
-    case ColourModel::InvertedGrey: return l->bits > 8 || !plainInteger;
-    case ColourModel::Rgb: return l->bits > 16 || !plainInteger;
-    case ColourModel::Cmyk: return l->bits > 8 || !plainInteger;
+    case ColourModel::InvertedGrey: return l->bits != 1 && l->bits != 2 && l->bits != 4 && l->bits != 8;
+    case ColourModel::Rgb: return l->bits != 8 && l->bits != 16;
+    case ColourModel::Cmyk: return l->bits != 8;
     }
     return false;
 }
@@ -327,7 +365,7 @@ bool needsSampleReader(TIFF* tif) {
 bool readSampledPicture(TIFF* tif, Image& image, std::string& error) {
     const std::optional<SampleLayout> l = readLayout(tif);
     if (!l) {
-        error = "TIFF: unsupported sample layout";
+        error = "TIFF: this layout of samples is not supported";
         return false;
     }
     if (!dimensionsAllowed(l->width, l->height)) {
@@ -347,7 +385,7 @@ bool readSampledPicture(TIFF* tif, Image& image, std::string& error) {
         });
         if (read) return true;
     }
-    if (error.empty()) error = "TIFF: cannot read the picture";
+    if (error.empty()) error = "TIFF: the picture data is damaged or cut short";
     return false;
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // TIFF pictures that libtiff's RGBA reader refuses or misreads, read through its strip and
-// tile interface and converted here: grey deeper than 8 bits (12, 16, 32), 32-bit integer
-// and floating-point grey and RGB, 16-bit CMYK, and CIE L*a*b*. Internal to the TIFF codec;
-// pure functions on a caller-owned handle.
+// tile interface and converted here: integer samples of any depth up to 32 bits other than
+// the unsigned 1, 2, 4, 8 (and RGB 16) bits it handles, signed samples, floating-point ones
+// (16, 24, 32 and 64 bits), 16-bit CMYK, and CIE L*a*b*. Internal to the TIFF codec; pure
+// functions on a caller-owned handle.
 
 #include "imaging/codecs/image.h"
 

@@ -4,6 +4,10 @@
 #include "clirun.h"
 #include "model/showdocument.h"
 
+#include <QBuffer>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -13,6 +17,8 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+
+#include <sys/stat.h>
 
 namespace slidora {
 namespace {
@@ -167,6 +173,73 @@ TEST_F(CliInfo, MissingFileExitsWithTwo) {
     EXPECT_TRUE(run.out.isEmpty());
     EXPECT_TRUE(run.err.contains("nowhere.sdx")) << run.err.toStdString();
 }
+
+// A path that exists but holds no picture is told apart from a missing one.
+TEST_F(CliInfo, ThumbOfWhatIsNoPictureFileSaysWhatItIs) {
+    const QString pipe = path("pipe.jpg");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    for (const QString& notAPicture : {QStringLiteral("/dev/zero"), pipe, mDir.path()}) {
+        const CliRun run = runCli({"thumb", notAPicture, path("tile.png")}, QProcessEnvironment::systemEnvironment(), 30000);
+        EXPECT_EQ(run.exitCode, 2) << notAPicture.toStdString();
+        EXPECT_FALSE(run.err.contains("no such file")) << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains("not a picture file")) << run.err.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(path("tile.png")));
+    }
+}
+
+// An interrupted download still makes its tile; the message says the file is incomplete.
+TEST_F(CliInfo, ThumbOfACutShortPictureSaysItIsIncomplete) {
+    QImage picture(400, 300, QImage::Format_RGB32);
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            picture.setPixel(x, y, qRgb(x * 7 % 256, (x * 131 + y * 71) * 2654435761u >> 24, (x ^ y) % 256));
+    for (const char* format : {"JPG", "PNG"}) {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        ASSERT_TRUE(buffer.open(QIODevice::WriteOnly) && picture.save(&buffer, format));
+        bytes.truncate(bytes.size() * 2 / 3);
+        const QString cut = writeRaw(format, std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+        const CliRun run = runCli({"thumb", cut, path("tile.png")});
+        EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains("incomplete")) << run.err.toStdString();
+        EXPECT_TRUE(QImage(path("tile.png")).size() == QSize(80, 70)) << format;
+        QFile::remove(path("tile.png"));
+    }
+}
+
+// A slide name holding a NUL names no file; Qt's complaint about such names stays off the
+// terminal.
+TEST_F(CliInfo, SlideNamesHoldingANulAreNoFiles) {
+    TSlideRecord record = slide("");
+    record.ImageFile.assign(std::string_view("/tmp/a.jpg\0b.jpg", 16));
+    const QString show = writeDocument("nul.sdx", {record});
+    for (const QStringList& args : {QStringList{"thumb", "--size", "64", show, path("t.png")},
+                                    QStringList{"print", show, path("t.pdf")}, QStringList{"info", show}}) {
+        const CliRun run = runCli(args);
+        EXPECT_NE(run.exitCode, -1) << args.join(' ').toStdString();
+        EXPECT_FALSE(run.err.contains("Broken filename")) << args.join(' ').toStdString() << ": " << run.err.toStdString();
+    }
+}
+
+// A named pipe given as the show has no writer: reading it would wait for ever.
+class CliShowIsAPipe : public CliInfo, public ::testing::WithParamInterface<QStringList> {};
+
+TEST_P(CliShowIsAPipe, IsRefusedAtOnce) {
+    const QString pipe = path("show.sdx");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    QStringList args = GetParam();
+    args.replaceInStrings(QStringLiteral("SHOW"), pipe);
+    args.replaceInStrings(QStringLiteral("OUT"), mDir.path());
+    const CliRun run = runCli(args, QProcessEnvironment::systemEnvironment(), 30000);
+    EXPECT_EQ(run.exitCode, 2) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains("not a regular file")) << run.err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(mDir.filePath(QStringLiteral("out"))));
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, CliShowIsAPipe,
+                         ::testing::Values(QStringList{"info", "SHOW"},
+                                           QStringList{"thumb", "--size", "128", "SHOW", "OUT/out"},
+                                           QStringList{"print", "SHOW", "OUT/out"}));
 
 struct UsageCase {
     const char* name;

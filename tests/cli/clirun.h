@@ -15,12 +15,13 @@ struct CliRun {
 };
 
 inline CliRun runCli(const QStringList& args,
-                     const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment()) {
+                     const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment(),
+                     int deadlineMs = 120000) {
     QProcess process;
     process.setProcessEnvironment(environment);
     process.start(QStringLiteral(SLIDORA_CLI_PATH), args);
     CliRun run;
-    if (!process.waitForFinished(120000)) return run;
+    if (!process.waitForFinished(deadlineMs)) return run;
     run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
     run.out = process.readAllStandardOutput();
     run.err = process.readAllStandardError();

@@ -152,7 +152,9 @@ TEST_F(ExportCommandTest, SkippedImagesAreNamedInTheMessage) {
     command->run();
     ASSERT_EQ(questions.size(), 1u);
     EXPECT_EQ(questions[0].label1, "Stand-alone Slidora created.");
-    EXPECT_EQ(questions[0].label2, "1 image could not be read and became a blank slide.");
+    EXPECT_EQ(questions[0].label2, "1 image could not be read and became a blank slide: " +
+                                       QString::fromStdString((root() / "gone.png").string()) +
+                                       " (slide 1).");
 }
 
 TEST(BuildSummary, CountsImagesAndSounds) {

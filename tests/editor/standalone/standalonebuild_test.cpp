@@ -190,6 +190,12 @@ TEST_F(StandaloneTest, ParallelConversionWritesTheSameFilesAsOneWorker) {
     EXPECT_TRUE(temporaryBaseIsEmpty());
 }
 
+std::vector<int> slidesOf(const std::vector<LeftOutFile>& files) {
+    std::vector<int> slides;
+    for (const LeftOutFile& f : files) slides.push_back(f.slide);
+    return slides;
+}
+
 // An image that is missing, unreadable as a picture or not a picture at all must not point
 // its slide at the next image's data: the slide becomes blank and the build says so.
 TEST_F(StandaloneTest, ImagesThatCannotBeReadBecomeBlankSlidesAndAreCounted) {
@@ -203,7 +209,7 @@ TEST_F(StandaloneTest, ImagesThatCannotBeReadBecomeBlankSlidesAndAreCounted) {
                                        slideFor(missingBmp), slideFor(good.string()),
                                        slideFor(pipe)}));
     ASSERT_TRUE(result.ok) << result.message;
-    EXPECT_EQ(result.skippedImages, (std::vector<int>{1, 2, 3, 5}));
+    EXPECT_EQ(slidesOf(result.skippedImages), (std::vector<int>{1, 2, 3, 5}));
     const SlideListRead list = slideList(readBundle(target()));
     EXPECT_EQ(imageOf(list, 0), "BLANK");
     EXPECT_EQ(imageOf(list, 1), "BLANK");
@@ -211,7 +217,41 @@ TEST_F(StandaloneTest, ImagesThatCannotBeReadBecomeBlankSlidesAndAreCounted) {
     EXPECT_EQ(imageOf(list, 3), "0");
     EXPECT_EQ(imageOf(list, 4), "BLANK");
     EXPECT_EQ(createdMessage(result).second,
-              "4 images could not be read and became blank slides.");
+              "4 images could not be read and became blank slides: " + missing + " (slide 1), " +
+                  broken.string() + " (slide 2), " + missingBmp + " (slide 3), " + pipe + " (slide 5).");
+}
+
+// One rule for whatever cannot be read, picture or sound: a device, a pipe, a folder, a file
+// that gives nothing, a name holding a NUL (which the system would cut at the NUL, naming
+// another file). Each is left out and named, and the build goes on.
+TEST_F(StandaloneTest, UnreadablePicturesAndSoundsAreLeftOutNamedAndTheBuildGoesOn) {
+    const auto good = file("p/good.jpg", filler(200, 3));
+    const auto bell = file("s/bell.wav", wav("bell"));
+    const std::string pipe = (root() / "p" / "pipe.wav").string();
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const std::string folder = (root() / "p").string();
+    const std::string withNul = good.string() + std::string(1, '\0') + "x.jpg";
+    const std::string soundWithNul = bell.string() + std::string(1, '\0') + "x.wav";
+    const auto result = build(request({slideFor("/proc/self/mem"), slideFor("/dev/zero"),
+                                       slideFor(folder), slideFor(withNul),
+                                       slideFor(good.string(), "/dev/null"),
+                                       slideFor("BLANK", pipe), slideFor("BLANK", folder),
+                                       slideFor("BLANK", soundWithNul),
+                                       slideFor("BLANK", bell.string())}));
+    ASSERT_TRUE(result.ok) << result.message;
+    EXPECT_EQ(slidesOf(result.skippedImages), (std::vector<int>{1, 2, 3, 4}));
+    EXPECT_EQ(slidesOf(result.skippedSounds), (std::vector<int>{5, 6, 7, 8}));
+    const Bundle bundle = readBundle(target());
+    EXPECT_EQ(bundle.members.at("IMAGES.DAT"), filler(200, 3)); // good.jpg once, for slide 5
+    const SlideListRead list = slideList(bundle);
+    for (int slide = 0; slide < 4; ++slide) EXPECT_EQ(imageOf(list, slide), "BLANK") << slide;
+    for (int slide = 4; slide < 8; ++slide) EXPECT_EQ(list.records[slide].AudioFile.str(), "") << slide;
+    EXPECT_EQ(list.records[8].AudioFile.str(), "bell.wav");
+    const std::string detail = createdMessage(result).second;
+    for (const std::string& name : {std::string("/proc/self/mem"), std::string("/dev/zero"), folder,
+                                    good.string() + "\\0x.jpg", std::string("/dev/null"), pipe,
+                                    bell.string() + "\\0x.wav"})
+        EXPECT_NE(detail.find(name), std::string::npos) << name << " in " << detail;
 }
 
 /// Fails the write that would take the file past `limit` bytes.

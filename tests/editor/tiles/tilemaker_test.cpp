@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -145,6 +146,42 @@ INSTANTIATE_TEST_SUITE_P(Files, TileMakerMatchesPhotoRoute, testing::ValuesIn(al
                                     std::to_string(int(c.dpr * 10)) + "_depth" +
                                     std::to_string(c.depth);
                          });
+
+// One-pixel black and white columns.
+QImage columnStripes(int w, int h) {
+    QImage image(w, h, QImage::Format_RGB32);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) image.setPixel(x, y, x % 2 ? qRgb(255, 255, 255) : qRgb(0, 0, 0));
+    return image;
+}
+
+// Every source pixel counts alike at every ratio: the tile of fine stripes is flat grey, not
+// bands, whether the file is decoded reduced row by row (BMP, PNG) or whole and shrunk.
+TEST(TileMaker, FineStripesMakeAFlatGreyTile) {
+    QTemporaryDir dir;
+    // Each shrinks at every ratio (a tile at ratio 2 is 128 pixels wide).
+    const QSize sizes[] = {{130, 97}, {150, 100}, {200, 150}, {333, 250}, {75, 100}, {1001, 701}};
+    for (const QSize size : sizes) {
+        for (const char* format : {"PNG", "BMP"}) {
+            const QString path = dir.filePath(QStringLiteral("stripes.") + format);
+            ASSERT_TRUE(columnStripes(size.width(), size.height()).save(path, format));
+            for (const qreal dpr : {1.0, 1.5, 2.0}) {
+                const TileResult made = makeTile({path, false, dpr, 32, {}});
+                ASSERT_EQ(made.outcome, TileOutcome::Picture);
+                int low = 255, high = 0;
+                for (int y = 0; y < made.picture.height(); ++y)
+                    for (int x = 0; x < made.picture.width(); ++x) {
+                        const int grey = qRed(made.picture.pixel(x, y));
+                        low = std::min(low, grey);
+                        high = std::max(high, grey);
+                    }
+                EXPECT_LE(high - low, 2) << size.width() << "x" << size.height() << " " << format << " dpr "
+                                         << dpr << ": " << low << ".." << high;
+                EXPECT_NEAR(low, 128, 2);
+            }
+        }
+    }
+}
 
 TEST(TileMaker, ReportsTheLoadOfAnExistingFileOnly) {
     QTemporaryDir dir;

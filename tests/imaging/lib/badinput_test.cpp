@@ -1,5 +1,6 @@
-// Bad input: truncation, dimension bombs, garbage. Every case must end in a decode error,
-// without a crash, a hang or a huge allocation.
+// Bad input: truncation, dimension bombs, garbage. Every case must end in a decode error (or,
+// for a JPEG or PNG file cut short, the part it holds with a notice), without a crash, a hang
+// or a huge allocation.
 #include "lib/fixtures.h"
 
 #include "imaging/codecs/imagedecoder.h"
@@ -65,16 +66,28 @@ Bytes validFile(Kind kind) {
 
 class Truncated : public testing::TestWithParam<std::tuple<Kind, double>> {};
 
-TEST_P(Truncated, IsADecodeError) {
+// A cut file is refused, or shows what it holds and says it is incomplete; it never passes
+// for a whole picture it is not.
+TEST_P(Truncated, IsRefusedOrSaysItIsIncomplete) {
     const auto [kind, keep] = GetParam();
     const Bytes whole = validFile(kind);
     if (whole.empty()) GTEST_SKIP() << "ImageMagick convert not installed";
-    ASSERT_TRUE(decodeImageData(whole, "a").ok());
+    const DecodedPicture full = decodeImageData(whole, "a");
+    ASSERT_TRUE(full.ok());
     const Bytes cut(whole.begin(), whole.begin() + std::ptrdiff_t(double(whole.size()) * keep));
     for (const DecodeRequest request : {DecodeRequest{}, DecodeRequest{16, 16}}) {
         const DecodedPicture picture = decodeImageData(cut, "a", request);
-        EXPECT_FALSE(picture.ok()) << cut.size() << " of " << whole.size();
-        EXPECT_FALSE(picture.result.error.empty());
+        if (!picture.ok()) {
+            EXPECT_FALSE(picture.result.error.empty());
+            continue;
+        }
+        if (picture.result.notice.empty()) {
+            EXPECT_EQ(meanDifference(picture.result.image,
+                                     decodeImageData(whole, "a", request).result.image), 0.0)
+                << cut.size() << " of " << whole.size();
+        }
+        EXPECT_EQ(picture.fullWidth, full.fullWidth);
+        EXPECT_EQ(picture.fullHeight, full.fullHeight);
     }
 }
 
@@ -83,6 +96,49 @@ INSTANTIATE_TEST_SUITE_P(Cuts, Truncated,
                                                           Kind::Pic, Kind::Png,
                                                           Kind::InterlacedPng, Kind::Tiff),
                                           testing::Values(0.02, 0.3, 0.7, 0.97)));
+
+// Four bands of colour, top to bottom, so the part read and the part missing are told apart;
+// with noise, so that the picture data outweighs the file's headers.
+Image horizontalStripes(int width, int height) {
+    Image image(width, height);
+    std::minstd_rand noise(7);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const auto n = std::uint8_t(noise() % 64);
+            image.row(y)[x] = y * 4 / height % 2 ? argb(0x20 + n, 0x40, 0xC0 - n) : argb(0xC0 - n, 0x40 + n, 0x20);
+        }
+    return image;
+}
+
+// An interrupted download: the top of the picture is as in the whole file, the bottom is
+// grey, and the decoder says the file is incomplete, whole or reduced.
+TEST(CutShort, SequentialFilesShowTheirTopAndGreyBelow) {
+    const Image picture = horizontalStripes(256, 512);
+    Bytes png;
+    {
+        TempDir dir;
+        writeFile(dir.path("a.jpg"), encodeTestJpeg(picture));
+        if (runCommand("convert " + dir.path("a.jpg").string() + " PNG24:" + dir.path("a.png").string()))
+            png = readFile(dir.path("a.png"));
+    }
+    for (const auto& [name, file] : {std::pair{"a.jpg", encodeTestJpeg(picture)}, std::pair{"a.png", png}}) {
+        if (file.empty()) continue;
+        const Bytes cut(file.begin(), file.begin() + std::ptrdiff_t(file.size() * 6 / 10));
+        for (const DecodeRequest request : {DecodeRequest{}, DecodeRequest{64, 128}}) {
+            const DecodedPicture decoded = decodeImageData(cut, name, request);
+            ASSERT_TRUE(decoded.ok()) << name << ": " << decoded.result.error;
+            EXPECT_NE(decoded.result.notice.find("incomplete"), std::string::npos) << decoded.result.notice;
+            const Image& image = decoded.result.image;
+            const Image whole = decodeImageData(file, name, request).result.image;
+            ASSERT_EQ(image.width, whole.width);
+            ASSERT_EQ(image.height, whole.height);
+            for (const int y : {2, image.height / 4, image.height * 3 / 8})
+                EXPECT_TRUE(closeColour(image.row(y)[2], whole.row(y)[2], 2))
+                    << name << " row " << y << std::hex << ": " << image.row(y)[2] << " for " << whole.row(y)[2];
+            EXPECT_EQ(image.row(image.height - 1)[2], MissingPartFill) << name << std::hex << " " << image.row(image.height - 1)[2];
+        }
+    }
+}
 
 void putBigEndian16(Bytes& b, std::size_t at, unsigned v) {
     b[at] = std::uint8_t(v >> 8);

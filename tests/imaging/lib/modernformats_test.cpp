@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -214,15 +215,32 @@ struct AvifOptions {
     int depth = 8;
     int tag = 1;                        ///< EXIF orientation, which libavif turns into irot/imir
     const avifCropRect* crop = nullptr; ///< stored as a clean aperture
+    /// 4:2:0, with a clean aperture of 47 × 23 from (1, 1), which splits chroma samples
+    bool oddCrop = false;
 };
+
+// The clean aperture of the 47 × 23 pixels from (1, 1) of a w × h picture: its size, and its
+// centre's offset from the picture's centre in halves.
+avifCleanApertureBox oddAperture(std::uint32_t w, std::uint32_t h) {
+    avifCleanApertureBox clap{};
+    clap.widthN = 47;
+    clap.widthD = 1;
+    clap.heightN = 23;
+    clap.heightD = 1;
+    clap.horizOffN = std::uint32_t(2 * 1 + 47 - int(w));
+    clap.horizOffD = 2;
+    clap.vertOffN = std::uint32_t(2 * 1 + 23 - int(h));
+    clap.vertOffD = 2;
+    return clap;
+}
 
 // `image` as AVIF (4:4:4, alpha included) written by libavif. Empty when it cannot encode.
 Bytes avifWithLibavif(const Image& image, const AvifOptions& options = {}) {
     if (!avifCodecName(AVIF_CODEC_CHOICE_AUTO, AVIF_CODEC_FLAG_CAN_ENCODE))
         return {};
     const std::uint32_t w = std::uint32_t(image.width), h = std::uint32_t(image.height);
-    std::unique_ptr<avifImage, AvifImageDestroy> coded(
-        avifImageCreate(w, h, std::uint32_t(options.depth), AVIF_PIXEL_FORMAT_YUV444));
+    std::unique_ptr<avifImage, AvifImageDestroy> coded(avifImageCreate(
+        w, h, std::uint32_t(options.depth), options.oddCrop ? AVIF_PIXEL_FORMAT_YUV420 : AVIF_PIXEL_FORMAT_YUV444));
     Bytes rgba;
     for (const std::uint32_t p : image.pixels)
         rgba.insert(rgba.end(), {std::uint8_t(p >> 16), std::uint8_t(p >> 8), std::uint8_t(p),
@@ -242,6 +260,10 @@ Bytes avifWithLibavif(const Image& image, const AvifOptions& options = {}) {
         if (!avifCleanApertureBoxConvertCropRect(&coded->clap, options.crop, w, h,
                                                  AVIF_PIXEL_FORMAT_YUV444, &diag))
             return {};
+        coded->transformFlags |= AVIF_TRANSFORM_CLAP;
+    }
+    if (options.oddCrop) {
+        coded->clap = oddAperture(w, h);
         coded->transformFlags |= AVIF_TRANSFORM_CLAP;
     }
     std::unique_ptr<avifEncoder, AvifEncoderDestroy> encoder(avifEncoderCreate());
@@ -521,6 +543,80 @@ TEST(AvifCleanAperture, IsCroppedBeforeTheTurn) {
         ASSERT_TRUE(picture.ok()) << picture.result.error;
         expectSize(picture, c.width, c.height, {});
         expectCorners(picture.result.image, c.corners);
+    }
+}
+
+// A crop whose left edge splits the 2 × 2 chroma samples of a 4:2:0 picture: libavif declines
+// to turn such a clean aperture into a crop, yet it is a crop all the same.
+TEST(AvifCleanAperture, OddCropOfSubsampledPictureIsCropped) {
+    const Bytes file = avifWithLibavif(makeQuadrants(64, 48), {.oddCrop = true});
+    if (file.empty())
+        GTEST_SKIP() << "libavif cannot encode here";
+    const DecodedPicture picture = decodeImageData(file, "cropped.avif");
+    ASSERT_TRUE(picture.ok()) << picture.result.error;
+    expectSize(picture, 47, 23, {});
+    expectCorners(picture.result.image, {Red, Green, Red, Green});
+}
+
+// The `len` big-endian bytes at `at`.
+std::uint64_t beAt(const Bytes& b, std::size_t at, int len) {
+    std::uint64_t v = 0;
+    for (int i = 0; i < len; ++i) v = v << 8 | b[at + i];
+    return v;
+}
+
+void putBe(Bytes& b, std::size_t at, int len, std::uint64_t v) {
+    for (int i = len - 1; i >= 0; --i, v >>= 8) b[at + i] = std::uint8_t(v);
+}
+
+// Where the box of `type` starts among the boxes in [from, to); npos when it is not there.
+std::size_t findBox(const Bytes& b, std::size_t from, std::size_t to, const char* type) {
+    for (std::size_t at = from; at + 8 <= to;) {
+        const std::size_t size = beAt(b, at, 4);
+        if (std::memcmp(&b[at + 4], type, 4) == 0) return at;
+        if (size < 8) break;
+        at += size;
+    }
+    return std::string::npos;
+}
+
+// `file` with a second, empty `ipma` box after the first: the extents' file offsets in `iloc`
+// (version 0 with 4-byte offsets, as libavif writes it) move on by the box's size. Empty
+// when the file is laid out otherwise.
+Bytes withDuplicatedIpma(Bytes file) {
+    const std::size_t meta = findBox(file, 0, file.size(), "meta");
+    if (meta == std::string::npos) return {};
+    const std::size_t metaEnd = meta + beAt(file, meta, 4);
+    const std::size_t iloc = findBox(file, meta + 12, metaEnd, "iloc");
+    const std::size_t iprp = findBox(file, meta + 12, metaEnd, "iprp");
+    if (iloc == std::string::npos || iprp == std::string::npos || file[iloc + 8] != 0 ||
+        file[iloc + 12] >> 4 != 4 || file[iloc + 13] >> 4 != 0)
+        return {};
+    const Bytes emptyIpma = {0, 0, 0, 16, 'i', 'p', 'm', 'a', 0, 0, 0, 0, 0, 0, 0, 0};
+    const std::size_t lengthSize = file[iloc + 12] & 0x0F, items = beAt(file, iloc + 14, 2);
+    for (std::size_t item = 0, at = iloc + 16; item < items; ++item) {
+        const std::size_t extents = beAt(file, at + 4, 2);
+        at += 6;
+        for (std::size_t e = 0; e < extents; ++e, at += 4 + lengthSize)
+            putBe(file, at, 4, beAt(file, at, 4) + emptyIpma.size());
+    }
+    const std::size_t iprpEnd = iprp + beAt(file, iprp, 4);
+    putBe(file, iprp, 4, beAt(file, iprp, 4) + emptyIpma.size());
+    putBe(file, meta, 4, beAt(file, meta, 4) + emptyIpma.size());
+    file.insert(file.begin() + std::ptrdiff_t(iprpEnd), emptyIpma.begin(), emptyIpma.end());
+    return file;
+}
+
+// libavif refuses a second ipma box; libheif reads the file, whatever its name says.
+TEST(AvifFallback, WhatLibavifRefusesLibheifReads) {
+    const Bytes file = withDuplicatedIpma(avifWithLibavif(makeQuadrants(64, 48)));
+    if (file.empty())
+        GTEST_SKIP() << "libavif cannot encode here";
+    for (const char* name : {"photo.avif", "photo.jpg", "photo"}) {
+        const DecodedPicture picture = decodeImageData(file, name);
+        ASSERT_TRUE(picture.ok()) << name << ": " << picture.result.error;
+        expectSize(picture, 64, 48, {});
+        expectCorners(picture.result.image, uprightCorners(1));
     }
 }
 

@@ -22,6 +22,7 @@ struct TiffCase {
     int compression;
     bool tiled;
     int orientation;
+    int rowsPerStrip = 16;
 };
 
 void PrintTo(const TiffCase& c, std::ostream* os) { *os << c.name; }
@@ -105,7 +106,7 @@ bool writeTiff(const std::string& path, const TiffCase& c) {
     setModelTags(tif.get(), c.model);
     TIFFSetField(tif.get(), TIFFTAG_ORIENTATION, c.orientation);
     if (!c.tiled) {
-        TIFFSetField(tif.get(), TIFFTAG_ROWSPERSTRIP, 16);
+        TIFFSetField(tif.get(), TIFFTAG_ROWSPERSTRIP, c.rowsPerStrip);
         for (int y = 0; y < Height; ++y) {
             std::vector<std::uint8_t> row = packRow(image, y, c.model);
             if (TIFFWriteScanline(tif.get(), row.data(), std::uint32_t(y), 0) < 0) return false;
@@ -190,25 +191,97 @@ TEST(Tiff, ReducedRequestScalesAndKeepsTheFullSize) {
     EXPECT_EQ(picture.result.image.height, 20);
 }
 
-// Strips and tile rows stream through the RGBA reader into the area filter; the result must
-// be what scaling the whole upright picture gives, turned or not, with or without alpha.
+// Strips and tile rows stream through the RGBA reader into the area filter, and a single
+// strip of plain samples a scanline at a time; the result must be what scaling the whole
+// upright picture gives, turned or not, with or without alpha, with either filter.
 TEST(Tiff, ReducedDecodeEqualsScalingTheWholePicture) {
     for (const TiffCase& c : {TiffCase{"rgb8_lzw", Model::Rgb8, COMPRESSION_LZW, false, 1},
                               TiffCase{"orientation6", Model::Rgb8, COMPRESSION_NONE, false, 6},
                               TiffCase{"orientation7_tiled", Model::Rgb8, COMPRESSION_NONE, true, 7},
                               TiffCase{"rgba_associated_tiled", Model::RgbaAssociated, COMPRESSION_NONE, true, 1},
-                              TiffCase{"ycbcr_jpeg", Model::YCbCrJpeg, COMPRESSION_JPEG, false, 1}}) {
-        TempDir dir;
-        const std::string path = dir.path("a.tif").string();
-        ASSERT_TRUE(writeTiff(path, c)) << c.name;
-        const DecodedPicture whole = decodeImageFile(path);
-        const DecodedPicture reduced = decodeImageFile(path, {7, 5});
-        ASSERT_TRUE(whole.ok() && reduced.ok()) << c.name << reduced.result.error;
-        const Image& full = whole.result.image;
-        const PictureSize size = coverSize(full.width, full.height, {7, 5});
-        EXPECT_EQ(reduced.result.image.pixels, scaleArea(full, size.width, size.height).pixels) << c.name;
-        EXPECT_EQ(reduced.fullWidth, full.width);
-        EXPECT_EQ(reduced.fullHeight, full.height);
+                              TiffCase{"ycbcr_jpeg", Model::YCbCrJpeg, COMPRESSION_JPEG, false, 1},
+                              TiffCase{"rgb8_lzw_one_strip", Model::Rgb8, COMPRESSION_LZW, false, 1, Height},
+                              TiffCase{"grey8_one_strip_turned", Model::Grey8, COMPRESSION_LZW, false, 6, Height},
+                              TiffCase{"palette8_one_strip", Model::Palette8, COMPRESSION_LZW, false, 1, Height}}) {
+        for (const ShrinkFilter filter : {ShrinkFilter::Area, ShrinkFilter::Smooth}) {
+            TempDir dir;
+            const std::string path = dir.path("a.tif").string();
+            ASSERT_TRUE(writeTiff(path, c)) << c.name;
+            const DecodedPicture whole = decodeImageFile(path);
+            const DecodedPicture reduced = decodeImageFile(path, {7, 5, filter});
+            ASSERT_TRUE(whole.ok() && reduced.ok()) << c.name << reduced.result.error;
+            const Image& full = whole.result.image;
+            const PictureSize size = coverSize(full.width, full.height, {7, 5});
+            EXPECT_EQ(reduced.result.image.pixels, scaleArea(full, size.width, size.height, filter).pixels)
+                << c.name;
+            EXPECT_EQ(reduced.fullWidth, full.width);
+            EXPECT_EQ(reduced.fullHeight, full.height);
+        }
+    }
+}
+
+// Where the entry of `tag` in the first directory of a little-endian TIFF keeps its value.
+std::size_t entryValueAt(const Bytes& file, std::uint16_t tag) {
+    const auto u16 = [&](std::size_t at) { return unsigned(file[at] | file[at + 1] << 8); };
+    const std::size_t directory = file[4] | file[5] << 8 | file[6] << 16 | std::size_t(file[7]) << 24;
+    for (unsigned i = 0, count = u16(directory); i < count; ++i)
+        if (u16(directory + 2 + 12 * i) == tag) return directory + 2 + 12 * i + 8;
+    return 0;
+}
+
+// A page of black above and stripes below, bilevel, black as 1.
+Bytes faxPage(int compression) {
+    TempDir dir;
+    const std::string path = dir.path("fax.tif").string();
+    {
+        std::unique_ptr<TIFF, void (*)(TIFF*)> tif(TIFFOpen(path.c_str(), "w"), TIFFClose);
+        TIFFSetField(tif.get(), TIFFTAG_IMAGEWIDTH, 64);
+        TIFFSetField(tif.get(), TIFFTAG_IMAGELENGTH, 32);
+        TIFFSetField(tif.get(), TIFFTAG_BITSPERSAMPLE, 1);
+        TIFFSetField(tif.get(), TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
+        TIFFSetField(tif.get(), TIFFTAG_COMPRESSION, compression);
+        TIFFSetField(tif.get(), TIFFTAG_ROWSPERSTRIP, 32);
+        for (std::uint32_t y = 0; y < 32; ++y) {
+            std::uint8_t row[8];
+            std::fill_n(row, 8, y < 16 ? 0xFF : 0x0F);
+            if (TIFFWriteScanline(tif.get(), row, y, 0) < 0) return {};
+        }
+    }
+    return readFile(path);
+}
+
+// A fax coded line by line without end-of-line codes but labelled Group 3 shows as coded.
+TEST(Tiff, FaxWithoutEndOfLineCodesShows) {
+    Bytes file = faxPage(COMPRESSION_CCITTRLE);
+    const std::size_t compression = entryValueAt(file, TIFFTAG_COMPRESSION);
+    ASSERT_NE(compression, 0u);
+    file[compression] = COMPRESSION_CCITTFAX3;
+    const DecodedPicture picture = decodeImageData(file, "fax.tif");
+    ASSERT_TRUE(picture.ok()) << picture.result.error;
+    const Image& image = picture.result.image;
+    constexpr std::uint32_t Black = 0xFF000000u, White = 0xFFFFFFFFu;
+    EXPECT_EQ(image.row(3)[10], Black);
+    EXPECT_EQ(image.row(20)[3], White);
+    EXPECT_EQ(image.row(20)[4], Black);
+    EXPECT_EQ(image.row(31)[63], Black);
+}
+
+// libtiff speaks of its internals ("got 18446744073709550836 bytes"); the user hears what is
+// wrong with the file.
+TEST(Tiff, DamagedFilesAreDescribedInPlainWords) {
+    Bytes stripPastTheEnd = faxPage(COMPRESSION_CCITTRLE);
+    const std::size_t offset = entryValueAt(stripPastTheEnd, TIFFTAG_STRIPOFFSETS);
+    ASSERT_NE(offset, 0u);
+    stripPastTheEnd[offset + 3] = 0x7F;
+    Bytes unsupported = faxPage(COMPRESSION_NONE);
+    unsupported[entryValueAt(unsupported, TIFFTAG_PHOTOMETRIC)] = PHOTOMETRIC_SEPARATED; // one ink
+    for (const auto& [file, words] : {std::pair{stripPastTheEnd, "damaged"}, std::pair{unsupported, "not supported"}}) {
+        const DecodedPicture picture = decodeImageData(file, "a.tif");
+        ASSERT_FALSE(picture.ok());
+        const std::string& error = picture.result.error;
+        EXPECT_NE(error.find(words), std::string::npos) << error;
+        EXPECT_EQ(error.find("got"), std::string::npos) << error;
+        EXPECT_EQ(error.find("Sorry"), std::string::npos) << error;
     }
 }
 

@@ -10,6 +10,7 @@
 #include <tiffio.h>
 
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -41,31 +42,39 @@ int quadrantAt(std::uint32_t x, std::uint32_t y) {
     return (y < Height / 2 ? 0 : 2) + (x < Width / 2 ? 0 : 1);
 }
 
-// Appends one sample in libtiff's in-memory form: native byte order, 12 bits packed.
+bool byteAligned(int bits) { return bits == 8 || bits == 16 || bits == 24 || bits == 32 || bits == 64; }
+
+// The bit pattern of `v` as a float of 1 sign, `exponentBits` and `mantissaBits` bits; the
+// tests only store 0 and powers of two.
+std::uint32_t smallFloatBits(double v, int exponentBits, int mantissaBits) {
+    if (v == 0) return 0;
+    const int bias = (1 << (exponentBits - 1)) - 1;
+    return std::uint32_t(std::ilogb(v) + bias) << mantissaBits;
+}
+
+std::uint64_t storedBits(double v, const SampleCase& c) {
+    if (c.format == SAMPLEFORMAT_IEEEFP) {
+        if (c.bits == 16) return smallFloatBits(v, 5, 10);
+        if (c.bits == 24) return smallFloatBits(v, 7, 16);
+        if (c.bits == 32) return std::bit_cast<std::uint32_t>(float(v));
+        return std::bit_cast<std::uint64_t>(v);
+    }
+    return std::uint64_t(std::int64_t(v)) & (c.bits == 64 ? ~0ull : (1ull << c.bits) - 1);
+}
+
+// Appends one sample in libtiff's in-memory form: native byte order for whole bytes, other
+// depths packed most significant bit first.
 void putSample(std::vector<std::uint8_t>& out, std::size_t& bitPosition, double v, const SampleCase& c) {
-    if (c.bits == 12) {
-        const unsigned value = unsigned(v);
-        for (int bit = 11; bit >= 0; --bit, ++bitPosition) {
+    const std::uint64_t value = storedBits(v, c);
+    if (!byteAligned(c.bits)) {
+        for (int bit = c.bits - 1; bit >= 0; --bit, ++bitPosition) {
             if (bitPosition % 8 == 0) out.push_back(0);
             if (value >> bit & 1) out.back() |= std::uint8_t(0x80 >> (bitPosition % 8));
         }
         return;
     }
     std::uint8_t bytes[8];
-    if (c.format == SAMPLEFORMAT_IEEEFP && c.bits == 32) {
-        const float f = float(v);
-        std::memcpy(bytes, &f, 4);
-    } else if (c.format == SAMPLEFORMAT_IEEEFP) {
-        std::memcpy(bytes, &v, 8);
-    } else if (c.bits == 32) {
-        const std::uint32_t u = std::uint32_t(std::int64_t(v));
-        std::memcpy(bytes, &u, 4);
-    } else if (c.bits == 16) {
-        const std::uint16_t u = std::uint16_t(std::int32_t(v));
-        std::memcpy(bytes, &u, 2);
-    } else {
-        bytes[0] = std::uint8_t(std::int32_t(v));
-    }
+    std::memcpy(bytes, &value, 8); // little-endian machines: the low bytes first
     out.insert(out.end(), bytes, bytes + c.bits / 8);
     bitPosition += c.bits;
 }
@@ -154,6 +163,21 @@ constexpr std::uint32_t Black = 0xFF000000u, Cyan = 0xFF00FFFFu, Magenta = 0xFFF
 constexpr std::uint32_t Grey128 = 0xFF808080u, Grey64 = 0xFF404040u;
 constexpr double Max16 = 65535, Max32 = 4294967295.0;
 
+std::uint32_t greyLevel(double unit) {
+    const auto g = std::uint8_t(std::lround(unit * 255));
+    return argb(g, g, g);
+}
+
+// Black, white, about half and about a quarter at any unsigned or signed integer depth.
+SampleCase greyOfDepth(const char* name, std::uint16_t bits, std::uint16_t format = SAMPLEFORMAT_UINT) {
+    const double levels = std::ldexp(1.0, bits), top = levels - 1;
+    const double low = format == SAMPLEFORMAT_INT ? -levels / 2 : 0;
+    const double half = std::floor(top / 2), quarter = std::floor(top / 4);
+    return {name, PHOTOMETRIC_MINISBLACK, bits, format, 1,
+            {{{low}, {low + top}, {low + half}, {low + quarter}}},
+            {Black, White, greyLevel(half / top), greyLevel(quarter / top)}};
+}
+
 // L*a*b* in the file's units: L* × 255/100 (8 bits) or × 65535/100 (16 bits), a*, b* signed
 // (16 bits: × 256, stored as two's complement).
 std::vector<double> lab16(double l, double a, double b) {
@@ -202,7 +226,27 @@ INSTANTIATE_TEST_SUITE_P(
                    {{{255, 0, 0}, {0, 0, 0}, {137, 0, 0}, {136, 80, 67}}}, {White, Black, Grey128, Red}, 8},
         SampleCase{"lab16", PHOTOMETRIC_CIELAB, 16, SAMPLEFORMAT_UINT, 3,
                    {{lab16(100, 0, 0), lab16(0, 0, 0), lab16(32.30, 79.19, -107.86), lab16(53.24, 80.09, 67.20)}},
-                   {White, Black, Blue, Red}, 4}),
+                   {White, Black, Blue, Red}, 4},
+        greyOfDepth("grey3", 3), greyOfDepth("grey5", 5), greyOfDepth("grey6", 6), greyOfDepth("grey7", 7),
+        greyOfDepth("grey10", 10), greyOfDepth("grey14", 14), greyOfDepth("grey24", 24),
+        greyOfDepth("grey8_signed", 8, SAMPLEFORMAT_INT), greyOfDepth("grey16_signed", 16, SAMPLEFORMAT_INT),
+        greyOfDepth("grey12_signed", 12, SAMPLEFORMAT_INT),
+        SampleCase{"rgb8_signed", PHOTOMETRIC_RGB, 8, SAMPLEFORMAT_INT, 3,
+                   {{{127, -128, -128}, {-128, 127, -128}, {-128, -128, 127}, {127, 127, 127}}},
+                   {Red, Green, Blue, White}},
+        SampleCase{"rgb10", PHOTOMETRIC_RGB, 10, SAMPLEFORMAT_UINT, 3,
+                   {{{1023, 0, 0}, {0, 1023, 0}, {0, 0, 1023}, {1023, 1023, 1023}}}, {Red, Green, Blue, White}},
+        SampleCase{"rgb5_tiled", PHOTOMETRIC_RGB, 5, SAMPLEFORMAT_UINT, 3,
+                   {{{31, 0, 0}, {0, 31, 0}, {0, 0, 31}, {31, 31, 31}}}, {Red, Green, Blue, White}, 1, false,
+                   true},
+        SampleCase{"cmyk16_signed", PHOTOMETRIC_SEPARATED, 16, SAMPLEFORMAT_INT, 4,
+                   {{{32767, -32768, -32768, -32768}, {-32768, 32767, -32768, -32768},
+                     {-32768, -32768, -32768, 32767}, {-32768, -32768, -32768, -32768}}},
+                   {Cyan, Magenta, Black, White}},
+        SampleCase{"grey_half_float", PHOTOMETRIC_MINISBLACK, 16, SAMPLEFORMAT_IEEEFP, 1,
+                   {{{0}, {1}, {0.5}, {0.25}}}, {Black, White, Grey128, Grey64}},
+        SampleCase{"rgb_float24", PHOTOMETRIC_RGB, 24, SAMPLEFORMAT_IEEEFP, 3,
+                   {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {0.5, 0.5, 0.5}}}, {Red, Green, Blue, Grey128}}),
     [](const testing::TestParamInfo<SampleCase>& info) { return std::string(info.param.name); });
 // clang-format on
 

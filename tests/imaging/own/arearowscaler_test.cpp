@@ -14,8 +14,9 @@ namespace {
 using Order = AreaRowScaler::RowOrder;
 
 /// Feeds `source` row by row in the given order.
-Image streamed(const Image& source, int width, int height, Order order, bool opaque) {
-    AreaRowScaler scaler(source.width, source.height, width, height, order, opaque);
+Image streamed(const Image& source, int width, int height, Order order, bool opaque,
+               ShrinkFilter filter) {
+    AreaRowScaler scaler(source.width, source.height, width, height, order, opaque, filter);
     EXPECT_TRUE(scaler.valid());
     for (int k = 0; k < source.height; ++k)
         scaler.addRow(source.row(order == Order::TopDown ? k : source.height - 1 - k));
@@ -38,11 +39,14 @@ TEST_P(AreaRowScalerMatches, ScaleAreaOfTheWholePicture) {
     const StreamCase& c = GetParam();
     const Image source = makePattern(c.pattern, c.srcWidth, c.srcHeight);
     const bool opaque = c.pattern != Pattern::Alpha;
-    const Image expected = scaleArea(source, c.width, c.height);
-    ASSERT_FALSE(expected.isNull());
-    for (Order order : {Order::TopDown, Order::BottomUp})
-        EXPECT_TRUE(samePicture(expected, streamed(source, c.width, c.height, order, opaque)))
-            << (order == Order::TopDown ? "top-down" : "bottom-up");
+    for (ShrinkFilter filter : {ShrinkFilter::Area, ShrinkFilter::Smooth}) {
+        const Image expected = scaleArea(source, c.width, c.height, filter);
+        ASSERT_FALSE(expected.isNull());
+        for (Order order : {Order::TopDown, Order::BottomUp})
+            EXPECT_TRUE(samePicture(expected, streamed(source, c.width, c.height, order, opaque, filter)))
+                << (order == Order::TopDown ? "top-down" : "bottom-up")
+                << (filter == ShrinkFilter::Smooth ? ", smooth" : "");
+    }
 }
 
 // clang-format off
@@ -50,6 +54,8 @@ INSTANTIATE_TEST_SUITE_P(Scale, AreaRowScalerMatches, ::testing::Values(
     StreamCase{"whole_rows_per_target", Pattern::TrueColour, 64, 48, 16, 12},
     StreamCase{"fractional_rows", Pattern::TrueColour, 61, 43, 7, 5},
     StreamCase{"rows_shared_by_two_targets", Pattern::Grey, 30, 29, 30, 20},
+    // Smoothed, a row counts in up to four targets.
+    StreamCase{"hardly_shrinks", Pattern::TrueColour, 23, 41, 21, 40},
     StreamCase{"same_size", Pattern::TrueColour, 13, 11, 13, 11},
     StreamCase{"only_width_shrinks", Pattern::Colours40, 97, 31, 10, 31},
     StreamCase{"width_grows_height_shrinks", Pattern::TrueColour, 37, 100, 80, 9},

@@ -177,6 +177,18 @@ TEST(BmpDecoder, NonsenseFileOffsetFallsBackToTheNaturalLayout) {
     EXPECT_EQ(result.image.pixels[0], Red);
 }
 
+// A 4-colour 8-bit picture whose file offset points at its third palette entry: the pixels
+// overlap the table, and the table still gives all four colours.
+TEST(BmpDecoder, PixelOffsetInsideThePaletteKeepsTheWholePalette) {
+    ByteBuilder dib = infoHeader(40, 4, 1, 8, 0, 4);
+    appendPalette(dib, {Red, Green, 0x000302, 0x000103});
+    const std::uint32_t intoTheTable = 40 + 2 * 4;
+    const DecodeResult result = decodeBmp(withFileHeader(dib, intoTheTable));
+    ASSERT_TRUE(result.ok()) << result.error;
+    // The pixel bytes are the third entry's 02 03 00 00: the third, the fourth, the first twice.
+    EXPECT_TRUE(samePicture(picture(4, 1, {0xFF000302, 0xFF000103, Red, Red}), result.image));
+}
+
 struct BadBmp {
     const char* name;
     ByteBuilder dib;

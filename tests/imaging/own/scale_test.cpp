@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace slidora::imaging::test {
 namespace {
 
@@ -63,6 +65,38 @@ TEST(Scale, CheckerboardAveragesToMidGrey) {
     Image board(2, 2);
     board.pixels = {0xFF000000, 0xFFFFFFFF, 0xFFFFFFFF, 0xFF000000};
     EXPECT_EQ(scaleArea(board, 1, 1).pixels[0], 0xFF808080u);
+}
+
+// One-pixel black and white stripes, across (columns) or down (rows).
+Image stripes(int width, int height, bool columns) {
+    Image image(width, height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            image.row(y)[x] = ((columns ? x : y) % 2) ? 0xFFFFFFFFu : 0xFF000000u;
+    return image;
+}
+
+int spread(const Image& image) {
+    const std::vector<int> levels = greyLevels(image);
+    const auto [low, high] = std::minmax_element(levels.begin(), levels.end());
+    return *high - *low;
+}
+
+// The area average folds stripes into bands at fractional ratios; smoothed, they come out
+// flat grey at every ratio, edges included.
+TEST(Scale, SmoothShrinkMakesStripesFlatGreyAtEveryRatio) {
+    int worstArea = 0;
+    for (const int source : {7, 64, 101, 200}) {
+        for (int target = 1; target < source; ++target) {
+            const Image across = scaleArea(stripes(source, 3, true), target, 3, ShrinkFilter::Smooth);
+            const Image down = scaleArea(stripes(3, source, false), 3, target, ShrinkFilter::Smooth);
+            ASSERT_LE(spread(across), 1) << source << " to " << target;
+            ASSERT_LE(spread(down), 1) << source << " to " << target;
+            EXPECT_NEAR(across.pixels[0] & 0xFF, 128, 1);
+            worstArea = std::max(worstArea, spread(scaleArea(stripes(source, 3, true), target, 3)));
+        }
+    }
+    EXPECT_GT(worstArea, 100); // what the plain area average makes of them
 }
 
 class ScaleSizes : public ::testing::TestWithParam<std::pair<int, int>> {};

@@ -157,6 +157,17 @@ TEST(TgaDecoder, ExtensionAreaDecidesWhatTheAttributeBitsMean) {
     EXPECT_EQ(decoded(withExtensionArea(4, 0x80400000)).pixels[0], 0x80800000u); // premultiplied
 }
 
+// Many writers leave the attribute bits at 0 in 32-bit pictures with alpha, stored or run
+// length encoded.
+TEST(TgaDecoder, FourthByteOfTrueColourIsAlphaWithoutAttributeBits) {
+    for (int type : {2, 10}) {
+        ByteBuilder file = tgaHeader({.type = type, .width = 3, .depth = 32, .descriptor = 0x20});
+        if (type == 10) file.u8(0x01).u32(0x80FF0000).u32(0x00000000).u8(0x80).u32(0xFF0000FF);
+        else file.u32(0x80FF0000).u32(0x00000000).u32(0xFF0000FF);
+        EXPECT_TRUE(samePicture(picture(3, 1, {0x80FF0000, 0, Blue}), decoded(file))) << type;
+    }
+}
+
 TEST(TgaDecoder, AlphaThatIsAllZeroMeansOpaque) {
     ByteBuilder file = tgaHeader({.width = 2, .depth = 32, .descriptor = 8});
     file.u32(0x00FF0000).u32(0x000000FF);
