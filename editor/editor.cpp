@@ -9,7 +9,7 @@
 #include "editor/printing/printshowdialog.h"
 #include "editor/shell/aboutdialog.h"
 #include "editor/shell/confirmdialog.h"
-#include "editor/shell/mainwindow.h"
+#include "editor/shell/editorwindow.h"
 #include "editor/shell/preferencesdialog.h"
 #include "editor/show/addbyname.h"
 #include "editor/show/showfilecommands.h"
@@ -31,7 +31,7 @@ namespace slidora {
 
 Editor::Editor(SettingsStore& store) : mSettings(std::make_unique<EditorSettings>(store)) {
     readSettings();
-    mWindow = std::make_unique<MainWindow>(store, mDocument, *mSettings, mSession, mListing);
+    mWindow = createEditorWindow(store, mDocument, *mSettings, mSession, mListing);
     createDialogs();
     createViews();
     createCommands();
@@ -53,7 +53,7 @@ void Editor::readSettings() {
 
 void Editor::createDialogs() {
     // Owned by the main window, so they centre on it and close with it.
-    MainWindow* w = mWindow.get();
+    EditorWindow* w = mWindow.get();
     mConfirmDialog = new ConfirmDialog(w);
     setConfirmBox(mConfirmDialog);
     mPropertiesDialog = new SlidePropertiesDialog(mDocument, w->thumbs(), w);
@@ -69,7 +69,7 @@ void Editor::createDialogs() {
 }
 
 void Editor::createViews() {
-    MainWindow* w = mWindow.get();
+    EditorWindow* w = mWindow.get();
     const PathBoxes boxes = w->pathBoxes();
     const ImageListControls list = w->imageListControls();
     const ShowGridControls grid = w->showGridControls();
@@ -89,7 +89,7 @@ void Editor::createViews() {
     };
     QObject::connect(mBrowser, &ImageBrowser::imagesDropped, mGridEditor,
                      [this] { mGridEditor->addSelected(true); });
-    QObject::connect(w, &MainWindow::imageFolderListRequested, mBrowser,
+    QObject::connect(w, &EditorWindow::imageFolderListRequested, mBrowser,
                      &ImageBrowser::listFolderAtStart);
     QObject::connect(mViewer.get(), &ViewerWindow::editorBack, w, [list, grid] {
         list.list.viewport()->update();
@@ -98,7 +98,7 @@ void Editor::createViews() {
 }
 
 void Editor::createCommands() {
-    MainWindow* w = mWindow.get();
+    EditorWindow* w = mWindow.get();
     const ShowGridControls grid = w->showGridControls();
     const ShowGridView show{mDocument, grid.grid, w};
     mShowCommands = new ShowFileCommands(show, w->thumbs(), *mSettings, mSession,
@@ -111,14 +111,14 @@ void Editor::createCommands() {
         {mDocument, mListing, w->focusTargets(), w->imageListControls().list, grid.grid},
         w->printer(), *mPrintShowDialog, w);
     w->setCloseQuestion([this] { return mShowCommands->confirmClose(); });
-    QObject::connect(w, &MainWindow::filesDropped, mShowCommands,
+    QObject::connect(w, &EditorWindow::filesDropped, mShowCommands,
                      [this](const QStringList& names) { mSlideAdder->addDroppedFiles(names); });
-    QObject::connect(w, &MainWindow::nameHandedOver, mShowCommands,
+    QObject::connect(w, &EditorWindow::nameHandedOver, mShowCommands,
                      [this](const QString& name) { mSlideAdder->receiveHandOffName(name); });
 }
 
 void Editor::connectMenus() {
-    MainWindow* w = mWindow.get();
+    EditorWindow* w = mWindow.get();
     const EditorActions& a = w->actions();
     ShowFileCommands* files = mShowCommands;
     QObject::connect(a.newShow, &QAction::triggered, files, &ShowFileCommands::New);

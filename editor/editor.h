@@ -25,7 +25,7 @@ class FindImageDialog;
 class FolderDialog;
 class ImageBrowser;
 class ListTiles;
-class MainWindow;
+class EditorWindow;
 class PreferencesDialog;
 class PreviewWindow;
 class PrintCommands;
@@ -100,7 +100,7 @@ private:
     std::unique_ptr<EditorSettings> mSettings;
     EditorSession mSession;
     FolderListing mListing;
-    std::unique_ptr<MainWindow> mWindow;   ///< owns the dialogs, views and commands below
+    std::unique_ptr<EditorWindow> mWindow; ///< owns the dialogs, views and commands below
     std::unique_ptr<ViewerWindow> mViewer; ///< a window of its own
     std::unique_ptr<SlideAdder> mSlideAdder;
 

@@ -107,9 +107,16 @@ QList<QRect> availableScreenAreas() {
 
 } // namespace
 
+std::unique_ptr<EditorWindow> createEditorWindow(SettingsStore& store, ShowDocument& document,
+                                                 EditorSettings& settings,
+                                                 const EditorSession& session,
+                                                 const FolderListing& listing) {
+    return std::make_unique<MainWindow>(store, document, settings, session, listing);
+}
+
 MainWindow::MainWindow(SettingsStore& store, ShowDocument& document, EditorSettings& settings,
                        const EditorSession& session, const FolderListing& listing, QWidget* parent)
-    : QMainWindow(parent), mStore(store), mDocument(document), mSettings(settings),
+    : EditorWindow(parent), mStore(store), mDocument(document), mSettings(settings),
       mSession(session), mListing(listing) {
     setObjectName("MainWindow");
     setWindowTitle(ProgramTitle);
@@ -470,7 +477,7 @@ void MainWindow::dropEvent(QDropEvent* event) {
 
 bool MainWindow::event(QEvent* event) {
     if (event->type() == QEvent::WindowActivate) firstActivation();
-    return QMainWindow::event(event);
+    return EditorWindow::event(event);
 }
 
 void MainWindow::firstActivation() {

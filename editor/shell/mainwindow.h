@@ -6,6 +6,7 @@
 #include "editor/document/showdocument.h"
 #include "editor/shell/editorsession.h"
 #include "editor/shell/editorsettings.h"
+#include "editor/shell/editorwindow.h"
 #include "editor/shell/menuenabling.h"
 #include "editor/shell/windowparts.h"
 
@@ -33,7 +34,7 @@ class SettingsStore;
 class SlideThumbs;
 class TileTable;
 
-class MainWindow : public QMainWindow {
+class MainWindow : public EditorWindow {
     Q_OBJECT
 public:
     /// The window over the editor's state; `store` keeps the window's place and size.
@@ -43,33 +44,25 @@ public:
     ~MainWindow() override;
 
     // The controls, handed by the composition root to the views and commands that drive them.
-    PathBoxes pathBoxes() const;
-    ImageListControls imageListControls() const;
-    ShowGridControls showGridControls() const;
-    const EditorActions& actions() const { return mActions; }
-    QPushButton& playButton() const { return *mPlayButton; }
-    const FocusTargets& focusTargets() const { return *mFocus; }
+    PathBoxes pathBoxes() const override;
+    ImageListControls imageListControls() const override;
+    ShowGridControls showGridControls() const override;
+    const EditorActions& actions() const override { return mActions; }
+    QPushButton& playButton() const override { return *mPlayButton; }
+    const FocusTargets& focusTargets() const override { return *mFocus; }
     /// Tiles of slides, made through the window's hidden photo control.
-    SlideThumbs& thumbs() { return *mThumbs; }
+    SlideThumbs& thumbs() override { return *mThumbs; }
 
     /// The editor's printer, set up by Print Setup and used by the print commands.
-    QPrinter& printer();
+    QPrinter& printer() override;
 
     /// Brings the window to the front (used by the single-instance hand-off).
-    void restoreAndRaise();
+    void restoreAndRaise() override;
     /// A name handed over by a second editor (raw bytes of one whole payload).
-    void handOffReceived(const QByteArray& name);
+    void handOffReceived(const QByteArray& name) override;
 
     /// The close question: asked before the window closes; the window stays on false.
-    void setCloseQuestion(std::function<bool()> ask) { mCloseQuestion = std::move(ask); }
-
-signals:
-    /// Local files dropped on the window or the grid, in drop order.
-    void filesDropped(const QStringList& names);
-    /// A picture name a second editor handed over.
-    void nameHandedOver(const QString& name);
-    /// A first activation asked for the image folder to be listed.
-    void imageFolderListRequested();
+    void setCloseQuestion(std::function<bool()> ask) override { mCloseQuestion = std::move(ask); }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
