@@ -31,7 +31,8 @@ namespace slidora {
 
 Editor::Editor(SettingsStore& store) : mSettings(std::make_unique<EditorSettings>(store)) {
     readSettings();
-    mWindow = createEditorWindow(store, mDocument, *mSettings, mSession, mListing);
+    mWindow = createEditorWindow(store, mDocument, *mSettings, mSession, mListing,
+                                 {mGridCells, mGridSelection});
     createDialogs();
     createViews();
     createCommands();
@@ -75,7 +76,7 @@ void Editor::createViews() {
     const ShowGridControls grid = w->showGridControls();
     mListTiles = new ListTiles(list.list, mListing.paths(), w);
     mBrowser =
-        new ImageBrowser({boxes.imageFolder, boxes.chooseFolder, list, grid.grid},
+        new ImageBrowser({boxes.imageFolder, boxes.chooseFolder, list, grid.grid, grid.cells},
                          {mListing, *mListTiles, *mSettings, mSession, mDocument, w->thumbs()},
                          {mFindImageDialog, mFolderDialog, mPreviewWindow}, w);
     mGridEditor = new ShowGridEditor(mDocument, *mSettings, mSession, w->thumbs(), grid,
@@ -85,7 +86,7 @@ void Editor::createViews() {
     };
     mGridEditor->previewImage = [this](const QString& path) { mBrowser->PreviewImage(path); };
     mGridEditor->openProperties = [this] {
-        mPropertiesDialog->openForSlide(activeGridPosition(showGridControls().grid));
+        mPropertiesDialog->openForSlide(activeGridPosition(mGridSelection));
     };
     QObject::connect(mBrowser, &ImageBrowser::imagesDropped, mGridEditor,
                      [this] { mGridEditor->addSelected(true); });
@@ -100,15 +101,16 @@ void Editor::createViews() {
 void Editor::createCommands() {
     EditorWindow* w = mWindow.get();
     const ShowGridControls grid = w->showGridControls();
-    const ShowGridView show{mDocument, grid.grid, w};
+    const ShowGridView show{mDocument, grid.grid, grid.cells, w};
     mShowCommands = new ShowFileCommands(show, w->thumbs(), *mSettings, mSession,
                                          w->pathBoxes().showPath, grid.counter, w);
     mSlideAdder = std::make_unique<SlideAdder>(show, w->thumbs(), *mSettings);
     mClipboard =
         new SlideClipboardCommands(mDocument, mSession, w->focusTargets(),
-                                   w->imageListControls().list, grid.grid, *mGridEditor, w);
+                                   w->imageListControls().list, grid.selection, *mGridEditor, w);
     mPrintCommands = new PrintCommands(
-        {mDocument, mListing, w->focusTargets(), w->imageListControls().list, grid.grid},
+        {mDocument, mListing, w->focusTargets(), w->imageListControls().list, grid.grid,
+         grid.selection},
         w->printer(), *mPrintShowDialog, w);
     w->setCloseQuestion([this] { return mShowCommands->confirmClose(); });
     QObject::connect(w, &EditorWindow::filesDropped, mShowCommands,

@@ -7,11 +7,13 @@
 // every command asks.
 
 #include "editor/document/showdocument.h"
+#include "editor/document/showgridmodel.h"
 #include "editor/listing/folderlisting.h"
 #include "editor/shell/editorsession.h"
 #include "editor/shell/editorsettings.h"
 #include "editor/shell/windowparts.h"
 
+#include <QItemSelectionModel>
 #include <QWidget>
 
 #include <memory>
@@ -97,6 +99,8 @@ private:
     void connectMenus();
 
     ShowDocument mDocument;
+    ShowGridModel mGridCells{mDocument};
+    QItemSelectionModel mGridSelection{&mGridCells};
     std::unique_ptr<EditorSettings> mSettings;
     EditorSession mSession;
     FolderListing mListing;

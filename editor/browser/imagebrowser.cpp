@@ -2,6 +2,7 @@
 
 #include "editor/browser/findimagedialog.h"
 #include "editor/browser/folderdialog.h"
+#include "editor/document/showgridmodel.h"
 #include "editor/listing/folderlisting.h"
 #include "editor/listing/imagefilelist.h"
 #include "editor/shell/confirmdialog.h"
@@ -390,7 +391,7 @@ void ImageBrowser::drop(QPoint gridPos) {
         row = mState.document.slideCount() / GridColumns;
         column = mState.document.slideCount() % GridColumns;
     }
-    if (column == 0 && row > grid.rowCount() - 1) grid.setRowCount(row + 1);
+    if (column == 0 && row > grid.rowCount() - 1) mControls.gridCells.setRowCount(row + 1);
     grid.setActiveCell(row, column);
     emit imagesDropped();
     grid.setFocus(Qt::OtherFocusReason);

@@ -33,6 +33,7 @@ class FolderListing;
 class ListTiles;
 class PreviewWindow;
 class ShowDocument;
+class ShowGridModel;
 class SlideThumbs;
 class FolderDialog;
 class FindImageDialog;
@@ -52,6 +53,7 @@ struct BrowserControls {
     QToolButton& chooseFolder;
     ImageListControls list;
     TileTable& grid;
+    ShowGridModel& gridCells;
 };
 
 /// What the browser works on: the listing it fills, the list's tiles, the image folder kept in

@@ -207,7 +207,7 @@ void ShowGridEditor::deleteActiveSlide() {
 }
 
 void ShowGridEditor::updateRowCount() {
-    mGrid.grid.setRowCount(gridRowsFor(mDocument.slideCount()));
+    mGrid.cells.fitRowsToSlides();
 }
 
 void ShowGridEditor::updateCounterAndButtons() {

@@ -8,6 +8,7 @@
 // User-interface thread only. The drag's auto-scroll waits with WaitWithMessages, so the
 // mouse handlers can run again nested inside a wait.
 
+#include "editor/document/showgridmodel.h"
 #include "editor/shell/windowparts.h"
 #include "editor/show/gridgeometry.h"
 #include "editor/show/slideclipboard.h"
@@ -98,7 +99,7 @@ private:
     void updateRowCount();
     void updateCounterAndButtons();
     void showSlideCount(int count);
-    int activePosition() const { return activeGridPosition(mGrid.grid); }
+    int activePosition() const { return activeGridPosition(mGrid.selection); }
 
     ShowDocument& mDocument;
     const EditorSettings& mSettings;

@@ -1,6 +1,7 @@
 #include "editor/printing/printcommands.h"
 
 #include "editor/document/showdocument.h"
+#include "editor/document/showgridmodel.h"
 #include "editor/listing/folderlisting.h"
 #include "editor/printing/printeroutput.h"
 #include "editor/printing/printshowdialog.h"
@@ -64,7 +65,7 @@ void PrintCommands::printShow() {
 QString PrintCommands::focusedImagePath() const {
     if (mSources.focus.current() == FocusTarget::ImageList)
         return mSources.listing.path(mSources.list.activeRow());
-    const int position = activeGridPosition(mSources.grid);
+    const int position = activeGridPosition(mSources.gridSelection);
     if (position < 0 || position >= mSources.document.slideCount())
         return {};
     return recordText(mSources.document.slide(position).ImageFile.view()).trimmed();

@@ -8,6 +8,7 @@
 
 #include <functional>
 
+class QItemSelectionModel;
 class QPrinter;
 
 namespace slidora {
@@ -25,6 +26,7 @@ struct PrintSources {
     const FocusTargets& focus;
     const TileTable& list;
     const TileTable& grid;
+    const QItemSelectionModel& gridSelection;
 };
 
 class PrintCommands : public QObject {

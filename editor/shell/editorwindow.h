@@ -57,6 +57,7 @@ signals:
 std::unique_ptr<EditorWindow> createEditorWindow(SettingsStore& store, ShowDocument& document,
                                                  EditorSettings& settings,
                                                  const EditorSession& session,
-                                                 const FolderListing& listing);
+                                                 const FolderListing& listing,
+                                                 ShowGridModels grid);
 
 } // namespace slidora

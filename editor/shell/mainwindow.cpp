@@ -1,5 +1,6 @@
 #include "editor/shell/mainwindow.h"
 
+#include "editor/document/showgridmodel.h"
 #include "editor/listing/folderlisting.h"
 #include "editor/shell/aboutdialog.h"
 #include "editor/shell/confirmdialog.h"
@@ -45,7 +46,7 @@ constexpr int ClientWidth = 588;
 constexpr int ClientHeight = 414;
 constexpr int ListCellWidth = 76, ListCellHeight = 72;
 constexpr int GridCellWidth = 76, GridCellHeight = 73;
-constexpr int GridColumns = 5;
+constexpr int GridColumns = ShowGridModel::Columns;
 
 QLabel* label(const QString& text, QWidget* buddy, QWidget* parent, QRect geometry) {
     auto* l = new QLabel(text, parent);
@@ -110,14 +111,16 @@ QList<QRect> availableScreenAreas() {
 std::unique_ptr<EditorWindow> createEditorWindow(SettingsStore& store, ShowDocument& document,
                                                  EditorSettings& settings,
                                                  const EditorSession& session,
-                                                 const FolderListing& listing) {
-    return std::make_unique<MainWindow>(store, document, settings, session, listing);
+                                                 const FolderListing& listing,
+                                                 ShowGridModels grid) {
+    return std::make_unique<MainWindow>(store, document, settings, session, listing, grid);
 }
 
 MainWindow::MainWindow(SettingsStore& store, ShowDocument& document, EditorSettings& settings,
-                       const EditorSession& session, const FolderListing& listing, QWidget* parent)
+                       const EditorSession& session, const FolderListing& listing,
+                       ShowGridModels grid, QWidget* parent)
     : EditorWindow(parent), mStore(store), mDocument(document), mSettings(settings),
-      mSession(session), mListing(listing) {
+      mSession(session), mListing(listing), mGridModels(grid) {
     setObjectName("MainWindow");
     setWindowTitle(ProgramTitle);
     setWindowIcon(programIcon());
@@ -213,11 +216,7 @@ void MainWindow::createControls(QWidget* client) {
     mShowGridPanel = loweredPanel(client);
     mShowGrid = new TileTable(GridColumns, GridCellWidth, GridCellHeight, mShowGridPanel);
     mShowGrid->setObjectName("showGrid");
-    mShowGrid->setRowCount(4); // the empty rows it shows until the first edit
-    mShowGrid->setCellData([this](int row, int column) -> const QImage* {
-        const QImage& tile = mDocument.tile(row * GridColumns + column);
-        return tile.isNull() ? nullptr : &tile;
-    });
+    mShowGrid->setModel(&mGridModels.cells, &mGridModels.selection);
     mShowGrid->setCellPainter(paintBitmapCellOnWhite);
     mImageList->setCellPainter(paintBitmapCellOnWhite);
     label("Slidor&a", mShowGrid, client, {150, 66, 100, 18});
@@ -353,7 +352,7 @@ void MainWindow::redoEdit() {
 }
 
 void MainWindow::restoreGridPlace(const GridPlace& place) {
-    mShowGrid->setRowCount(place.rowCount);
+    mGridModels.cells.setRowCount(place.rowCount);
     mShowGrid->setActiveCell(place.activeRow, place.activeColumn);
     mShowGrid->setTopRow(place.topRow);
     mShowGrid->refresh();
@@ -378,14 +377,15 @@ ImageListControls MainWindow::imageListControls() const {
 }
 
 ShowGridControls MainWindow::showGridControls() const {
-    return {*mShowGridPanel, *mShowGrid, *mSlideCountLabel, *mAddSelectedButton, *mAddAllButton};
+    return {*mShowGridPanel,   *mShowGrid,          mGridModels.cells, mGridModels.selection,
+            *mSlideCountLabel, *mAddSelectedButton, *mAddAllButton};
 }
 
 MenuState MainWindow::menuState() const {
     MenuState s;
     s.focus = mFocus->current();
     s.slideCount = mDocument.slideCount();
-    s.currentPosition = activeGridPosition(*mShowGrid);
+    s.currentPosition = activeGridPosition(mGridModels.selection);
     s.listedFiles = mListing.count();
     const QLineEdit* box = s.focus == FocusTarget::ShowPathBox ? mShowPathEdit : mImageFolderEdit;
     s.boxTextEmpty = box->text().isEmpty();

@@ -39,7 +39,7 @@ class MainWindow : public EditorWindow {
 public:
     /// The window over the editor's state; `store` keeps the window's place and size.
     MainWindow(SettingsStore& store, ShowDocument& document, EditorSettings& settings,
-               const EditorSession& session, const FolderListing& listing,
+               const EditorSession& session, const FolderListing& listing, ShowGridModels grid,
                QWidget* parent = nullptr);
     ~MainWindow() override;
 
@@ -105,6 +105,7 @@ private:
     EditorSettings& mSettings;
     const EditorSession& mSession;
     const FolderListing& mListing;
+    ShowGridModels mGridModels;
 
     QLineEdit* mShowPathEdit = nullptr;
     QToolButton* mOpenShowButton = nullptr;

@@ -31,8 +31,4 @@ QLineEdit* FocusTargets::focusedPathBox() const {
     }
 }
 
-int activeGridPosition(const TileTable& grid) {
-    return grid.activeRow() * ShowGridColumns + grid.activeColumn();
-}
-
 } // namespace slidora

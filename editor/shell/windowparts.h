@@ -6,6 +6,7 @@
 #include "editor/shell/menuenabling.h"
 
 class QAction;
+class QItemSelectionModel;
 class QFrame;
 class QLabel;
 class QLineEdit;
@@ -15,6 +16,7 @@ class QWidget;
 
 namespace slidora {
 
+class ShowGridModel;
 class TileTable;
 
 /// The two path boxes at the top of the window and the buttons beside them.
@@ -32,13 +34,22 @@ struct ImageListControls {
     QLabel& counter;
 };
 
-/// The show grid in its panel, with its slide counter and the two add buttons.
+/// The show grid in its panel, with its slide counter and the two add buttons, and the models
+/// it shows: its cells and their rows, and the active cell as the selection's current index.
 struct ShowGridControls {
     QFrame& panel;
     TileTable& grid;
+    ShowGridModel& cells;
+    QItemSelectionModel& selection;
     QLabel& counter;
     QPushButton& addSelected; ///< ">"
     QPushButton& addAll;      ///< ">>"
+};
+
+/// The show grid's models, made by the composition root before the window that shows them.
+struct ShowGridModels {
+    ShowGridModel& cells;
+    QItemSelectionModel& selection;
 };
 
 /// The menu items. The window enables them as its menus open; the composition root connects
@@ -69,9 +80,5 @@ private:
     const TileTable& mList;
     const TileTable& mGrid;
 };
-
-/// The show position of the grid's active cell (row × 5 + column); it may lie beyond the
-/// last slide.
-int activeGridPosition(const TileTable& grid);
 
 } // namespace slidora

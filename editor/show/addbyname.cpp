@@ -1,6 +1,7 @@
 #include "editor/show/addbyname.h"
 
 #include "editor/document/showdocument.h"
+#include "editor/document/showgridmodel.h"
 #include "editor/shell/editorsettings.h"
 #include "editor/show/gridgeometry.h"
 #include "editor/show/showfilecommands.h"
@@ -73,7 +74,7 @@ QString SlideAdder::refusalOf(const QString& name) const {
 }
 
 void SlideAdder::updateRowCount() {
-    mShow.grid.setRowCount(gridRowsFor(mShow.document.slideCount()));
+    mShow.cells.fitRowsToSlides();
 }
 
 void SlideAdder::processCommandLine(ShowFileCommands& files, const QStringList& parameters) {

@@ -1,6 +1,7 @@
 #include "editor/show/showfilecommands.h"
 
 #include "editor/document/showdocument.h"
+#include "editor/document/showgridmodel.h"
 #include "editor/shell/confirmdialog.h"
 #include "editor/shell/editorsession.h"
 #include "editor/shell/editorsettings.h"
@@ -118,7 +119,7 @@ void ShowFileCommands::resetEmptyShow() {
     mShow.document.setSpareTiles(blankScratch(), 20);
     TileTable& grid = mShow.grid;
     grid.setActiveCell(0, 0);
-    grid.setRowCount(1);
+    mShow.cells.setRowCount(1);
     grid.setTopRow(0);
     grid.refresh();
     dialogParent()->update();
@@ -237,7 +238,7 @@ void ShowFileCommands::scrollGridToShow(int count) {
     TileTable& grid = mShow.grid;
     grid.setActiveCell(0, 0);
     grid.setTopRow(0);
-    grid.setRowCount(gridRowsFor(count));
+    mShow.cells.fitRowsToSlides();
     grid.setTopRow(grid.rowCount() > 4 ? grid.rowCount() - 4 : 0);
     grid.refresh();
 }

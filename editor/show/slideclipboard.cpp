@@ -1,6 +1,7 @@
 #include "editor/show/slideclipboard.h"
 
 #include "editor/document/showdocument.h"
+#include "editor/document/showgridmodel.h"
 #include "editor/shell/editorsession.h"
 #include "platform/table/tiletable.h"
 
@@ -13,10 +14,10 @@ namespace slidora {
 
 SlideClipboardCommands::SlideClipboardCommands(ShowDocument& document, EditorSession& session,
                                                const FocusTargets& focus, TileTable& list,
-                                               const TileTable& grid, SlideGridCommands& commands,
-                                               QObject* parent)
+                                               const QItemSelectionModel& gridSelection,
+                                               SlideGridCommands& commands, QObject* parent)
     : QObject(parent), mDocument(document), mSession(session), mFocus(focus), mList(list),
-      mGrid(grid), mCommands(commands) {
+      mGridSelection(gridSelection), mCommands(commands) {
     setObjectName("SlideClipboardCommands");
 }
 
@@ -56,7 +57,7 @@ void SlideClipboardCommands::selectAll() {
 
 bool SlideClipboardCommands::copySlide() {
     const ShowDocument& document = mDocument;
-    const int p = activeGridPosition(mGrid);
+    const int p = activeGridPosition(mGridSelection);
     if (document.slideCount() == 0 || p >= document.slideCount())
         return false;
     // Both are values (the picture is shared until either side is drawn on), so a later
@@ -85,7 +86,7 @@ void SlideClipboardCommands::pasteSlide() {
     ShowDocument::Step step(mDocument, tr("Paste"));
     if (!mCommands.insertBlankSlide())
         return;
-    const int p = activeGridPosition(mGrid);
+    const int p = activeGridPosition(mGridSelection);
     if (p < 0 || p >= mDocument.slideCount())
         return;
     mDocument.replace(p, clipboard.record, clipboard.thumb);

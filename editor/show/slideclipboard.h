@@ -8,6 +8,8 @@
 
 #include <QObject>
 
+class QItemSelectionModel;
+
 namespace slidora {
 
 class EditorSession;
@@ -31,11 +33,13 @@ public:
 class SlideClipboardCommands : public QObject {
     Q_OBJECT
 public:
-    /// Slides go through the session's clipboard; `list` takes Select All, `grid`'s active
-    /// cell is where slides are cut, copied and pasted, through `commands`.
+    /// Slides go through the session's clipboard; `list` takes Select All, the grid's active
+    /// cell (`gridSelection`'s current index) is where slides are cut, copied and pasted,
+    /// through `commands`.
     SlideClipboardCommands(ShowDocument& document, EditorSession& session,
-                           const FocusTargets& focus, TileTable& list, const TileTable& grid,
-                           SlideGridCommands& commands, QObject* parent = nullptr);
+                           const FocusTargets& focus, TileTable& list,
+                           const QItemSelectionModel& gridSelection, SlideGridCommands& commands,
+                           QObject* parent = nullptr);
 
     void cut();
     void copy();
@@ -55,7 +59,7 @@ private:
     EditorSession& mSession;
     const FocusTargets& mFocus;
     TileTable& mList;
-    const TileTable& mGrid;
+    const QItemSelectionModel& mGridSelection;
     SlideGridCommands& mCommands;
 };
 

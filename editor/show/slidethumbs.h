@@ -27,6 +27,7 @@ class QWidget;
 
 namespace slidora {
 
+class ShowGridModel;
 class TileTable;
 
 /// A packed DIB behind a 14-byte bitmap file header ("BM", total size, two zero words, the
@@ -42,6 +43,7 @@ std::vector<std::uint8_t> bmpFileFromPackedDib(std::span<const std::uint8_t> blo
 struct ShowGridView {
     ShowDocument& document;
     TileTable& grid;      ///< the show grid (showGrid)
+    ShowGridModel& cells; ///< its cells and rows
     const QWidget* window = nullptr; ///< whose screen depth is read; nullptr: the primary screen
 };
 

@@ -1,5 +1,7 @@
 #include "platform/table/tiletable.h"
 
+#include <QAbstractItemModel>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -21,7 +23,54 @@ TileTable::TileTable(int columns, int columnWidth, int rowHeight, QWidget* paren
     updateScrollRange();
 }
 
+void TileTable::setModel(QAbstractItemModel* model, QItemSelectionModel* selection) {
+    Q_ASSERT(model && selection && selection->model() == model);
+    mModel = model;
+    mSelection = selection;
+    connect(model, &QAbstractItemModel::rowsInserted, this, &TileTable::followModelRows);
+    connect(model, &QAbstractItemModel::rowsRemoved, this, &TileTable::followModelRows);
+    connect(model, &QAbstractItemModel::modelReset, this, &TileTable::followModelRows);
+    connect(model, &QAbstractItemModel::layoutChanged, this, &TileTable::followModelRows);
+    connect(model, &QAbstractItemModel::dataChanged, this, &TileTable::modelCellsChanged);
+    connect(selection, &QItemSelectionModel::currentChanged, this, &TileTable::followCurrent);
+    followModelRows();
+    if (selection->currentIndex().isValid())
+        followCurrent(selection->currentIndex());
+    else
+        selection->setCurrentIndex(model->index(mActive.row, mActive.column),
+                                   QItemSelectionModel::NoUpdate);
+}
+
 void TileTable::setRowCount(int rows) {
+    if (!mModel) applyRowCount(rows);
+}
+
+void TileTable::followModelRows() {
+    applyRowCount(mModel->rowCount());
+}
+
+void TileTable::followCurrent(const QModelIndex& current) {
+    if (!current.isValid()) return;
+    const TableCell cell{current.row(), current.column()};
+    if (mActive == cell) return;
+    refreshCell(mActive.row, mActive.column);
+    mActive = cell;
+    refreshCell(cell.row, cell.column);
+    emit activeCellChanged(cell.row, cell.column);
+}
+
+void TileTable::modelCellsChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight) {
+    if (mSuspended > 0) return;
+    const QRect first = cellRect(topLeft.row(), 0);
+    const QRect last = cellRect(bottomRight.row(), mColumns - 1);
+    viewport()->update(first.united(last));
+}
+
+QImage TileTable::modelImage(int row, int column) const {
+    return mModel->index(row, column).data(Qt::DecorationRole).value<QImage>();
+}
+
+void TileTable::applyRowCount(int rows) {
     if (rows <= 0 || rows == mRowCount) return;
     mRowCount = rows;
     if (mActive.row >= rows) mActive.row = rows - 1;
@@ -35,6 +84,11 @@ void TileTable::setActiveCell(int row, int column) {
     row = std::clamp(row, 0, mRowCount - 1);
     column = std::clamp(column, 0, mColumns - 1);
     if (mActive == TableCell{row, column}) return;
+    if (mSelection) {
+        // The selection model tells the table back (followCurrent), as it tells everyone.
+        mSelection->setCurrentIndex(mModel->index(row, column), QItemSelectionModel::NoUpdate);
+        return;
+    }
     refreshCell(mActive.row, mActive.column);
     mActive = {row, column};
     refreshCell(row, column);
@@ -107,7 +161,11 @@ void TileTable::paintEvent(QPaintEvent* event) {
         for (int column = 0; column < mColumns; ++column) {
             const QRect r = cellRect(row, column);
             painter.fillRect(r, palette().color(QPalette::Base));
-            const QImage* image = mCellData ? mCellData(row, column) : nullptr;
+            QImage modelTile;
+            if (mModel) modelTile = modelImage(row, column);
+            const QImage* image = mModel ? (modelTile.isNull() ? nullptr : &modelTile)
+                                  : mCellData ? mCellData(row, column)
+                                              : nullptr;
             if (mCellPainter) mCellPainter(painter, r, image);
             else if (image) painter.drawImage(r.topLeft(), *image, QRect(0, 0, r.width(), r.height()));
             if (mRowSelection && mSelectedRows.contains(row))

@@ -11,6 +11,9 @@
 
 #include <functional>
 
+class QAbstractItemModel;
+class QItemSelectionModel;
+class QModelIndex;
 class QPainter;
 
 namespace slidora {
@@ -32,13 +35,19 @@ public:
 
     void setCellData(CellDataFn fn) { mCellData = std::move(fn); }
 
+    /// Shows an item model instead: a cell's picture is its index's DecorationRole image, the
+    /// rows are the model's and the active cell is `selection`'s current index, so whoever
+    /// holds the models steers the table and hears of every move in it. Both outlive the table.
+    void setModel(QAbstractItemModel* model, QItemSelectionModel* selection);
+
     /// Paints one cell's picture into its rectangle after the background was painted; the
     /// default draws the picture at the cell's top-left corner, clipped to the cell.
     using CellPainterFn = std::function<void(QPainter&, const QRect& cell, const QImage* tile)>;
     void setCellPainter(CellPainterFn fn) { mCellPainter = std::move(fn); }
 
     int rowCount() const { return mRowCount; }
-    /// A count of 0 or less is ignored, so the table always keeps at least one row.
+    /// A count of 0 or less is ignored, so the table always keeps at least one row. A table
+    /// that shows a model takes the model's rows instead.
     void setRowCount(int rows);
     int columnCount() const { return mColumns; }
     int columnWidth() const { return mColumnWidth; }
@@ -92,6 +101,11 @@ protected:
     void scrollContentsBy(int dx, int dy) override;
 
 private:
+    void applyRowCount(int rows);
+    void followModelRows();
+    void followCurrent(const QModelIndex& current);
+    void modelCellsChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight);
+    QImage modelImage(int row, int column) const;
     void updateScrollRange();
     void moveActiveBy(int rows, int columns);
 
@@ -105,6 +119,8 @@ private:
     int mSelectionAnchor = 0;
     QSet<int> mSelectedRows;
     CellDataFn mCellData;
+    QAbstractItemModel* mModel = nullptr;
+    QItemSelectionModel* mSelection = nullptr;
     CellPainterFn mCellPainter;
 };
 

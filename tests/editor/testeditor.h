@@ -3,6 +3,7 @@
 // its controls and menu items under their names, the state behind them, and the window.
 
 #include "editor/browser/showgrid.h"
+#include "editor/document/showgridmodel.h"
 #include "editor/editor.h"
 #include "editor/shell/windowparts.h"
 #include "editor/show/addbyname.h"
@@ -29,6 +30,7 @@ public:
     QLabel* const fileCountLabel = &imageListControls().counter;
     QFrame* const showGridPanel = &showGridControls().panel;
     TileTable* const showGrid = &showGridControls().grid;
+    ShowGridModel* const showGridCells = &showGridControls().cells;
     QLabel* const slideCountLabel = &showGridControls().counter;
     QPushButton* const addSelectedButton = &showGridControls().addSelected;
     QPushButton* const addAllButton = &showGridControls().addAll;
@@ -58,7 +60,7 @@ public:
     QAction* const aboutAction = actions().about;
 
     /// The grid's active cell as a show position.
-    int currentPosition() const { return activeGridPosition(*showGrid); }
+    int currentPosition() const { return activeGridPosition(showGridControls().selection); }
     FocusTarget focusTarget() const { return focus().current(); }
     /// The question asked before the window closes: true when it may close.
     bool confirmClose() { return showCommands().confirmClose(); }

@@ -9,5 +9,6 @@ target_link_libraries(undo_tests PRIVATE slidora_editor slidora_testmain)
 # The show document alone: no window, no widgets.
 slidora_add_test(showdocument_tests
     document/showdocument_test.cpp
+    document/showgridmodel_test.cpp
 )
 target_link_libraries(showdocument_tests PRIVATE slidora_document Qt6::Test slidora_testmain)

@@ -69,6 +69,8 @@ protected:
 
     TileTable& list() { return *main->imageList; }
     TileTable& grid() { return *main->showGrid; }
+    /// The grid's rows are its model's.
+    ShowGridModel& gridCells() { return *main->showGridCells; }
     QWidget* listViewport() { return list().viewport(); }
     QWidget* gridViewport() { return grid().viewport(); }
     QPoint rowCentre(int row) { return list().cellRect(row, 0).center(); }
@@ -81,7 +83,7 @@ protected:
         const QString picture = makePicture("slides/s.png");
         for (int i = 0; i < count; ++i)
             appendOpenedSlide(main->document(), newSlideRecord(picture.toUtf8().toStdString(), {}));
-        grid().setRowCount(count / 5 + 1);
+        gridCells().setRowCount(count / 5 + 1);
     }
 
     /// A double click as the mouse makes it: press, release, double-click press, release.

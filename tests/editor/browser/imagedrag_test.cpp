@@ -53,7 +53,7 @@ TEST_F(ImageDragTest, DroppingBelowTheLastRowTargetsTheCellAfterTheLastSlide) {
 
 TEST_F(ImageDragTest, DroppingAfterAFullLastRowAddsARow) {
     addSlides(10);
-    grid().setRowCount(2); // as if the grid showed only the two full rows
+    gridCells().setRowCount(2); // as if the grid showed only the two full rows
     dragTo({200, 2 * grid().rowHeight() + 20});
     EXPECT_EQ(grid().rowCount(), 3);
     EXPECT_EQ(grid().activeRow(), 2);
@@ -84,7 +84,7 @@ TEST_F(ImageDragTest, APressWithoutFilesOrWithTheRightButtonArmsNoDrag) {
 }
 
 TEST_F(ImageDragTest, MovingNearTheGridsEdgesScrollsItOneRowPerMove) {
-    grid().setRowCount(20);
+    gridCells().setRowCount(20);
     grid().setTopRow(5);
     QTest::mousePress(listViewport(), Qt::LeftButton, {}, rowCentre(0));
     EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::DragCopyCursor);
@@ -110,7 +110,7 @@ TEST_F(ImageDragTest, MovingNearTheGridsEdgesScrollsItOneRowPerMove) {
 TEST_F(ImageDragTest, TheAutoScrollWaitKeepsHandlingTheMouse) {
     // A real wait of the auto-scroll length; the release arrives during it and is handled
     // there, so the drag is over when the move returns.
-    grid().setRowCount(20);
+    gridCells().setRowCount(20);
     grid().setTopRow(5);
     browser->setTickClock(systemTickClock());
     QTest::mousePress(listViewport(), Qt::LeftButton, {}, rowCentre(0));

@@ -38,6 +38,8 @@ protected:
     }
 
     TileTable& grid() { return *main->showGrid; }
+    /// The grid's rows are its model's.
+    ShowGridModel& gridCells() { return *main->showGridCells; }
     TileTable& list() { return *main->imageList; }
     const SlideShowList& show() { return main->document().slides(); }
 
@@ -73,7 +75,7 @@ protected:
             tiles.push_back(namedTile(QString("s%1").arg(i)));
         }
         ASSERT_TRUE(appendOpenedSlides(main->document(), records, tiles));
-        grid().setRowCount(gridRowsFor(count));
+        gridCells().setRowCount(gridRowsFor(count));
         main->slideCountLabel->setText(slideCounterText(count));
     }
 

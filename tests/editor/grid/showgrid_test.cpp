@@ -29,7 +29,7 @@ TEST_F(ShowGridAdd, AddSelectedInsertsTheActiveListImageBeforeTheActiveSlide) {
 
 TEST_F(ShowGridAdd, AddOnAnEmptyCellFarAfterTheLastSlideAppendsAndMovesTheActiveCell) {
     fillShow(3);
-    grid().setRowCount(4);
+    gridCells().setRowCount(4);
     listImages(2);
     clickCell(17);
     QTest::mouseClick(main->addSelectedButton, Qt::LeftButton);
@@ -110,7 +110,7 @@ TEST_F(ShowGridAdd, ListTileDropBelowTheLastSlideAppends) {
     fillShow(5);
     listImages(2);
     list().setActiveCell(1, 0);
-    grid().setRowCount(grid().rowCount() + 1);
+    gridCells().setRowCount(grid().rowCount() + 1);
     grid().setActiveCell(1, 0);
     main->addSelectedButton->click();
     EXPECT_EQ(order(), "s0 s1 s2 s3 s4 img1");
@@ -132,7 +132,7 @@ TEST_F(ShowGridInsertBlank, InsertsABlankSlideAndMarksTheShowChanged) {
     EXPECT_EQ(counter(), slideCounterText(4));
     // Beyond the end it appends and moves the active cell there.
     clickCell(4);
-    grid().setRowCount(2);
+    gridCells().setRowCount(2);
     grid().setActiveCell(1, 3);
     EXPECT_TRUE(editor->insertBlankSlide());
     EXPECT_EQ(order(), "s0 blank s1 s2 blank");

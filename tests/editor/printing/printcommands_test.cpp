@@ -92,7 +92,7 @@ protected:
     }
     void addSlide(const QString& path) {
         ASSERT_TRUE(appendOpenedSlide(main->document(), newSlideRecord(path.toStdString(), {})));
-        main->showGrid->setRowCount((main->document().slideCount() + 4) / 5);
+        main->showGridCells->setRowCount((main->document().slideCount() + 4) / 5);
     }
     /// Runs printShow with the print dialog answered by `accept`.
     void printShow(bool accept = true) {

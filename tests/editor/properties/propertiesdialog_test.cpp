@@ -97,7 +97,7 @@ protected:
         record.AudioFile.assign(QFile::encodeName(sound).toStdString());
         EXPECT_TRUE(appendOpenedSlide(main->document(), record,
                                       main->thumbs().tileForFile(image, sound).tile));
-        grid().setRowCount(gridRowsFor(show().SlideCount));
+        gridCells().setRowCount(gridRowsFor(show().SlideCount));
         return show().SlideCount - 1;
     }
 

@@ -63,7 +63,7 @@ TEST(MainWindowSize, GrowingStretchesTheBoxesTheListAndTheGrid) {
 
     // A full show: the last slide can be reached, by scrolling and by paging.
     TileTable& grid = *main.showGrid;
-    grid.setRowCount(100);
+    main.showGridCells->setRowCount(100);
     grid.setTopRow(grid.rowCount());
     EXPECT_EQ(grid.topRow(), 94);
     EXPECT_LE(grid.cellRect(99, 4).bottom(), grid.viewport()->height());

@@ -51,7 +51,7 @@ protected:
         const QString picture = makePicture("slides/pic.png");
         for (int i = 0; i < count; ++i)
             ASSERT_TRUE(appendOpenedSlide(main->document(), newSlideRecord(picture.toStdString(), {})));
-        main->showGrid->setRowCount((count + 4) / 5);
+        main->showGridCells->setRowCount((count + 4) / 5);
         main->document().markSaved();
     }
     void focusGridCell(int position) {

@@ -74,7 +74,7 @@ protected:
         test::appendOpenedSlide(main.document(), slideOf(image, audio));
         return main.document().slideCount() - 1;
     }
-    ShowGridView view() { return {main.document(), *main.showGrid, &main.window()}; }
+    ShowGridView view() { return {main.document(), *main.showGrid, main.showGridControls().cells, &main.window()}; }
 
     QTemporaryDir dir;
     test::MemorySettingsStore store;
@@ -85,7 +85,7 @@ protected:
 
 TEST_F(MakeSlideThumbTest, MakesTheTileAndResetsTheGridAndCounter) {
     const QString path = test::writeSolidPicture(QDir(dir.path()), "Beach.png", 640, 480, Red);
-    main.showGrid->setRowCount(3);
+    main.showGridCells->setRowCount(3);
     main.showGrid->setActiveCell(2, 3);
     ASSERT_TRUE(thumbs.MakeSlideThumb(view(), slideOf(path, "/sounds/waves.wav")));
     ASSERT_EQ(main.document().slideCount(), 1);
