@@ -1,9 +1,9 @@
 // Show-open benchmark: opens a show document of 500 slides whose pictures are 12-megapixel
-// JPEGs through the editor's own command (ShowFileCommands::LoadShowFile on a shown main
+// JPEGs through the editor's own command (ShowFileCommands::loadShowFile on a shown main
 // window), and sets it against the single-core cost of the same tiles:
 //   (a) SlideThumbs::tileForFile for each distinct picture, one after another on this thread
 //       (median over the pictures of each picture's best time);
-//   (b) wall seconds from calling LoadShowFile to its return, when the last tile is made
+//   (b) wall seconds from calling loadShowFile to its return, when the last tile is made
 //       (best and median of the runs);
 // and prints (b) / (500 × (a)) against the target.
 //
@@ -54,7 +54,7 @@
 
 namespace {
 
-constexpr int SlideCount = 500;
+constexpr int slideCount = 500;
 constexpr double Target = 0.65;
 
 using Clock = std::chrono::steady_clock;
@@ -225,13 +225,13 @@ struct OpenRun {
 };
 
 QString checkShow(slidora::Editor& main, const SingleCore& reference) {
-    if (main.document().slideCount() != SlideCount)
+    if (main.document().slideCount() != slideCount)
         return QString("the show has %1 slides").arg(main.document().slideCount());
-    for (int i = 0; i < SlideCount; ++i)
+    for (int i = 0; i < slideCount; ++i)
         if (main.document().tile(i) != reference.tiles[std::size_t(i) % reference.tiles.size()])
             return QString("tile %1 differs from the sequential tile of its picture").arg(i);
     const QLabel& counter = main.showGridControls().counter;
-    if (counter.text() != slidora::slideCounterText(SlideCount))
+    if (counter.text() != slidora::slideCounterText(slideCount))
         return "the counter reads \"" + counter.text() + "\"";
     return {};
 }
@@ -254,7 +254,7 @@ OpenRun openShow(const QString& document, const SingleCore& reference) {
     const double cpu0 = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
     const double uiCpu0 = cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
     const auto start = Clock::now();
-    const bool opened = main.showCommands().LoadShowFile(document);
+    const bool opened = main.showCommands().loadShowFile(document);
     run.seconds = msSince(start) / 1000;
     run.uiCpuSeconds = cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - uiCpu0;
     run.cpuSeconds = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - cpu0;
@@ -267,14 +267,14 @@ OpenRun openShow(const QString& document, const SingleCore& reference) {
     run.counterPaints = paints.counterPaints;
     run.behindCounter = paints.behindCounter;
     run.otherPaints = paints.others;
-    run.problem = opened ? checkShow(main, reference) : QString("LoadShowFile refused the show");
+    run.problem = opened ? checkShow(main, reference) : QString("loadShowFile refused the show");
     slidora::ConfirmDialog::setAnswerer({});
     return run;
 }
 
 bool writeDocument(const QString& document, const QStringList& files) {
     std::vector<slidora::TSlideRecord> records;
-    for (int i = 0; i < SlideCount; ++i) {
+    for (int i = 0; i < slideCount; ++i) {
         const QByteArray name = QFile::encodeName(files[i % files.size()]);
         records.push_back(slidora::newSlideRecord(name.toStdString(), {}));
     }
@@ -301,14 +301,14 @@ struct Summary {
 };
 
 void printSummary(const Summary& s) {
-    const double sequential = SlideCount * s.tileMs / 1000;
+    const double sequential = slideCount * s.tileMs / 1000;
     // Two cores: the decodes share both, the rest of each tile stays on the UI thread.
-    const double floor = std::max(SlideCount * (s.decodeMs + s.restMs) / 2, SlideCount * s.restMs) / 1000;
+    const double floor = std::max(slideCount * (s.decodeMs + s.restMs) / 2, slideCount * s.restMs) / 1000;
     std::printf("\n(a) single-core tile time, median over pictures: %.1f ms "
                 "(decode %.1f ms + UI-thread rest %.1f ms)\n", s.tileMs, s.decodeMs, s.restMs);
     std::printf("    500 × (a) = %.2f s; ideal on two cores ≈ %.2f s (ratio %.2f)\n", sequential,
                 floor, floor / sequential);
-    std::printf("(b) LoadShowFile to its return, 500 slides: best %.2f s, median %.2f s\n",
+    std::printf("(b) loadShowFile to its return, 500 slides: best %.2f s, median %.2f s\n",
                 s.best, s.middle);
     std::printf("ratio (b) / (500 × (a)): best %.2f, median %.2f; target ≤ %.2f: %s\n",
                 s.best / sequential, s.middle / sequential, Target,
@@ -341,20 +341,20 @@ int main(int argc, char** argv) {
         return 2;
     }
     const QString dir = QString::fromLocal8Bit(argv[1]);
-    const int count = argc > 2 ? std::clamp(std::atoi(argv[2]), 1, SlideCount) : 25;
+    const int count = argc > 2 ? std::clamp(std::atoi(argv[2]), 1, slideCount) : 25;
     const int runs = argc > 3 ? std::max(1, std::atoi(argv[3])) : 3;
     const QStringList files = pictureFiles(dir, count);
     const QString document = QDir(dir).filePath("show500.sdx");
     if (files.isEmpty() || !writeDocument(document, files)) return 1;
 
     std::printf("show of %d slides naming %d distinct 12-MP JPEGs in turn (each file %d times)\n",
-                SlideCount, count, SlideCount / count);
+                slideCount, count, slideCount / count);
     std::printf("cores: %d; load average before: %s; scheduling: %s\n",
                 QThread::idealThreadCount(), loadAverage().c_str(), schedulingPriority().c_str());
 
     slidora::Photo photo;
     slidora::SlideThumbs thumbs(photo);
-    thumbs.ScreenBitsPerPixel = 32;
+    thumbs.screenBitsPerPixel = 32;
     SingleCore single;
     if (!singleCorePass(thumbs, files, single)) return 1; // also warms the file cache
     single.tileMs.clear(), single.decodeMs.clear(), single.restMs.clear();
@@ -366,11 +366,11 @@ int main(int argc, char** argv) {
         const OpenRun run = openShow(document, single);
         printRun(r + 1, run);
         seconds.push_back(run.seconds);
-        sound = sound && run.problem.isEmpty() && run.decodes == SlideCount && !run.questions;
+        sound = sound && run.problem.isEmpty() && run.decodes == slideCount && !run.questions;
     }
     std::printf("load average after: %s\n", loadAverage().c_str());
     std::printf("decodes: %s (one per slide: %d expected per run)\n",
-                sound ? "no picture decoded twice" : "NOT one per slide, or a wrong show", SlideCount);
+                sound ? "no picture decoded twice" : "NOT one per slide, or a wrong show", slideCount);
     printSummary({median(single.tileMs), median(single.decodeMs), median(single.restMs),
                   *std::min_element(seconds.begin(), seconds.end()), median(seconds)});
     return sound ? 0 : 1;

@@ -188,7 +188,7 @@ int main(int argc, char** argv) {
 
     slidora::Photo photo;
     slidora::SlideThumbs thumbs(photo);
-    thumbs.ScreenBitsPerPixel = 32;
+    thumbs.screenBitsPerPixel = 32;
 
     std::printf("%-14s %9s %9s %7s %16s %16s\n", "file", "tile ms", "floor ms", "ratio",
                 "cli thumb ms", "vipsthumbnail ms");

@@ -92,8 +92,8 @@ int main(int argc, char** argv) {
     }
     NoSettings store;
     Editor main(store);
-    main.settings().update([&](Settings& s) { s.LoopSlideShow = true; });
-    main.settings().update([&](Settings& s) { s.HideEditor = true; });
+    main.settings().update([&](Settings& s) { s.loopSlideShow = true; });
+    main.settings().update([&](Settings& s) { s.hideEditor = true; });
     std::vector<TSlideRecord> records;
     for (const QString& name : files) {
         TSlideRecord record = newSlideRecord(QFile::encodeName(dir.filePath(name)).toStdString(), {});

@@ -43,7 +43,7 @@ int makeThumb(const std::string& image, const std::string& target, std::ostream&
     const QString path = QFileInfo(QFile::decodeName(image.c_str())).absoluteFilePath();
     Photo photo;
     SlideThumbs thumbs(photo);
-    thumbs.ScreenBitsPerPixel = TileScreenDepth;
+    thumbs.screenBitsPerPixel = TileScreenDepth;
     const TileResult made = thumbs.tileForFile(path, {});
     if (made.outcome == TileOutcome::MissingFile) return fail(err, "no such file: " + image);
     if (made.outcome == TileOutcome::DecodeError)

@@ -84,7 +84,7 @@ void Editor::createViews() {
     mGridEditor->listTile = [this, w](int row) {
         return mListTiles->tileNow(row, w->thumbs().readDevicePixelRatio(w));
     };
-    mGridEditor->previewImage = [this](const QString& path) { mBrowser->PreviewImage(path); };
+    mGridEditor->previewImage = [this](const QString& path) { mBrowser->previewImage(path); };
     mGridEditor->openProperties = [this] {
         mPropertiesDialog->openForSlide(activeGridPosition(mGridSelection));
     };
@@ -123,12 +123,12 @@ void Editor::connectMenus() {
     EditorWindow* w = mWindow.get();
     const EditorActions& a = w->actions();
     ShowFileCommands* files = mShowCommands;
-    QObject::connect(a.newShow, &QAction::triggered, files, &ShowFileCommands::New);
-    QObject::connect(a.clearAll, &QAction::triggered, files, &ShowFileCommands::New);
-    QObject::connect(a.openShow, &QAction::triggered, files, &ShowFileCommands::Open);
+    QObject::connect(a.newShow, &QAction::triggered, files, &ShowFileCommands::newShow);
+    QObject::connect(a.clearAll, &QAction::triggered, files, &ShowFileCommands::newShow);
+    QObject::connect(a.openShow, &QAction::triggered, files, &ShowFileCommands::openShow);
     QObject::connect(&w->pathBoxes().openShow, &QToolButton::clicked, files,
-                     &ShowFileCommands::Open);
-    QObject::connect(a.saveShowAs, &QAction::triggered, files, &ShowFileCommands::SaveShowFile);
+                     &ShowFileCommands::openShow);
+    QObject::connect(a.saveShowAs, &QAction::triggered, files, &ShowFileCommands::saveShowFile);
     QObject::connect(a.save, &QAction::triggered, files, &ShowFileCommands::save);
     QObject::connect(a.exportShow, &QAction::triggered, w, [this, w] {
         runStandaloneExport({mDocument, *mSettings, mSession, w->showGridControls().counter},

@@ -52,11 +52,11 @@ void checkPlacement(const WindowPlacement& placement) {
 }
 
 bool same(const Settings& a, const Settings& b) {
-    return a.ImageFolder == b.ImageFolder && a.SlideFolder == b.SlideFolder &&
-           a.DefaultDelay == b.DefaultDelay && a.HoldSlideForAudio == b.HoldSlideForAudio &&
-           a.ShowTextOnEachSlide == b.ShowTextOnEachSlide &&
-           a.ShowSlideControls == b.ShowSlideControls && a.LoopSlideShow == b.LoopSlideShow &&
-           a.HideEditor == b.HideEditor;
+    return a.imageFolder == b.imageFolder && a.slideFolder == b.slideFolder &&
+           a.defaultDelay == b.defaultDelay && a.holdSlideForAudio == b.holdSlideForAudio &&
+           a.showTextOnEachSlide == b.showTextOnEachSlide &&
+           a.showSlideControls == b.showSlideControls && a.loopSlideShow == b.loopSlideShow &&
+           a.hideEditor == b.hideEditor;
 }
 
 } // namespace
@@ -69,8 +69,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (const std::optional<WindowPlacement> placement = readWindowPlacement(store))
             checkPlacement(*placement);
     }
-    check(read.ImageFolder.size() <= 255 && read.SlideFolder.size() <= 255);
-    check(!read.ImageFolder.isEmpty() && !read.SlideFolder.isEmpty());
+    check(read.imageFolder.size() <= 255 && read.slideFolder.size() <= 255);
+    check(!read.imageFolder.isEmpty() && !read.slideFolder.isEmpty());
 
     const QString again = writeFile("Again.conf", nullptr, 0);
     {

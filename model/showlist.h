@@ -27,48 +27,48 @@ public:
     ShowList() : mSlides(std::make_unique<TSlideRecord[]>(Capacity)),
                  mThumbs(std::make_unique<Thumb[]>(Capacity)) {}
 
-    int SlideCount = 0;
+    int slideCount = 0;
 
     TSlideRecord& slide(int p) { return mSlides[checked(p)]; }
     const TSlideRecord& slide(int p) const { return mSlides[checked(p)]; }
     Thumb& thumb(int p) { return mThumbs[checked(p)]; }
     const Thumb& thumb(int p) const { return mThumbs[checked(p)]; }
-    bool isFull() const { return SlideCount >= MaxSlides; }
+    bool isFull() const { return slideCount >= MaxSlides; }
 
-    /// Writes `record` at position SlideCount and counts it. Refused (false) when full.
+    /// Writes `record` at position slideCount and counts it. Refused (false) when full.
     bool append(const TSlideRecord& record) {
         if (isFull()) return false;
-        mSlides[SlideCount] = record;
-        ++SlideCount;
+        mSlides[slideCount] = record;
+        ++slideCount;
         return true;
     }
 
-    /// Opens a gap at p and writes `record` there. Positions p..SlideCount move up by one,
+    /// Opens a gap at p and writes `record` there. Positions p..slideCount move up by one,
     /// the last first: the spare position after the last slide moves along, so the blank
     /// tile it holds stays after the last slide. Refused when full or p is outside
-    /// 0..SlideCount.
+    /// 0..slideCount.
     bool insert(int p, const TSlideRecord& record) {
-        if (isFull() || p < 0 || p > SlideCount) return false;
-        if (SlideCount > 0)
-            for (int i = SlideCount; i >= p; --i) copySlot(i, i + 1);
+        if (isFull() || p < 0 || p > slideCount) return false;
+        if (slideCount > 0)
+            for (int i = slideCount; i >= p; --i) copySlot(i, i + 1);
         mSlides[p] = record;
-        ++SlideCount;
+        ++slideCount;
         return true;
     }
 
-    /// Moves positions p+1..SlideCount down by one: the spare position comes down into the
+    /// Moves positions p+1..slideCount down by one: the spare position comes down into the
     /// last place. Records past the count are not cleared.
     bool remove(int p) {
-        if (p < 0 || p >= SlideCount) return false;
-        for (int i = p; i < SlideCount; ++i) copySlot(i + 1, i);
-        --SlideCount;
+        if (p < 0 || p >= slideCount) return false;
+        for (int i = p; i < slideCount; ++i) copySlot(i + 1, i);
+        --slideCount;
         return true;
     }
 
     /// Moves the slide at `from` (record and thumbnail) to `to`; the slides between shift by
     /// one toward the place it left. Refused unless both are slides.
     bool move(int from, int to) {
-        if (from < 0 || to < 0 || from >= SlideCount || to >= SlideCount) return false;
+        if (from < 0 || to < 0 || from >= slideCount || to >= slideCount) return false;
         const TSlideRecord record = mSlides[from];
         Thumb thumb = mThumbs[from];
         if (from < to)
@@ -81,18 +81,18 @@ public:
     }
 
     /// Empties the list; records are not cleared.
-    void clear() { SlideCount = 0; }
+    void clear() { slideCount = 0; }
 
     /// Replaces the list by `records` (at most MaxSlides are taken).
     void replaceAll(std::span<const TSlideRecord> records) {
         const std::size_t n = std::min<std::size_t>(records.size(), MaxSlides);
         std::copy_n(records.begin(), n, mSlides.get());
-        SlideCount = static_cast<int>(n);
+        slideCount = static_cast<int>(n);
     }
 
     /// Gives every slide the new delay, hold-for-audio and show-text defaults.
     void applyDefaults(const SlideDefaults& d) {
-        for (int i = 0; i < SlideCount; ++i) {
+        for (int i = 0; i < slideCount; ++i) {
             mSlides[i].DelaySeconds = d.delaySeconds;
             mSlides[i].UseAudioTime = d.holdSlideForAudio ? 1 : 0;
             mSlides[i].ShowText = d.showTextOnEachSlide ? 1 : 0;
@@ -100,7 +100,7 @@ public:
     }
 
     std::span<const TSlideRecord> records() const {
-        return {mSlides.get(), static_cast<std::size_t>(SlideCount)};
+        return {mSlides.get(), static_cast<std::size_t>(slideCount)};
     }
 
 private:

@@ -53,7 +53,7 @@ bool isWindowSwitch(const QEvent* event) {
 
 void showError(const QString& caption, const QString& text) {
     QApplication::beep();
-    if (ConfirmDialog* box = ConfirmBox()) box->showMessage(caption, text);
+    if (ConfirmDialog* box = confirmBox()) box->showMessage(caption, text);
 }
 
 // The drag cursor is shown over the whole application while a list drag goes on, as the
@@ -98,7 +98,7 @@ ImageBrowser::ImageBrowser(BrowserControls controls, BrowserState state, Browser
     list.setCellData([this](int row, int column) { return listTileFor(row, column); });
     connect(&mState.listing, &FolderListing::listed, this, &ImageBrowser::showNewList);
 
-    mControls.folderBox.setText(mState.settings.value().ImageFolder);
+    mControls.folderBox.setText(mState.settings.value().imageFolder);
     mControls.folderBox.installEventFilter(this);
     list.installEventFilter(this);
     list.viewport()->installEventFilter(this);
@@ -142,9 +142,9 @@ ImageBrowser::~ImageBrowser() {
 }
 
 void ImageBrowser::listFolderAtStart() {
-    SkipFolderDialog = true;
+    skipFolderDialog = true;
     chooseImageFolder();
-    SkipFolderDialog = false;
+    skipFolderDialog = false;
 }
 
 bool ImageBrowser::isTileMade(int row) const {
@@ -163,7 +163,7 @@ void ImageBrowser::chooseImageFolder() {
         FolderDialog* dialog = mWindows.folderDialog;
         if (dialog)
             dialog->prepare(mControls.folderBox.text());
-        if (!SkipFolderDialog) {
+        if (!skipFolderDialog) {
             if (!dialog) return;
             if (dialog->execute())
                 mControls.folderBox.setText(folderOfPickedFile(dialog->fileName()));
@@ -176,7 +176,7 @@ void ImageBrowser::chooseImageFolder() {
             return;
         showError("Error", "Invalid Directory or Directory Read Error!");
         // Without the dialog nothing would change on a second try: stop after the message.
-        if (SkipFolderDialog) return;
+        if (skipFolderDialog) return;
     }
 }
 
@@ -224,11 +224,11 @@ void ImageBrowser::showNewList() {
 
 // ---- The folder box
 
-void ImageBrowser::CommitImageFolder() {
+void ImageBrowser::commitImageFolder() {
     QLineEdit& box = mControls.folderBox;
     const QString trimmed = box.text().trimmed();
     box.setText(trimmed);
-    if (samePath(trimmed, mState.settings.value().ImageFolder))
+    if (samePath(trimmed, mState.settings.value().imageFolder))
         return;
     QString folder = tidyTypedFolder(trimmed.left(MaxFolderText));
     // A relative folder names the same place before and after the read changes the current
@@ -241,12 +241,12 @@ void ImageBrowser::CommitImageFolder() {
     const bool enterable = !folder.isEmpty() && QDir::setCurrent(folder);
     QDir::setCurrent(previousCurrent);
     if (!enterable) {
-        box.setText(mState.settings.value().ImageFolder);
+        box.setText(mState.settings.value().imageFolder);
         return;
     }
-    SkipFolderDialog = true;
+    skipFolderDialog = true;
     chooseImageFolder();
-    SkipFolderDialog = false;
+    skipFolderDialog = false;
     mState.settings.setImageFolder(box.text());
 }
 
@@ -254,7 +254,7 @@ void ImageBrowser::imageFolderFocusIn() {
     mState.settings.setImageFolder(mControls.folderBox.text().trimmed());
 }
 
-void ImageBrowser::imageFolderFocusOut() { CommitImageFolder(); }
+void ImageBrowser::imageFolderFocusOut() { commitImageFolder(); }
 
 // ---- Tiles
 
@@ -308,7 +308,7 @@ void ImageBrowser::moveToSearchName(const QString& name) {
 
 // ---- Preview
 
-void ImageBrowser::PreviewImage(const QString& path) {
+void ImageBrowser::previewImage(const QString& path) {
     PreviewWindow* preview = mWindows.previewWindow;
     if (path == BlankSlideName || !preview) return;
     preview->setWindowTitle(fileNameOf(path).toUpper());
@@ -338,16 +338,16 @@ void ImageBrowser::imageListPressed(Qt::MouseButton button, bool doubleClick, QP
             if (cell.isValid()) list.setActiveCell(cell.row, 0);
         }
         const int row = list.activeRow();
-        if (row >= 0 && row < paths.size()) PreviewImage(paths[row]);
+        if (row >= 0 && row < paths.size()) previewImage(paths[row]);
         return;
     }
     if (paths.isEmpty()) return;
     DragCursor::show(true);
-    ListDragArmed = true;
+    listDragArmed = true;
 }
 
 void ImageBrowser::imageListMouseMoved(QPoint pos) {
-    if (!ListDragArmed) return;
+    if (!listDragArmed) return;
     switch (dragZone(toGridViewport(pos), dragGeometry())) {
     case DragZone::ScrollUp: autoScroll(-1); break;
     case DragZone::ScrollDown: autoScroll(1); break;
@@ -359,7 +359,7 @@ void ImageBrowser::imageListMouseMoved(QPoint pos) {
 void ImageBrowser::imageListReleased(QPoint pos) {
     DragCursor::show(false);
     // Only a drag that a left press in the list started drops anything.
-    if (!std::exchange(ListDragArmed, false)) return;
+    if (!std::exchange(listDragArmed, false)) return;
     const QPoint gridPos = toGridViewport(pos);
     if (isDropPoint(gridPos, dragGeometry())) drop(gridPos);
 }
@@ -380,7 +380,7 @@ void ImageBrowser::autoScroll(int rows) {
     grid.setTopRow(grid.topRow() + rows);
     grid.viewport()->repaint();
     // Further moves over the zone run inside this wait and scroll again.
-    WaitWithMessages(AutoScrollWaitMs, mState.session.stopRequested, *mClock);
+    waitWithMessages(AutoScrollWaitMs, mState.session.stopRequested, *mClock);
 }
 
 void ImageBrowser::drop(QPoint gridPos) {
@@ -435,7 +435,7 @@ bool ImageBrowser::filterImageFolderEdit(QEvent* event) {
     case QEvent::KeyPress: {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key != Qt::Key_Return && key != Qt::Key_Enter) return false;
-        CommitImageFolder();
+        commitImageFolder();
         return true;
     }
     default: return false;

@@ -8,7 +8,7 @@
 // a row shows a placeholder until its tile, made on a worker thread (editor/tiles), arrives;
 // an add that needs a tile not made yet makes it at once. Tiles are kept by file, so a
 // folder read again shows its tiles at once.
-// The drag's auto-scroll waits with WaitWithMessages, so the mouse handlers can run again
+// The drag's auto-scroll waits with waitWithMessages, so the mouse handlers can run again
 // nested inside a wait.
 
 #include "editor/shell/windowparts.h"
@@ -105,9 +105,9 @@ public:
     static constexpr int AutoScrollWaitMs = 4500;
 
     /// The folder read runs without the select images dialog while this is set.
-    bool SkipFolderDialog = false;
+    bool skipFolderDialog = false;
     /// A drag from the list towards the show grid is under way.
-    bool ListDragArmed = false;
+    bool listDragArmed = false;
 
     /// The folder last read (absolute), empty before the first read.
     QString currentFolder() const { return mCurrentFolder; }
@@ -126,7 +126,7 @@ public:
 
     // Handlers of the folder box, the list and its menu.
     void chooseImageFolder();
-    void CommitImageFolder();
+    void commitImageFolder();
     void imageFolderFocusIn();
     void imageFolderFocusOut();
     const QImage* listTileFor(int row, int column);
@@ -143,7 +143,7 @@ public:
 
     /// Shows the image at its own size in the preview window; "BLANK" does nothing. A file
     /// that cannot be loaded gives a message instead.
-    void PreviewImage(const QString& path);
+    void previewImage(const QString& path);
     /// View > Image on the list: preview of the active row when the list has files.
     void previewActiveRow();
 

@@ -46,7 +46,7 @@ int positionOf(int row, int column) {
 
 void showSlideLimitMessage() {
     QApplication::beep();
-    if (ConfirmDialog* box = ConfirmBox())
+    if (ConfirmDialog* box = confirmBox())
         box->showMessage("Information",
                          "Maximum number of images is " + QString::number(MaxSlides) + "!");
 }
@@ -319,7 +319,7 @@ bool ShowGridEditor::autoScroll(int y) {
     grid.setTopRow(top + step);
     grid.refresh();
     // Keeps the window alive; a release during the wait runs nested and ends the drag.
-    WaitWithMessages(AutoScrollWaitMs, mSession.stopRequested, *mClock);
+    waitWithMessages(AutoScrollWaitMs, mSession.stopRequested, *mClock);
     return true;
 }
 

@@ -5,7 +5,7 @@
 // add buttons kept up to date. Tiles move with their records and are copied, never decoded
 // again; an add copies the image list's tile.
 //
-// User-interface thread only. The drag's auto-scroll waits with WaitWithMessages, so the
+// User-interface thread only. The drag's auto-scroll waits with waitWithMessages, so the
 // mouse handlers can run again nested inside a wait.
 
 #include "editor/document/showgridmodel.h"

@@ -164,7 +164,7 @@ QString defaultSoundChooser(QWidget* parent, const QString& startFolder) {
 
 void showError(const QString& text) {
     QApplication::beep();
-    if (ConfirmDialog* box = ConfirmBox())
+    if (ConfirmDialog* box = confirmBox())
         box->showMessage("Error", text);
 }
 

@@ -43,7 +43,7 @@ public:
 
     // ---- Reading
     const SlideShowList& slides() const { return mSlides; }
-    int slideCount() const { return mSlides.SlideCount; }
+    int slideCount() const { return mSlides.slideCount; }
     bool isFull() const { return mSlides.isFull(); }
     const TSlideRecord& slide(int position) const { return mSlides.slide(position); }
     const QImage& tile(int position) const { return mSlides.thumb(position); }

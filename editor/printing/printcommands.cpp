@@ -78,7 +78,7 @@ void PrintCommands::printImage() {
     const QString path = focusedImagePath();
     if (path.isEmpty() || path.compare(QStringLiteral("BLANK"), Qt::CaseInsensitive) == 0) {
         QApplication::beep();
-        if (ConfirmDialog* box = ConfirmBox())
+        if (ConfirmDialog* box = confirmBox())
             box->showMessage("Information", "Blank picture!");
         return;
     }
@@ -95,12 +95,12 @@ void PrintCommands::printImage() {
 
 void PrintCommands::reportFailure(const QString& text, const QString& detail) {
     QApplication::beep();
-    ConfirmDialog* box = ConfirmBox();
+    ConfirmDialog* box = confirmBox();
     if (!box)
         return;
     box->messageLabel->setText(text);
     box->detailLabel->setText(detail);
-    box->InformationMode = true;
+    box->informationMode = true;
     box->setWindowTitle("Error");
     box->ask();
     box->setWindowTitle("Confirm");

@@ -74,15 +74,15 @@ int singleLineWidth(const QLabel& label) {
 }
 } // namespace
 
-ConfirmDialog* ConfirmBox() { return gConfirmBox; }
+ConfirmDialog* confirmBox() { return gConfirmBox; }
 
 int askToOverwrite() {
-    ConfirmDialog& box = *ConfirmBox();
+    ConfirmDialog& box = *confirmBox();
     QApplication::beep();
     box.messageLabel->setText("File already exists, overwrite older file?");
     box.detailLabel->clear();
-    box.OfferCancel = false;
-    box.InformationMode = false;
+    box.offerCancel = false;
+    box.informationMode = false;
     return box.ask();
 }
 void setConfirmBox(ConfirmDialog* box) { gConfirmBox = box; }
@@ -134,20 +134,20 @@ void ConfirmDialog::prepareForShow(bool largeFonts) {
     noButton->setText("&No");
     if (largeFonts) width = 498;
     int noX = largeFonts ? 207 : 168;
-    if (InformationMode) {
-        OfferCancel = false;
+    if (informationMode) {
+        offerCancel = false;
         noButton->setText("&OK");
         noX = largeFonts ? 146 : 132;
         yesButton->hide();
     }
-    if (OfferCancel) {
+    if (offerCancel) {
         width = largeFonts ? 498 : 406;
         cancelButton->show();
     } else {
         width = largeFonts ? 386 : 326;
         cancelButton->hide();
     }
-    const bool yesIsDefault = DefaultAnswer == Yes && !InformationMode;
+    const bool yesIsDefault = defaultAnswer == Yes && !informationMode;
     yesButton->setDefault(yesIsDefault);
     noButton->setDefault(!yesIsDefault);
     (yesIsDefault ? yesButton : noButton)->setFocus();
@@ -199,7 +199,7 @@ int ConfirmDialog::placeLabels(int windowWidth, int smallestWidth) {
 
 int ConfirmDialog::ask() {
     prepareForShow(screenHasLargeFonts());
-    DefaultAnswer = No;
+    defaultAnswer = No;
     if (answerer()) {
         const int answer = answerer()(*this);
         placeLabelsAtTheirSmallest();
@@ -215,7 +215,7 @@ int ConfirmDialog::ask() {
 void ConfirmDialog::showMessage(const QString& caption, const QString& text) {
     messageLabel->setText(text);
     detailLabel->clear();
-    InformationMode = true;
+    informationMode = true;
     setWindowTitle(caption);
     ask();
     setWindowTitle("Confirm");

@@ -25,14 +25,14 @@ public:
     QPushButton* noButton;
     QPushButton* cancelButton;
 
-    /// OK-only message: "&No" reads "&OK", "&Yes" is hidden. Clears OfferCancel when shown.
-    bool InformationMode = false;
+    /// OK-only message: "&No" reads "&OK", "&Yes" is hidden. Clears offerCancel when shown.
+    bool informationMode = false;
     /// Shows "&Cancel".
-    bool OfferCancel = true;
+    bool offerCancel = true;
     /// The button that Enter presses: No, except where a question says otherwise for itself
     /// (the save question defaults to Yes, so Enter never discards work). Back to No after
     /// every question.
-    int DefaultAnswer = No;
+    int defaultAnswer = No;
 
     /// Lays the window out for the current options, shows it modally and returns
     /// No (1), Cancel (2, also the title-bar button) or Yes (4).
@@ -70,7 +70,7 @@ private:
 int askToOverwrite();
 
 /// The editor's single confirmation window (created with the main window).
-ConfirmDialog* ConfirmBox();
+ConfirmDialog* confirmBox();
 void setConfirmBox(ConfirmDialog* box);
 
 } // namespace slidora

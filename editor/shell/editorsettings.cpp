@@ -24,11 +24,11 @@ void EditorSettings::update(const std::function<void(Settings&)>& change) {
 }
 
 void EditorSettings::setImageFolder(const QString& folder) {
-    update([&folder](Settings& s) { s.ImageFolder = folder; });
+    update([&folder](Settings& s) { s.imageFolder = folder; });
 }
 
 void EditorSettings::setSlideFolder(const QString& folder) {
-    update([&folder](Settings& s) { s.SlideFolder = folder; });
+    update([&folder](Settings& s) { s.slideFolder = folder; });
 }
 
 } // namespace slidora

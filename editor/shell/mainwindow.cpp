@@ -498,7 +498,7 @@ void MainWindow::finishClose() {
         // The next start would silently come back with old folders and choices.
         std::fprintf(stderr, "slidora: the settings could not be saved: %s\n",
                      qPrintable(written.message));
-        if (ConfirmDialog* box = ConfirmBox())
+        if (ConfirmDialog* box = confirmBox())
             box->showMessage("Error", "The settings could not be saved: " + written.message);
     }
 }

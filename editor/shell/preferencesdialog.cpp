@@ -73,13 +73,13 @@ PreferencesDialog::PreferencesDialog(EditorSettings& settings, ShowDocument& doc
 
 void PreferencesDialog::loadControls(const Settings& s, bool fromViewer) {
     mLoaded = &s;
-    delayField->setValue(s.DefaultDelay);
+    delayField->setValue(s.defaultDelay);
     delayField->validateAndMark();
-    holdForAudioCheck->setChecked(s.HoldSlideForAudio);
-    showTextCheck->setChecked(s.ShowTextOnEachSlide);
-    loopShowCheck->setChecked(s.LoopSlideShow);
-    hideEditorCheck->setChecked(s.HideEditor);
-    showControlsCheck->setChecked(s.ShowSlideControls);
+    holdForAudioCheck->setChecked(s.holdSlideForAudio);
+    showTextCheck->setChecked(s.showTextOnEachSlide);
+    loopShowCheck->setChecked(s.loopSlideShow);
+    hideEditorCheck->setChecked(s.hideEditor);
+    showControlsCheck->setChecked(s.showSlideControls);
     hideEditorCheck->setEnabled(!fromViewer);
     showControlsCheck->setEnabled(!fromViewer);
 }
@@ -90,17 +90,17 @@ void PreferencesDialog::resetToDefaults() {
     showTextCheck->setChecked(true);
     showControlsCheck->setChecked(true);
     loopShowCheck->setChecked(true);
-    if (mLoaded) hideEditorCheck->setChecked(mLoaded->HideEditor);
+    if (mLoaded) hideEditorCheck->setChecked(mLoaded->hideEditor);
 }
 
 void PreferencesDialog::apply() const {
     Settings s = mSettings.value();
-    s.DefaultDelay = static_cast<std::uint8_t>(delayField->value());
-    s.HoldSlideForAudio = holdForAudioCheck->isChecked();
-    s.ShowTextOnEachSlide = showTextCheck->isChecked();
-    s.LoopSlideShow = loopShowCheck->isChecked();
-    s.HideEditor = hideEditorCheck->isChecked();
-    s.ShowSlideControls = showControlsCheck->isChecked();
+    s.defaultDelay = static_cast<std::uint8_t>(delayField->value());
+    s.holdSlideForAudio = holdForAudioCheck->isChecked();
+    s.showTextOnEachSlide = showTextCheck->isChecked();
+    s.loopSlideShow = loopShowCheck->isChecked();
+    s.hideEditor = hideEditorCheck->isChecked();
+    s.showSlideControls = showControlsCheck->isChecked();
     mSettings.set(s);
     ShowDocument::Step step(mDocument, tr("Apply Preferences to Every Slide"));
     mDocument.applyDefaults(s.slideDefaults());

@@ -58,28 +58,28 @@ QString defaultFolder() {
 
 Settings readSettings(const SettingsStore& store, const QString& defaultFolderPath) {
     Settings s;
-    s.ImageFolder = readFolder(store, settingkeys::ImageDirectory, defaultFolderPath);
-    s.SlideFolder = readFolder(store, settingkeys::SlideDirectory, defaultFolderPath);
+    s.imageFolder = readFolder(store, settingkeys::ImageDirectory, defaultFolderPath);
+    s.slideFolder = readFolder(store, settingkeys::SlideDirectory, defaultFolderPath);
     if (const auto delay = readNumber(store, settingkeys::DefaultDelay))
-        s.DefaultDelay = static_cast<std::uint8_t>(static_cast<std::uint64_t>(*delay) & 0xFF);
-    s.HoldSlideForAudio = readBool(store, settingkeys::HoldSlideForAudio, true);
-    s.ShowTextOnEachSlide = readBool(store, settingkeys::ShowTextOnEachSlide, false);
-    s.ShowSlideControls = readBool(store, settingkeys::ShowSlideControls, true);
-    s.LoopSlideShow = readBool(store, settingkeys::LoopSlideShow, true);
-    s.HideEditor = readBool(store, settingkeys::HideEditor, false);
+        s.defaultDelay = static_cast<std::uint8_t>(static_cast<std::uint64_t>(*delay) & 0xFF);
+    s.holdSlideForAudio = readBool(store, settingkeys::HoldSlideForAudio, true);
+    s.showTextOnEachSlide = readBool(store, settingkeys::ShowTextOnEachSlide, false);
+    s.showSlideControls = readBool(store, settingkeys::ShowSlideControls, true);
+    s.loopSlideShow = readBool(store, settingkeys::LoopSlideShow, true);
+    s.hideEditor = readBool(store, settingkeys::HideEditor, false);
     return s;
 }
 
 SettingsSyncResult writeSettings(SettingsStore& store, const Settings& s) {
     const std::pair<QString, QString> values[] = {
-        {settingkeys::ImageDirectory, s.ImageFolder.left(MaxFolderLength)},
-        {settingkeys::SlideDirectory, s.SlideFolder.left(MaxFolderLength)},
-        {settingkeys::DefaultDelay, QString::number(s.DefaultDelay)},
-        {settingkeys::HoldSlideForAudio, boolText(s.HoldSlideForAudio)},
-        {settingkeys::ShowTextOnEachSlide, boolText(s.ShowTextOnEachSlide)},
-        {settingkeys::ShowSlideControls, boolText(s.ShowSlideControls)},
-        {settingkeys::LoopSlideShow, boolText(s.LoopSlideShow)},
-        {settingkeys::HideEditor, boolText(s.HideEditor)},
+        {settingkeys::ImageDirectory, s.imageFolder.left(MaxFolderLength)},
+        {settingkeys::SlideDirectory, s.slideFolder.left(MaxFolderLength)},
+        {settingkeys::DefaultDelay, QString::number(s.defaultDelay)},
+        {settingkeys::HoldSlideForAudio, boolText(s.holdSlideForAudio)},
+        {settingkeys::ShowTextOnEachSlide, boolText(s.showTextOnEachSlide)},
+        {settingkeys::ShowSlideControls, boolText(s.showSlideControls)},
+        {settingkeys::LoopSlideShow, boolText(s.loopSlideShow)},
+        {settingkeys::HideEditor, boolText(s.hideEditor)},
     };
     for (const auto& [key, value] : values) {
         store.remove(key);
@@ -151,9 +151,9 @@ void writeWindowPlacement(SettingsStore& store, const std::optional<WindowPlacem
 }
 
 void enterStartFolders(Settings& settings, const QString& programFolder) {
-    if (!QDir::setCurrent(settings.SlideFolder)) settings.SlideFolder = programFolder;
-    if (!QDir::setCurrent(settings.ImageFolder)) {
-        settings.ImageFolder = programFolder;
+    if (!QDir::setCurrent(settings.slideFolder)) settings.slideFolder = programFolder;
+    if (!QDir::setCurrent(settings.imageFolder)) {
+        settings.imageFolder = programFolder;
         QDir::setCurrent(programFolder);
     }
 }

@@ -17,17 +17,17 @@ namespace slidora {
 class SettingsStore;
 
 struct Settings {
-    QString ImageFolder;
-    QString SlideFolder;
-    std::uint8_t DefaultDelay = 5;
-    bool HoldSlideForAudio = true;
-    bool ShowTextOnEachSlide = false;
-    bool ShowSlideControls = true;
-    bool LoopSlideShow = true;
-    bool HideEditor = false;
+    QString imageFolder;
+    QString slideFolder;
+    std::uint8_t defaultDelay = 5;
+    bool holdSlideForAudio = true;
+    bool showTextOnEachSlide = false;
+    bool showSlideControls = true;
+    bool loopSlideShow = true;
+    bool hideEditor = false;
 
     SlideDefaults slideDefaults() const {
-        return {DefaultDelay, HoldSlideForAudio, ShowTextOnEachSlide};
+        return {defaultDelay, holdSlideForAudio, showTextOnEachSlide};
     }
     bool operator==(const Settings&) const = default;
 };
@@ -91,8 +91,8 @@ Settings readSettings(const SettingsStore& store, const QString& defaultFolderPa
 /// why when the values could not be kept.
 SettingsSyncResult writeSettings(SettingsStore& store, const Settings& settings);
 
-/// Makes SlideFolder and then ImageFolder the current folder, replacing each one that
-/// cannot be entered by `programFolder`. Leaves ImageFolder as the current folder.
+/// Makes slideFolder and then imageFolder the current folder, replacing each one that
+/// cannot be entered by `programFolder`. Leaves imageFolder as the current folder.
 void enterStartFolders(Settings& settings, const QString& programFolder);
 
 } // namespace slidora

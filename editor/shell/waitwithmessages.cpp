@@ -17,7 +17,7 @@ std::int32_t elapsedSince(TickClock& clock, std::int32_t t0) {
 
 } // namespace
 
-void WaitWithMessages(int ms, bool& stopRequested, TickClock& clock) {
+void waitWithMessages(int ms, bool& stopRequested, TickClock& clock) {
     const std::int32_t t0 = clock.tickCount();
     stopRequested = false;
     QTimer wake;

@@ -9,6 +9,6 @@ namespace slidora {
 
 /// Waits about `ms` milliseconds while processing window messages (at least once, also for
 /// ms <= 0). Clears `stopRequested` at the start and ends early when a handler sets it.
-void WaitWithMessages(int ms, bool& stopRequested, TickClock& clock = systemTickClock());
+void waitWithMessages(int ms, bool& stopRequested, TickClock& clock = systemTickClock());
 
 } // namespace slidora

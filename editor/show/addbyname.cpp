@@ -56,7 +56,7 @@ QString cutToRecordPath(const QString& name) {
 bool SlideAdder::addByName(const QString& name) {
     const QByteArray bytes = QFile::encodeName(name);
     // A picture that would not decode is not added: the show stays as it was.
-    return mThumbs.MakeSlideThumb(mShow,
+    return mThumbs.makeSlideThumb(mShow,
                                   newSlideRecord(std::string_view(bytes.constData(), bytes.size()),
                                                  mSettings.value().slideDefaults()));
 }
@@ -80,7 +80,7 @@ void SlideAdder::updateRowCount() {
 void SlideAdder::processCommandLine(ShowFileCommands& files, const QStringList& parameters) {
     if (parameters.isEmpty()) return;
     if (namesShowDocument(parameters.first())) {
-        files.LoadShowFile(parameters.first());
+        files.loadShowFile(parameters.first());
         return;
     }
     ShowDocument::Step step(mShow.document, QObject::tr("Add Pictures"));

@@ -70,32 +70,32 @@ bool ShowFileCommands::confirmClose() {
     EditorSession& session = mSession;
     session.stopRequested = false;
     session.resetAfterClear = false;
-    New();
+    newShow();
     session.resetAfterClear = true;
     // Saved, or answered No (the list is empty now); otherwise keep the window and the show.
     return session.stopRequested || document.slideCount() == 0;
 }
 
 int ShowFileCommands::askSaveChanges() {
-    ConfirmDialog& box = *ConfirmBox();
+    ConfirmDialog& box = *confirmBox();
     box.messageLabel->setText("Do you want to save the changes you made?");
     box.detailLabel->clear();
     const QString shown = mShowPathBox.text().trimmed();
-    if (!shown.isEmpty() && FileExtensionOf(shown) == ".sdx") {
+    if (!shown.isEmpty() && fileExtensionOf(shown) == ".sdx") {
         box.messageLabel->setText("Do you want to save the changes you made to");
         const QFontMetrics metrics(box.font());
         box.detailLabel->setText(
             shortenInMiddle('"' + mShowPathBox.text() + "\"?", box.detailLabel->width(),
                             [&](const QString& t) { return metrics.horizontalAdvance(t); }));
     }
-    box.OfferCancel = true;
-    box.InformationMode = false;
-    box.DefaultAnswer = ConfirmDialog::Yes; // Enter keeps the work
+    box.offerCancel = true;
+    box.informationMode = false;
+    box.defaultAnswer = ConfirmDialog::Yes; // Enter keeps the work
     QApplication::beep();
     return box.ask();
 }
 
-void ShowFileCommands::New() {
+void ShowFileCommands::newShow() {
     ShowDocument& document = mShow.document;
     EditorSession& session = mSession;
     if (document.isModified() && document.slideCount() > 0) {
@@ -125,22 +125,22 @@ void ShowFileCommands::resetEmptyShow() {
     dialogParent()->update();
 }
 
-void ShowFileCommands::Open() {
+void ShowFileCommands::openShow() {
     const ShowDocument& document = mShow.document;
-    const QString chosen = mDialogs->chooseOpenFile(dialogParent(), mSettings.value().SlideFolder);
+    const QString chosen = mDialogs->chooseOpenFile(dialogParent(), mSettings.value().slideFolder);
     if (chosen.isEmpty()) return;
     if (document.slideCount() > 0) {
         mSession.resetAfterClear = true;
-        New();
+        newShow();
         if (document.slideCount() > 0) return;
     }
     dialogParent()->repaint();
     const QString name = withShowExtension(chosen.trimmed().left(MaxPathLength));
-    LoadShowFile(name);
+    loadShowFile(name);
     mSettings.setSlideFolder(folderPart(name));
 }
 
-void ShowFileCommands::SaveShowFile() {
+void ShowFileCommands::saveShowFile() {
     const ShowDocument& document = mShow.document;
     QString name;
     // A show that has a document is offered under its own name, so Enter does not write a
@@ -149,7 +149,7 @@ void ShowFileCommands::SaveShowFile() {
                                                         : QFileInfo(document.path()).fileName();
     for (;;) {
         const QString chosen =
-            mDialogs->chooseSaveFile(dialogParent(), mSettings.value().SlideFolder, suggested);
+            mDialogs->chooseSaveFile(dialogParent(), mSettings.value().slideFolder, suggested);
         if (chosen.isEmpty() || document.slideCount() == 0) return;
         name = withShowExtension(chosen.left(MaxPathLength));
         if (!QFileInfo::exists(name)) break;
@@ -165,7 +165,7 @@ void ShowFileCommands::SaveShowFile() {
 void ShowFileCommands::save() {
     const ShowDocument& document = mShow.document;
     if (document.path().isEmpty()) {
-        SaveShowFile();
+        saveShowFile();
         return;
     }
     if (document.slideCount() == 0) return;
@@ -195,10 +195,10 @@ bool ShowFileCommands::writeDocument(const QString& name) {
 void ShowFileCommands::setDocumentPath(const QString& path) {
     mShow.document.setPath(path);
     mShowPathBox.setText(path);
-    LastShowPath = path;
+    lastShowPath = path;
 }
 
-bool ShowFileCommands::LoadShowFile(const QString& path) {
+bool ShowFileCommands::loadShowFile(const QString& path) {
     BusyCursor busy;
     const ShowDocumentRead read = readShowDocument(toFsPath(path));
     if (!read.hasShow()) {
@@ -249,11 +249,11 @@ void ShowFileCommands::setCounter(const QString& text) {
 }
 
 void ShowFileCommands::showError(const QString& text) {
-    ConfirmBox()->showMessage("Error", text);
+    confirmBox()->showMessage("Error", text);
 }
 
 void ShowFileCommands::showPathFocusIn() {
-    LastShowPath = mShowPathBox.text().trimmed();
+    lastShowPath = mShowPathBox.text().trimmed();
 }
 
 void ShowFileCommands::showPathFocusOut() { commitShowPath(); }
@@ -269,19 +269,19 @@ void ShowFileCommands::commitShowPath() {
     const QString text = box.text().trimmed();
     box.setText(text);
     // Paths keep their letter case here, so only the same text counts as unchanged.
-    if (text == LastShowPath) return;
+    if (text == lastShowPath) return;
     if (!QFileInfo(text).isFile()) {
-        box.setText(LastShowPath);
+        box.setText(lastShowPath);
         return;
     }
     const ShowDocument& document = mShow.document;
     if (document.slideCount() > 0) {
         mSession.resetAfterClear = true;
-        New();
+        newShow();
         if (document.slideCount() > 0) return;
     }
-    LoadShowFile(text);
-    LastShowPath = text;
+    loadShowFile(text);
+    lastShowPath = text;
 }
 
 bool ShowFileCommands::eventFilter(QObject* watched, QEvent* event) {

@@ -46,23 +46,23 @@ public:
     void setDialogs(ShowFileDialogs* dialogs) { mDialogs = dialogs ? dialogs : &mDesktopDialogs; }
 
     /// Empties the show, asking first whether to save a modified one.
-    void New();
+    void newShow();
     /// Asks for a document first; the current show is replaced (after the save question) only
     /// once one is chosen.
-    void Open();
+    void openShow();
     /// Save under a new name: asks for the file.
-    void SaveShowFile();
-    /// Save: writes the current document without a dialog, or asks like SaveShowFile when the
+    void saveShowFile();
+    /// Save: writes the current document without a dialog, or asks like saveShowFile when the
     /// show has no document yet.
     void save();
     /// Replaces the show by the document at `path`; false when it was refused.
-    bool LoadShowFile(const QString& path);
+    bool loadShowFile(const QString& path);
     /// The close question: true when the window may close (nothing unsaved, saved, or
     /// answered No); false keeps the window and the show.
     bool confirmClose();
 
     /// The show-path box's text as it was when the box last received the focus.
-    QString LastShowPath;
+    QString lastShowPath;
     void showPathFocusIn();
     void showPathFocusOut();
     /// Enter in the box: commit, then put the typed text back.

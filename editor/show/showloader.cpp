@@ -58,8 +58,8 @@ std::vector<TSlideRecord> repairedRecords(std::span<const TSlideRecord> records,
 void ShowLoader::run(const std::function<void(int done)>& progress) {
     TileTable& grid = mShow.grid;
     SlideThumbs& thumbs = mThumbs;
-    thumbs.ScreenBitsPerPixel = thumbs.readScreenDepth(mShow.window);
-    const bool lowColour = thumbs.ScreenBitsPerPixel < 16;
+    thumbs.screenBitsPerPixel = thumbs.readScreenDepth(mShow.window);
+    const bool lowColour = thumbs.screenBitsPerPixel < 16;
     if (lowColour) grid.suspendPainting();
     ShowDocument& document = mShow.document;
     const int count = document.slideCount();

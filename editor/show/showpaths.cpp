@@ -14,14 +14,14 @@ QString fileNamePart(const QString& path) { return path.mid(lastSeparator(path) 
 
 QString folderPart(const QString& path) { return path.left(lastSeparator(path) + 1); }
 
-QString FileExtensionOf(const QString& name) {
+QString fileExtensionOf(const QString& name) {
     const QString file = fileNamePart(name);
     const qsizetype dot = file.lastIndexOf('.');
     return dot < 0 ? QString() : file.mid(dot).toLower();
 }
 
 QString withShowExtension(const QString& name) {
-    return FileExtensionOf(name).isEmpty() ? name + ".sdx" : name;
+    return fileExtensionOf(name).isEmpty() ? name + ".sdx" : name;
 }
 
 QString findShowFile(const QString& documentFolder, const QString& storedPath) {

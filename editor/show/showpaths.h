@@ -14,7 +14,7 @@ QString fileNamePart(const QString& path);
 QString folderPart(const QString& path);
 /// The lower-cased extension of the file-name part, from its last "." on, dot included;
 /// empty when the file-name part has no ".".
-QString FileExtensionOf(const QString& name);
+QString fileExtensionOf(const QString& name);
 /// `name` with ".sdx" appended when it has no extension; any other extension stays.
 QString withShowExtension(const QString& name);
 

@@ -111,31 +111,31 @@ SlideThumbs::~SlideThumbs() {
 
 void SlideThumbs::watchProgress(Photo& photo) {
     mWatches.push_back(QObject::connect(&photo, &Photo::OnProgress, &photo,
-                                        [this](int pctDone) { PhotoBusy = pctDone < 100; }));
+                                        [this](int pctDone) { photoBusy = pctDone < 100; }));
 }
 
 imaging::DecodeRequest SlideThumbs::thumbnailRequest(qreal dpr) { return tileDecodeRequest(dpr); }
 
 void SlideThumbs::prepareForFolder(const QWidget* window) {
     mPhoto.setPICThumbnail(1);
-    ScreenBitsPerPixel = readScreenDepth(window);
+    screenBitsPerPixel = readScreenDepth(window);
 }
 
 TileResult SlideThumbs::tileForFile(const QString& imageFile, const QString& audioFile,
                                     std::optional<imaging::DecodedPicture> predecoded) {
-    TileSpec spec{imageFile, !audioFile.trimmed().isEmpty(), TileDevicePixelRatio,
-                  ScreenBitsPerPixel, {}};
+    TileSpec spec{imageFile, !audioFile.trimmed().isEmpty(), tilePixelRatio,
+                  screenBitsPerPixel, {}};
     // Whoever follows the tile photo control hears of this load as of one of its own.
     spec.progress = [this](int pctDone) { emit mPhoto.OnProgress(pctDone); };
     TileResult made = makeTile(spec, std::move(predecoded));
-    if (!made.picture.isNull()) ScratchBitmap = made.picture;
+    if (!made.picture.isNull()) scratchBitmap = made.picture;
     return made;
 }
 
-bool SlideThumbs::MakeSlideThumb(ShowGridView view, TSlideRecord record) {
-    ScreenBitsPerPixel = readScreenDepth(view.window);
-    TileDevicePixelRatio = readDevicePixelRatio(view.window);
-    const bool lowColour = ScreenBitsPerPixel < 16;
+bool SlideThumbs::makeSlideThumb(ShowGridView view, TSlideRecord record) {
+    screenBitsPerPixel = readScreenDepth(view.window);
+    tilePixelRatio = readDevicePixelRatio(view.window);
+    const bool lowColour = screenBitsPerPixel < 16;
     if (lowColour) view.grid.suspendPainting();
     QString path = recordPath(record.ImageFile.view());
     if (!QFileInfo(path).isFile()) {
@@ -156,8 +156,8 @@ bool SlideThumbs::MakeSlideThumb(ShowGridView view, TSlideRecord record) {
 TileOutcome SlideThumbs::drawSlideThumb(ShowDocument& document, int position,
                                         const QWidget* window,
                                         std::optional<imaging::DecodedPicture> predecoded) {
-    ScreenBitsPerPixel = readScreenDepth(window);
-    TileDevicePixelRatio = readDevicePixelRatio(window);
+    screenBitsPerPixel = readScreenDepth(window);
+    tilePixelRatio = readDevicePixelRatio(window);
     const TSlideRecord& slide = document.slide(position);
     // An opened show marks only sounds that exist (a slide's may be on another machine).
     QString audio = trimmedText(slide.AudioFile.view());

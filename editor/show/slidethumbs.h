@@ -1,11 +1,11 @@
 #pragma once
 // Making slide tiles for the show grid: tileForFile makes a file's tile with makeTile
-// (editor/tiles) at the window's depth and ratio and keeps its picture in ScratchBitmap;
-// MakeSlideThumb does this for a slide just added by name, drawSlideThumb for a slide of an
+// (editor/tiles) at the window's depth and ratio and keeps its picture in scratchBitmap;
+// makeSlideThumb does this for a slide just added by name, drawSlideThumb for a slide of an
 // opened show (the command-line tool uses tileForFile for a bare file name).
 //
 // User-interface thread only. A tile's load is reported through the tile photo control's
-// progress notifications, as its own loads are; PhotoBusy follows them and is clear again
+// progress notifications, as its own loads are; photoBusy follows them and is clear again
 // when a load returns.
 
 #include "editor/document/showdocument.h"
@@ -39,7 +39,7 @@ std::optional<QImage> pictureFromPackedDib(std::span<const std::uint8_t> block);
 /// The BMP file image built from a packed DIB block (empty when the header is unusable).
 std::vector<std::uint8_t> bmpFileFromPackedDib(std::span<const std::uint8_t> block);
 
-/// What MakeSlideThumb adds to and updates.
+/// What makeSlideThumb adds to and updates.
 struct ShowGridView {
     ShowDocument& document;
     TileTable& grid;      ///< the show grid (showGrid)
@@ -57,16 +57,16 @@ public:
     SlideThumbs& operator=(const SlideThumbs&) = delete;
 
     /// Set by the progress notifications of every watched control: PctDone < 100.
-    bool PhotoBusy = false;
+    bool photoBusy = false;
     /// Receives the scaled picture before it is drawn into a tile.
-    QImage ScratchBitmap;
-    /// The display's colour depth, read again each time MakeSlideThumb runs.
-    int ScreenBitsPerPixel = 32;
+    QImage scratchBitmap;
+    /// The display's colour depth, read again each time makeSlideThumb runs.
+    int screenBitsPerPixel = 32;
     /// How the depth is read; replaceable so tests can ask for a low-colour screen.
     std::function<int(const QWidget*)> readScreenDepth;
-    /// The device pixel ratio tiles are made at (see slidetile.h). MakeSlideThumb and
+    /// The device pixel ratio tiles are made at (see slidetile.h). makeSlideThumb and
     /// drawSlideThumb read it from their window each time; the command-line tool keeps 1.
-    qreal TileDevicePixelRatio = 1.0;
+    qreal tilePixelRatio = 1.0;
     /// How the ratio is read: the window's, else the primary screen's; replaceable so tests
     /// can ask for a high-density screen.
     std::function<qreal(const QWidget*)> readDevicePixelRatio;
@@ -74,12 +74,12 @@ public:
     /// Before a folder is listed: the photo control makes thumbnails of PIC files, and the
     /// screen depth is read again from `window`.
     void prepareForFolder(const QWidget* window);
-    /// Lets another photo control's progress drive PhotoBusy too.
+    /// Lets another photo control's progress drive photoBusy too.
     void watchProgress(Photo& photo);
 
     /// The tile of a file, as the editor makes it for a slide with `audioFile`. A missing
     /// file gives the blank tile; a file that cannot be decoded gives a tile without a
-    /// picture. Uses the current ScreenBitsPerPixel and TileDevicePixelRatio.
+    /// picture. Uses the current screenBitsPerPixel and tilePixelRatio.
     /// `predecoded`, when given, is the file decoded beforehand with thumbnailRequest()
     /// (on a worker thread, say); the file is then not decoded again.
     TileResult tileForFile(const QString& imageFile, const QString& audioFile,
@@ -94,9 +94,9 @@ public:
     /// the slide blank; a file that cannot be decoded is not added (false). Then row 0 of the
     /// grid becomes active and the grid scrolls to the top. The caller sets the grid's row
     /// count; the document tells the counter.
-    bool MakeSlideThumb(ShowGridView view, TSlideRecord record);
+    bool makeSlideThumb(ShowGridView view, TSlideRecord record);
 
-    /// The tile drawing for a slide of a show being opened: like MakeSlideThumb's, but the
+    /// The tile drawing for a slide of a show being opened: like makeSlideThumb's, but the
     /// slide is kept when its file is missing or cannot be decoded (the tile then shows its
     /// name and no picture), and the audio mark is drawn only for a sound file that exists.
     /// The screen depth is read from `window`.

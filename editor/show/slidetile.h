@@ -57,7 +57,7 @@ int tileNameLeft(const QString& text, const QFontMetrics& metrics);
 QImage drawTile(const QImage& picture, const QString& imageFile, bool audioMark,
                 qreal dpr = 1.0);
 
-/// A white 80 × 70 picture, what a blank slide or a failed load puts in ScratchBitmap
+/// A white 80 × 70 picture, what a blank slide or a failed load puts in scratchBitmap
 /// (tilePixelSize(dpr) pixels with the ratio set).
 QImage blankScratch(qreal dpr = 1.0);
 

@@ -66,11 +66,11 @@ void StandaloneExportCommand::run() {
 QString StandaloneExportCommand::chooseTarget() {
     for (;;) {
         const QString chosen =
-            mFiles.chooseTarget(&window(), mSources.settings.value().SlideFolder, "show.exe");
+            mFiles.chooseTarget(&window(), mSources.settings.value().slideFolder, "show.exe");
         if (chosen.isEmpty() || mSources.document.slideCount() == 0)
             return {};
         QString target = chosen.left(MaxPathLength);
-        if (FileExtensionOf(target).isEmpty()) target += ".exe";
+        if (fileExtensionOf(target).isEmpty()) target += ".exe";
         if (!QFileInfo::exists(target)) return target;
         const int answer = askToOverwrite();
         if (answer == ConfirmDialog::Yes) return target;
@@ -125,12 +125,12 @@ void StandaloneExportCommand::setStatus(const QString& text) {
 
 void StandaloneExportCommand::showMessage(const QString& caption, const QString& line1,
                                           const QString& line2) {
-    ConfirmDialog& box = *ConfirmBox();
+    ConfirmDialog& box = *confirmBox();
     QApplication::beep();
     box.setWindowTitle(caption);
     box.messageLabel->setText(line1);
     box.detailLabel->setText(line2);
-    box.InformationMode = true;
+    box.informationMode = true;
     box.ask();
     box.setWindowTitle("Confirm");
 }

@@ -97,7 +97,7 @@ void ViewerWindow::showEvent(QShowEvent* event) {
     ShowWindow::showEvent(event);
     if (event->spontaneous() || mOpen) return;
     mOpen = true;
-    mEditorHidden = mSettings.value().HideEditor;
+    mEditorHidden = mSettings.value().hideEditor;
     if (mEditorHidden)
         mEditor.hide();
     else
@@ -119,11 +119,11 @@ void ViewerWindow::closeEvent(QCloseEvent* event) {
 }
 
 bool ViewerWindow::loops() const {
-    return mSettings.value().LoopSlideShow;
+    return mSettings.value().loopSlideShow;
 }
 
 bool ViewerWindow::wantsControlBar() const {
-    return mSettings.value().ShowSlideControls;
+    return mSettings.value().showSlideControls;
 }
 
 void ViewerWindow::helpRequested() { openHelpTopic(HelpTopicViewer); }

@@ -13,12 +13,12 @@ TSlideRecord slideNamed(const std::string& name) { return newSlideRecord(name, {
 
 void appendNamed(List& list, const std::string& name) {
     ASSERT_TRUE(list.append(slideNamed(name)));
-    list.thumb(list.SlideCount - 1) = "thumb:" + name;
+    list.thumb(list.slideCount - 1) = "thumb:" + name;
 }
 
 TEST(ShowList, StartsEmpty) {
     List list;
-    EXPECT_EQ(list.SlideCount, 0);
+    EXPECT_EQ(list.slideCount, 0);
     EXPECT_TRUE(SlideClipboardEntry<std::string>{}.isEmpty());
 }
 
@@ -31,10 +31,10 @@ TEST(ShowList, NeverHoldsMoreThanMaxSlides) {
     EXPECT_TRUE(list.isFull());
     EXPECT_FALSE(list.append(slideNamed("t")));
     EXPECT_FALSE(list.insert(0, slideNamed("t")));
-    EXPECT_EQ(list.SlideCount, MaxSlides);
+    EXPECT_EQ(list.slideCount, MaxSlides);
     std::vector<TSlideRecord> many(700, slideNamed("m"));
     list.replaceAll(many);
-    EXPECT_EQ(list.SlideCount, MaxSlides);
+    EXPECT_EQ(list.slideCount, MaxSlides);
 }
 
 TEST(ShowList, SlideAddedAfterClearCarriesNothingOfTheOldOne) {
@@ -43,7 +43,7 @@ TEST(ShowList, SlideAddedAfterClearCarriesNothingOfTheOldOne) {
     old.CaptionText.assign("old caption");
     list.append(old);
     list.clear();
-    EXPECT_EQ(list.SlideCount, 0);
+    EXPECT_EQ(list.slideCount, 0);
     list.append(slideNamed("/n.jpg"));
     EXPECT_EQ(list.slide(0).ImageFile.str(), "/n.jpg");
     EXPECT_TRUE(list.slide(0).CaptionText.empty());
@@ -69,7 +69,7 @@ TEST(ShowList, ReplacingAllTakesTheNewRecords) {
     appendNamed(list, "a");
     const TSlideRecord records[] = {slideNamed("x"), slideNamed("y")};
     list.replaceAll(records);
-    EXPECT_EQ(list.SlideCount, 2);
+    EXPECT_EQ(list.slideCount, 2);
     EXPECT_EQ(list.slide(1).ImageFile.str(), "y");
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // A tick clock for tests whose every reading lies far past the one before, so that a
-// WaitWithMessages ends after one pass of messages.
+// waitWithMessages ends after one pass of messages.
 
 #include "editor/shell/waitwithmessages.h"
 

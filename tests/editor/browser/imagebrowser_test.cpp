@@ -163,7 +163,7 @@ TEST_F(BrowserTest, LeavingTheBoxAppliesTheTypedFolder) {
     QTest::keyClicks(main->imageFolderEdit, path("sub"));
     QTest::mouseClick(listViewport(), Qt::LeftButton, {}, rowCentre(0));
     EXPECT_EQ_SOON(main->listing().paths(), QStringList({path("sub/b.png")}));
-    EXPECT_EQ(main->settings().value().ImageFolder, path("sub"));
+    EXPECT_EQ(main->settings().value().imageFolder, path("sub"));
 }
 
 TEST_F(BrowserTest, KeysJumpToTheFirstTheLastAndALetter) {
@@ -222,7 +222,7 @@ TEST_F(BrowserTest, DoubleClickPreviewsTheRowUnderThePointer) {
     EXPECT_FALSE(preview->isVisible());
     EXPECT_EQ(list().activeRow(), 1);
     EXPECT_EQ(main->windowWidget()->focusWidget(), &list());
-    EXPECT_FALSE(browser->ListDragArmed);
+    EXPECT_FALSE(browser->listDragArmed);
 
     // A small picture gets the smallest client; a click closes it too.
     whenModal([&](QWidget& modal) {
@@ -242,7 +242,7 @@ TEST_F(BrowserTest, APreviewThatCannotLoadGivesTheMessageAndNoWindow) {
     doubleClick(listViewport(), rowCentre(0));
     EXPECT_EQ(messages, QStringList({"Information: This image is password protected."}));
     EXPECT_EQ(shown.count(), 0);
-    browser->PreviewImage("BLANK");
+    browser->previewImage("BLANK");
     EXPECT_EQ(messages.size(), 1);
     EXPECT_EQ(shown.count(), 0);
 }

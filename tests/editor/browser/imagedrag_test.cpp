@@ -38,7 +38,7 @@ TEST_F(ImageDragTest, DroppingOnAnOccupiedCellMakesItActiveAndAddsThere) {
     EXPECT_EQ(grid().activeRow(), 0);
     EXPECT_EQ(grid().activeColumn(), 1);
     EXPECT_TRUE(grid().hasFocus());
-    EXPECT_FALSE(browser->ListDragArmed);
+    EXPECT_FALSE(browser->listDragArmed);
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
 
@@ -70,12 +70,12 @@ TEST_F(ImageDragTest, DroppingOutsideTheGridDoesNothing) {
     dragTo({50, gridViewport()->height() + 30}); // below the grid
     EXPECT_EQ(adds.count(), 0);
     EXPECT_EQ(grid().activeColumn(), 2);
-    EXPECT_FALSE(browser->ListDragArmed);
+    EXPECT_FALSE(browser->listDragArmed);
 }
 
 TEST_F(ImageDragTest, APressWithoutFilesOrWithTheRightButtonArmsNoDrag) {
     QTest::mousePress(listViewport(), Qt::RightButton, {}, rowCentre(0));
-    EXPECT_FALSE(browser->ListDragArmed);
+    EXPECT_FALSE(browser->listDragArmed);
     QTest::mouseRelease(listViewport(), Qt::RightButton, {}, fromGrid(cellCentre(0, 0)));
     read(folder("empty"));
     QSignalSpy adds(browser, &ImageBrowser::imagesDropped);
@@ -119,7 +119,7 @@ TEST_F(ImageDragTest, TheAutoScrollWaitKeepsHandlingTheMouse) {
     });
     QTest::mouseMove(listViewport(), fromGrid({40, 3}));
     EXPECT_EQ(grid().topRow(), 4);
-    EXPECT_FALSE(browser->ListDragArmed);
+    EXPECT_FALSE(browser->listDragArmed);
 }
 
 } // namespace

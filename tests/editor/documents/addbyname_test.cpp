@@ -24,12 +24,12 @@ TEST_F(AddByName, CommandLineShowDocumentFirstOpensItOnly) {
     const QString doc = makeDocument("x.sdx", {makePicture("in-doc.png")});
     const QString y = makePicture("y.jpg.png");
     main->processCommandLine({doc, y});
-    EXPECT_EQ(show().SlideCount, 1);
+    EXPECT_EQ(show().slideCount, 1);
     EXPECT_EQ(imageOf(0), path("in-doc.png"));
 
     main->document().reset({});
     main->processCommandLine({y, doc});
-    EXPECT_EQ(show().SlideCount, 1);
+    EXPECT_EQ(show().slideCount, 1);
     EXPECT_EQ(imageOf(0), y);
     EXPECT_TRUE(main->document().isModified()) << "added slides are unsaved work";
 }
@@ -39,7 +39,7 @@ TEST_F(AddByName, CommandLineConsidersParameters1To499AndKeepsLetterCase) {
     QStringList parameters;
     for (int i = 0; i < 520; ++i) parameters << picture;
     main->processCommandLine(parameters);
-    EXPECT_EQ(show().SlideCount, 499);
+    EXPECT_EQ(show().slideCount, 499);
     EXPECT_EQ(imageOf(0), picture);
     EXPECT_EQ(main->showGrid->rowCount(), 100);
 }
@@ -48,7 +48,7 @@ TEST_F(AddByName, UndecodableFileGivesItsPositionToTheNextName) {
     const QString broken = makeFile("broken.jpg", "not a picture at all");
     const QString good = makePicture("good.png");
     main->processCommandLine({broken, path("missing.png"), path("notes.txt"), good});
-    ASSERT_EQ(show().SlideCount, 1);
+    ASSERT_EQ(show().slideCount, 1);
     EXPECT_EQ(imageOf(0), good);
 }
 
@@ -60,7 +60,7 @@ TEST_F(AddByName, DropAddsUpToTheLimitInDropOrder) {
     QStringList names;
     for (int i = 0; i < 20; ++i) names << makePicture(QString("drop%1.png").arg(i));
     main->filesDropped(names);
-    EXPECT_EQ(show().SlideCount, 500);
+    EXPECT_EQ(show().slideCount, 500);
     EXPECT_EQ(imageOf(495), path("drop0.png"));
     EXPECT_EQ(imageOf(499), path("drop4.png"));
     EXPECT_TRUE(main->document().isModified()) << "dropped slides are unsaved work";
@@ -69,9 +69,9 @@ TEST_F(AddByName, DropAddsUpToTheLimitInDropOrder) {
 TEST_F(AddByName, DroppedNamesAreNotTrimmedButHandedOverNamesAre) {
     const QString picture = makePicture("a.png");
     main->filesDropped({" " + picture});
-    EXPECT_EQ(show().SlideCount, 0);
+    EXPECT_EQ(show().slideCount, 0);
     main->handOffReceived(QFile::encodeName("  " + picture + " \t"));
-    ASSERT_EQ(show().SlideCount, 1);
+    ASSERT_EQ(show().slideCount, 1);
     EXPECT_EQ(imageOf(0), picture);
 }
 
@@ -79,13 +79,13 @@ TEST_F(AddByName, HandedOverShowDocumentsAndNamesForAFullShowAreIgnored) {
     const QString doc = makeDocument("b.sdx", {});
     main->handOffReceived(QFile::encodeName(doc));
     main->handOffReceived(QFile::encodeName(makeFile("c.txt", "x")));
-    EXPECT_EQ(show().SlideCount, 0);
+    EXPECT_EQ(show().slideCount, 0);
     const QString picture = makePicture("a.png");
     ASSERT_TRUE(appendOpenedSlides(
         main->document(),
         std::vector<TSlideRecord>(500, newSlideRecord(picture.toStdString(), {}))));
     main->handOffReceived(QFile::encodeName(picture));
-    EXPECT_EQ(show().SlideCount, 500);
+    EXPECT_EQ(show().slideCount, 500);
 }
 
 TEST_F(AddByName, FilesDroppedFromAFileManagerReachTheGrid) {
@@ -99,7 +99,7 @@ TEST_F(AddByName, FilesDroppedFromAFileManagerReachTheGrid) {
     ASSERT_TRUE(enter.isAccepted());
     QDropEvent drop(QPointF(onGrid), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(main->windowWidget(), &drop);
-    ASSERT_EQ(show().SlideCount, 2);
+    ASSERT_EQ(show().slideCount, 2);
     EXPECT_EQ(imageOf(0), a);
     EXPECT_EQ(imageOf(1), b);
     EXPECT_EQ(main->slideCountLabel->text(), "Images: 2" + QString(24, ' '));

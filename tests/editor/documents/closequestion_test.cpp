@@ -39,7 +39,7 @@ TEST_P(CloseAnswers, DecideWhetherTheWindowClosesAndTheWorkIsKept) {
     EXPECT_EQ(main->confirmClose(), c.closes);
     EXPECT_EQ(dialogs.saveCalls, c.saveDialogs);
     if (c.keepsTheShow) {
-        EXPECT_EQ(show().SlideCount, 2);
+        EXPECT_EQ(show().slideCount, 2);
         EXPECT_TRUE(main->document().isModified());
         EXPECT_TRUE(main->session().resetAfterClear);
     }

@@ -16,7 +16,7 @@ protected:
     QString openThreeSlideShow() {
         const QString doc = makeDocument(
             "show.sdx", {makePicture("a.png"), makePicture("b.png"), makePicture("c.png")});
-        EXPECT_TRUE(commands().LoadShowFile(doc));
+        EXPECT_TRUE(commands().loadShowFile(doc));
         return doc;
     }
     int slidesIn(const QString& doc) {
@@ -27,15 +27,15 @@ protected:
 TEST_F(KeptWork, AHandedOverSlideIsSavedOverTheSameDocument) {
     const QString doc = openThreeSlideShow();
     main->slideAdder().receiveHandOffName(makePicture("d.png"));
-    ASSERT_EQ(show().SlideCount, 4);
+    ASSERT_EQ(show().slideCount, 4);
     // The save dialog takes the focus from the show-path box on its way.
     commands().showPathFocusOut();
     dialogs.saveAnswers = {doc};
     answers = {ConfirmDialog::Yes}; // overwrite
-    commands().SaveShowFile();
-    EXPECT_EQ(show().SlideCount, 4);
+    commands().saveShowFile();
+    EXPECT_EQ(show().slideCount, 4);
     EXPECT_EQ(slidesIn(doc), 4);
-    ASSERT_TRUE(commands().LoadShowFile(doc));
+    ASSERT_TRUE(commands().loadShowFile(doc));
     EXPECT_EQ(imageOf(3), path("d.png"));
 }
 
@@ -48,7 +48,7 @@ TEST_F(KeptWork, SaveWritesTheCurrentDocumentWithoutADialog) {
     EXPECT_EQ(dialogs.saveCalls, 0);
     EXPECT_EQ(slidesIn(doc), 4);
     EXPECT_FALSE(main->windowWidget()->isWindowModified());
-    commands().New();
+    commands().newShow();
     EXPECT_EQ(main->windowWidget()->windowTitle(), "Tolvane Slidora");
 }
 
@@ -66,7 +66,7 @@ TEST_F(KeptWork, AddedSlidesAreAskedAboutBeforeClosingWithSaveAsTheDefault) {
     });
     for (const auto& edit : edits) {
         main->document().markSaved();
-        commands().New();
+        commands().newShow();
         questions.clear();
         yesIsDefault = false;
         edit();
@@ -84,23 +84,23 @@ TEST_F(KeptWork, OverwritingKeepsNoAsTheDefault) {
         noIsDefault = b.noButton->isDefault() && !b.yesButton->isDefault();
         return int(ConfirmDialog::Cancel);
     });
-    commands().SaveShowFile();
+    commands().saveShowFile();
     EXPECT_TRUE(noIsDefault);
 }
 
 TEST_F(KeptWork, CancellingOpenLeavesTheShowAsItWas) {
     const QString doc = openThreeSlideShow();
     main->slideAdder().receiveHandOffName(makePicture("d.png"));
-    commands().Open(); // the open dialog is cancelled
+    commands().openShow(); // the open dialog is cancelled
     EXPECT_TRUE(questions.empty());
-    EXPECT_EQ(show().SlideCount, 4);
+    EXPECT_EQ(show().slideCount, 4);
     EXPECT_TRUE(main->document().isModified());
     EXPECT_EQ(main->showPathEdit->text(), doc);
 }
 
 TEST_F(KeptWork, YesToTheCloseQuestionWritesTheOpenDocumentUnderItsName) {
     const QString doc = makeDocument("trip.sdx", {makePicture("a.png"), makePicture("b.png")});
-    ASSERT_TRUE(commands().LoadShowFile(doc));
+    ASSERT_TRUE(commands().loadShowFile(doc));
     commands().showPathFocusOut();
     main->slideAdder().receiveHandOffName(makePicture("c.png"));
     answers = {ConfirmDialog::Yes};
@@ -108,8 +108,8 @@ TEST_F(KeptWork, YesToTheCloseQuestionWritesTheOpenDocumentUnderItsName) {
     EXPECT_EQ(dialogs.saveCalls, 0);
     EXPECT_EQ(slidesIn(doc), 3);
     // Saving under another name starts from the document's own.
-    ASSERT_TRUE(commands().LoadShowFile(doc));
-    commands().SaveShowFile();
+    ASSERT_TRUE(commands().loadShowFile(doc));
+    commands().saveShowFile();
     EXPECT_EQ(dialogs.saveCalls, 1);
     EXPECT_EQ(dialogs.suggestedName, "trip.sdx");
 }
@@ -120,7 +120,7 @@ TEST_F(KeptWork, EveryNameThatCamerasWriteIsAddedByName) {
     const char* const extensions[] = {"jpeg", "JPE", "jfif", "tiff", "HEIC", "heif", "avif", "webp"};
     for (const char* ext : extensions) names << makePicture(QString("photo.%1").arg(ext));
     main->processCommandLine(names);
-    EXPECT_EQ(show().SlideCount, 8);
+    EXPECT_EQ(show().slideCount, 8);
 }
 
 } // namespace

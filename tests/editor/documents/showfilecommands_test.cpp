@@ -23,13 +23,13 @@ TEST_F(ShowFileCommandsTest, SavedShowOfThreeSlidesIs2495BytesAndReadsBack) {
     addSlides(3);
     markUnsaved(main->document());
     dialogs.saveAnswers = {path("party")};
-    commands().SaveShowFile();
+    commands().saveShowFile();
     const QString saved = path("party.sdx");
     EXPECT_EQ(QFileInfo(saved).size(), 2495);
     EXPECT_TRUE(main->session().stopRequested);
     EXPECT_FALSE(main->document().isModified());
     EXPECT_EQ(main->showPathEdit->text(), saved);
-    EXPECT_EQ(main->settings().value().SlideFolder, dir.path() + "/");
+    EXPECT_EQ(main->settings().value().slideFolder, dir.path() + "/");
 
     const auto read = readShowDocument(QFile::encodeName(saved).toStdString());
     ASSERT_EQ(read.records.size(), 3u);
@@ -40,7 +40,7 @@ TEST_F(ShowFileCommandsTest, SavedShowOfThreeSlidesIs2495BytesAndReadsBack) {
 TEST_F(ShowFileCommandsTest, TypedExtensionsOtherThanNoneStay) {
     addSlides(1);
     dialogs.saveAnswers = {path("party.old")};
-    commands().SaveShowFile();
+    commands().saveShowFile();
     EXPECT_TRUE(QFileInfo::exists(path("party.old")));
     EXPECT_FALSE(QFileInfo::exists(path("party.old.sdx")));
 }
@@ -51,7 +51,7 @@ TEST_F(ShowFileCommandsTest, OverwriteQuestionOffersYesAndNoOnly) {
     // No: the dialog comes back; the second name is new.
     dialogs.saveAnswers = {path("show.sdx"), path("other.sdx")};
     answers = {ConfirmDialog::No};
-    commands().SaveShowFile();
+    commands().saveShowFile();
     ASSERT_EQ(questions.size(), 1u);
     EXPECT_EQ(questions[0].label1, "File already exists, overwrite older file?");
     EXPECT_FALSE(questions[0].cancelOffered);
@@ -63,13 +63,13 @@ TEST_F(ShowFileCommandsTest, OverwriteQuestionOffersYesAndNoOnly) {
     dialogs.saveAnswers = {path("show.sdx")};
     answers = {ConfirmDialog::Cancel};
     main->session().stopRequested = false;
-    commands().SaveShowFile();
+    commands().saveShowFile();
     EXPECT_EQ(QFileInfo(path("show.sdx")).size(), 3);
     EXPECT_FALSE(main->session().stopRequested);
 
     dialogs.saveAnswers = {path("show.sdx")};
     answers = {ConfirmDialog::Yes};
-    commands().SaveShowFile();
+    commands().saveShowFile();
     EXPECT_EQ(QFileInfo(path("show.sdx")).size(), 23 + 2 * 824);
 }
 
@@ -77,7 +77,7 @@ TEST_F(ShowFileCommandsTest, FailedSaveKeepsTheShowModifiedAndSaysSo) {
     addSlides(2);
     markUnsaved(main->document());
     dialogs.saveAnswers = {path("gone/show.sdx")};
-    commands().SaveShowFile();
+    commands().saveShowFile();
     EXPECT_TRUE(main->document().isModified());
     EXPECT_FALSE(main->session().stopRequested);
     ASSERT_EQ(questions.size(), 1u);
@@ -91,17 +91,17 @@ TEST_F(ShowFileCommandsTest, NewAsksAboutThePathShownInTheBox) {
     markUnsaved(main->document());
     main->showPathEdit->setText("/shows/trip.sdx");
     answers = {ConfirmDialog::Cancel};
-    commands().New();
+    commands().newShow();
     ASSERT_EQ(questions.size(), 1u);
     EXPECT_EQ(questions[0].label1, "Do you want to save the changes you made to");
     EXPECT_EQ(questions[0].label2, "\"/shows/trip.sdx\"?");
     EXPECT_TRUE(questions[0].cancelOffered);
-    EXPECT_EQ(show().SlideCount, 2) << "Cancel changes nothing";
+    EXPECT_EQ(show().slideCount, 2) << "Cancel changes nothing";
 
     for (const char* shown : {"", "/shows/trip.txt"}) {
         main->showPathEdit->setText(shown);
         answers = {ConfirmDialog::Cancel};
-        commands().New();
+        commands().newShow();
         EXPECT_EQ(questions.back().label1, "Do you want to save the changes you made?");
         EXPECT_TRUE(questions.back().label2.isEmpty());
     }
@@ -112,7 +112,7 @@ TEST_F(ShowFileCommandsTest, NewShortensALongPathInTheMiddle) {
     markUnsaved(main->document());
     main->showPathEdit->setText("/" + QString(200, 'x') + "/trip.sdx");
     answers = {ConfirmDialog::Cancel};
-    commands().New();
+    commands().newShow();
     const QString label2 = questions.at(0).label2;
     EXPECT_TRUE(label2.contains("..."));
     EXPECT_TRUE(label2.endsWith("trip.sdx\"?"));
@@ -124,8 +124,8 @@ TEST_F(ShowFileCommandsTest, NewAnsweredNoEmptiesAndResetsTheShow) {
     markUnsaved(main->document());
     main->showPathEdit->setText("/shows/trip.sdx");
     answers = {ConfirmDialog::No};
-    commands().New();
-    EXPECT_EQ(show().SlideCount, 0);
+    commands().newShow();
+    EXPECT_EQ(show().slideCount, 0);
     EXPECT_FALSE(main->document().isModified());
     EXPECT_EQ(main->slideCountLabel->text(), "Images: 0" + QString(24, ' '));
     EXPECT_EQ(main->showGrid->rowCount(), 1);
@@ -136,8 +136,8 @@ TEST_F(ShowFileCommandsTest, NewAnsweredNoEmptiesAndResetsTheShow) {
 TEST_F(ShowFileCommandsTest, OpenCancelledOnAnUnchangedShowLeavesItAsItWas) {
     addSlides(3);
     main->document().markSaved();
-    commands().Open();
-    EXPECT_EQ(show().SlideCount, 3);
+    commands().openShow();
+    EXPECT_EQ(show().slideCount, 3);
     EXPECT_TRUE(questions.empty());
 }
 
@@ -146,13 +146,13 @@ TEST_F(ShowFileCommandsTest, OpenLoadsTilesAndCounter) {
         makeDocument("trip.sdx", {makePicture("a.png"), makePicture("b.png"), "BLANK"});
     markUnsaved(main->document());
     dialogs.openAnswers = {path("trip")}; // the extension is added
-    commands().Open();
-    EXPECT_EQ(show().SlideCount, 3);
+    commands().openShow();
+    EXPECT_EQ(show().slideCount, 3);
     EXPECT_FALSE(main->document().isModified());
     EXPECT_EQ(main->showPathEdit->text(), doc);
     EXPECT_EQ(main->slideCountLabel->text(), "Images: 3" + QString(24, ' '));
     EXPECT_EQ(show().thumb(0).size(), QSize(80, 70));
-    EXPECT_EQ(main->settings().value().SlideFolder, dir.path() + "/");
+    EXPECT_EQ(main->settings().value().slideFolder, dir.path() + "/");
 }
 
 TEST_F(ShowFileCommandsTest, OpenedTilesMatchTheTilesOfAddedSlidesAndMarkOnlyExistingSounds) {
@@ -166,8 +166,8 @@ TEST_F(ShowFileCommandsTest, OpenedTilesMatchTheTilesOfAddedSlidesAndMarkOnlyExi
         read.records[1].AudioFile.assign("/nowhere/gone.wav");
         writeShowDocument(QFile::encodeName(doc).toStdString(), read.records);
     }
-    ASSERT_TRUE(commands().LoadShowFile(doc));
-    ASSERT_EQ(show().SlideCount, 12);
+    ASSERT_TRUE(commands().loadShowFile(doc));
+    ASSERT_EQ(show().slideCount, 12);
     for (int i = 0; i < 12; ++i) {
         const QString audio = i == 0 ? path("here.wav") : QString();
         EXPECT_EQ(show().thumb(i), main->thumbs().tileForFile(pictures[i], audio).tile) << i;
@@ -177,8 +177,8 @@ TEST_F(ShowFileCommandsTest, OpenedTilesMatchTheTilesOfAddedSlidesAndMarkOnlyExi
 TEST_F(ShowFileCommandsTest, EmptyDocumentOpensAsAnEmptyShow) {
     const QString doc = makeDocument("empty.sdx", {});
     EXPECT_EQ(QFileInfo(doc).size(), 23);
-    EXPECT_TRUE(commands().LoadShowFile(doc));
-    EXPECT_EQ(show().SlideCount, 0);
+    EXPECT_TRUE(commands().loadShowFile(doc));
+    EXPECT_EQ(show().slideCount, 0);
     EXPECT_EQ(main->slideCountLabel->text(), "Images: 0" + QString(24, ' '));
 }
 
@@ -187,8 +187,8 @@ TEST_F(ShowFileCommandsTest, HeaderAnnouncing700SlidesGives500) {
     std::vector<TSlideRecord> records(700, newSlideRecord(picture.toStdString(), {}));
     std::vector<std::uint8_t> bytes = serializeShowDocument(records);
     makeFile("big.sdx", QByteArray(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
-    ASSERT_TRUE(commands().LoadShowFile(path("big.sdx")));
-    EXPECT_EQ(show().SlideCount, 500);
+    ASSERT_TRUE(commands().loadShowFile(path("big.sdx")));
+    EXPECT_EQ(show().slideCount, 500);
     EXPECT_EQ(main->showGrid->rowCount(), 100);
     EXPECT_EQ(main->showGrid->topRow(), 96);
     EXPECT_TRUE(questions.empty());
@@ -197,8 +197,8 @@ TEST_F(ShowFileCommandsTest, HeaderAnnouncing700SlidesGives500) {
 TEST_F(ShowFileCommandsTest, NotAShowDocumentIsRefusedAndTheShowStays) {
     addSlides(2);
     makeFile("notes.txt", "just some text, no header at all");
-    EXPECT_FALSE(commands().LoadShowFile(path("notes.txt")));
-    EXPECT_EQ(show().SlideCount, 2);
+    EXPECT_FALSE(commands().loadShowFile(path("notes.txt")));
+    EXPECT_EQ(show().slideCount, 2);
     ASSERT_EQ(questions.size(), 1u);
     EXPECT_EQ(questions[0].label1, "Invalid Slidora File!");
     EXPECT_EQ(questions[0].title, "Error");
@@ -210,8 +210,8 @@ TEST_F(ShowFileCommandsTest, TruncatedDocumentLoadsWhatItHoldsAndSaysItIsDamaged
     std::vector<std::uint8_t> bytes = serializeShowDocument(records);
     bytes.resize(23 + 824 + 100);
     makeFile("cut.sdx", QByteArray(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
-    ASSERT_TRUE(commands().LoadShowFile(path("cut.sdx")));
-    EXPECT_EQ(show().SlideCount, 1);
+    ASSERT_TRUE(commands().loadShowFile(path("cut.sdx")));
+    EXPECT_EQ(show().slideCount, 1);
     EXPECT_EQ(main->slideCountLabel->text(), "Images: 1" + QString(24, ' '));
     ASSERT_EQ(questions.size(), 1u);
     EXPECT_TRUE(questions[0].label1.contains("damaged"));
@@ -230,7 +230,7 @@ TEST_F(ShowFileCommandsTest, MovedDocumentFindsItsPicturesBesideIt) {
         read.records[1].AudioFile.assign("/nowhere/missing.wav");
         writeShowDocument(QFile::encodeName(doc).toStdString(), read.records);
     }
-    ASSERT_TRUE(commands().LoadShowFile(doc));
+    ASSERT_TRUE(commands().loadShowFile(doc));
     EXPECT_EQ(imageOf(0), path("moved/a.png"));
     EXPECT_EQ(imageOf(1), path("moved/a.png"));
     EXPECT_EQ(imageOf(2), "BLANK") << "pictures kept in another folder are not found";
@@ -238,7 +238,7 @@ TEST_F(ShowFileCommandsTest, MovedDocumentFindsItsPicturesBesideIt) {
     EXPECT_EQ(show().slide(1).AudioFile.str(), "/nowhere/missing.wav");
 
     dialogs.saveAnswers = {path("moved/again.sdx")};
-    commands().SaveShowFile();
+    commands().saveShowFile();
     const auto read = readShowDocument(QFile::encodeName(path("moved/again.sdx")).toStdString());
     EXPECT_EQ(QString::fromStdString(read.records.at(0).ImageFile.str()), path("moved/a.png"));
 }
@@ -268,7 +268,7 @@ TEST_F(ShowFileCommandsTest, EnterOnANonShowFileEmptiesTheShowThenReportsIt) {
     ASSERT_EQ(questions.size(), 2u);
     EXPECT_EQ(questions[0].label1, "Do you want to save the changes you made?");
     EXPECT_EQ(questions[1].label1, "Invalid Slidora File!");
-    EXPECT_EQ(show().SlideCount, 0);
+    EXPECT_EQ(show().slideCount, 0);
     EXPECT_EQ(main->showPathEdit->text(), notes);
 }
 
@@ -277,8 +277,8 @@ TEST_F(ShowFileCommandsTest, TypingAShowPathOpensIt) {
     commands().showPathFocusIn();
     main->showPathEdit->setText("  " + doc + " ");
     commands().showPathReturnPressed();
-    EXPECT_EQ(show().SlideCount, 1);
-    EXPECT_EQ(commands().LastShowPath, doc);
+    EXPECT_EQ(show().slideCount, 1);
+    EXPECT_EQ(commands().lastShowPath, doc);
 }
 
 } // namespace

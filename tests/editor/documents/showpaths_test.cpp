@@ -16,7 +16,7 @@ void PrintTo(const ExtensionCase& c, std::ostream* os) { *os << '"' << c.name <<
 class ShowExtension : public ::testing::TestWithParam<ExtensionCase> {};
 
 TEST_P(ShowExtension, TakesTheLastDotOfTheFileNamePart) {
-    EXPECT_EQ(FileExtensionOf(GetParam().name), GetParam().extension);
+    EXPECT_EQ(fileExtensionOf(GetParam().name), GetParam().extension);
     EXPECT_EQ(withShowExtension(GetParam().name), GetParam().saved);
 }
 

@@ -70,7 +70,7 @@ protected:
     void fillShow(int count) {
         std::vector<TSlideRecord> records;
         std::vector<QImage> tiles;
-        for (int i = show().SlideCount; i < count; ++i) {
+        for (int i = show().slideCount; i < count; ++i) {
             records.push_back(newSlideRecord("s" + std::to_string(i), {}));
             tiles.push_back(namedTile(QString("s%1").arg(i)));
         }
@@ -87,7 +87,7 @@ protected:
     /// The slide names in show order, with '!' after any slide whose tile is not its own.
     QString order() {
         QStringList names;
-        for (int p = 0; p < show().SlideCount; ++p) {
+        for (int p = 0; p < show().slideCount; ++p) {
             if (show().slide(p).isBlank()) {
                 const QImage& t = show().thumb(p);
                 names << (!t.isNull() && t.text("name").isEmpty() ? "blank" : "blank!");

@@ -56,7 +56,7 @@ TEST_F(ShowGridAdd, AddAllPutsTheListInOrderAtTheActiveCellAndScrollsToTheEnd) {
     clickCell(1);
     QTest::mouseClick(main->addAllButton, Qt::LeftButton);
     EXPECT_EQ(order().section(' ', 0, 5), "s0 img0 img1 img2 s1 s2");
-    EXPECT_EQ(show().SlideCount, 27);
+    EXPECT_EQ(show().slideCount, 27);
     EXPECT_EQ(grid().rowCount(), 6);
     EXPECT_EQ(grid().topRow(), 2);
     EXPECT_TRUE(main->document().isModified());
@@ -69,7 +69,7 @@ TEST_F(ShowGridAdd, AddAllAt498TakesTheLastRowsAndGivesTheLimitMessageOnce) {
     grid().setTopRow(0);
     clickCell(3);
     QTest::mouseClick(main->addAllButton, Qt::LeftButton);
-    EXPECT_EQ(show().SlideCount, 500);
+    EXPECT_EQ(show().slideCount, 500);
     EXPECT_EQ(order().section(' ', 2, 6), "s2 img8 img9 s3 s4");
     EXPECT_EQ(messages, QStringList{LimitMessage});
     EXPECT_EQ(box->windowTitle(), "Confirm");
@@ -85,7 +85,7 @@ TEST_F(ShowGridAdd, AddSelectedOnAFullShowGivesTheMessageAndAddsNothing) {
     list().setRowSelected(0, true);
     list().setRowSelected(1, true);
     editor->addSelected();
-    EXPECT_EQ(show().SlideCount, 500);
+    EXPECT_EQ(show().slideCount, 500);
     EXPECT_EQ(messages, QStringList{LimitMessage});
     EXPECT_FALSE(main->document().isModified());
     EXPECT_TRUE(addButtonsDisabled());
@@ -142,7 +142,7 @@ TEST_F(ShowGridInsertBlank, InsertsABlankSlideAndMarksTheShowChanged) {
 TEST_F(ShowGridInsertBlank, RefusesAFullShowWithTheLimitMessage) {
     fillShow(500);
     EXPECT_FALSE(editor->insertBlankSlide());
-    EXPECT_EQ(show().SlideCount, 500);
+    EXPECT_EQ(show().slideCount, 500);
     EXPECT_EQ(messages, QStringList{LimitMessage});
 }
 
@@ -161,7 +161,7 @@ TEST_F(ShowGridDelete, DelDeletesTheActiveSlideAndTheSpareComesDown) {
     // On the empty cell after the last slide nothing is deleted.
     clickCell(6);
     key(&grid(), Qt::Key_Delete);
-    EXPECT_EQ(show().SlideCount, 6);
+    EXPECT_EQ(show().slideCount, 6);
 }
 
 TEST_F(ShowGridDelete, DeletingTheOnlySlideLeavesOneBlankRowAndEnabledButtons) {
@@ -170,13 +170,13 @@ TEST_F(ShowGridDelete, DeletingTheOnlySlideLeavesOneBlankRowAndEnabledButtons) {
     main->addAllButton->setEnabled(false);
     clickCell(0);
     key(&grid(), Qt::Key_Delete);
-    EXPECT_EQ(show().SlideCount, 0);
+    EXPECT_EQ(show().slideCount, 0);
     EXPECT_EQ(grid().rowCount(), 1);
     EXPECT_EQ(counter(), slideCounterText(0));
     EXPECT_TRUE(addButtonsEnabled());
     // An empty show still updates the grid and does not fail.
     key(&grid(), Qt::Key_Delete);
-    EXPECT_EQ(show().SlideCount, 0);
+    EXPECT_EQ(show().slideCount, 0);
 }
 
 TEST_F(ShowGridDelete, DeleteAtTheLimitEnablesTheAddButtonsAgain) {
@@ -186,7 +186,7 @@ TEST_F(ShowGridDelete, DeleteAtTheLimitEnablesTheAddButtonsAgain) {
     ASSERT_TRUE(addButtonsDisabled());
     grid().setFocus();
     main->deleteAction->trigger();
-    EXPECT_EQ(show().SlideCount, 499);
+    EXPECT_EQ(show().slideCount, 499);
     EXPECT_TRUE(addButtonsEnabled());
 }
 
@@ -221,7 +221,7 @@ TEST_P(PathBoxDel, DeletesTheCharacterAfterTheCaretOrTheSelection) {
             box->setSelection(GetParam().selectionStart, GetParam().selectionLength);
         main->deleteAction->trigger();
         EXPECT_EQ(box->text(), GetParam().expected);
-        EXPECT_EQ(show().SlideCount, 2);
+        EXPECT_EQ(show().slideCount, 2);
     }
 }
 

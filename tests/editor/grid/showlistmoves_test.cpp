@@ -17,20 +17,20 @@ List listOf(const std::string& names) {
     List list;
     for (char c : names) {
         list.append(newSlideRecord(std::string(1, c), {}));
-        list.thumb(list.SlideCount - 1) = std::string(1, c);
+        list.thumb(list.slideCount - 1) = std::string(1, c);
     }
-    list.thumb(list.SlideCount) = "spare";
+    list.thumb(list.slideCount) = "spare";
     return list;
 }
 
-/// Records and thumbnails of positions 0..SlideCount (the spare one included).
+/// Records and thumbnails of positions 0..slideCount (the spare one included).
 std::string positionsOf(const List& list) {
     std::string s;
-    for (int p = 0; p < list.SlideCount; ++p) {
+    for (int p = 0; p < list.slideCount; ++p) {
         s += list.slide(p).ImageFile.str() +
              (list.thumb(p) == list.slide(p).ImageFile.str() ? "" : "(" + list.thumb(p) + ")");
     }
-    return s + "|" + list.thumb(list.SlideCount);
+    return s + "|" + list.thumb(list.slideCount);
 }
 
 TEST(ShowListMoves, InsertCarriesTheSpareAlong) {
@@ -56,7 +56,7 @@ TEST(ShowListMoves, InsertIntoAnEmptyListMovesNothing) {
     ASSERT_TRUE(list.insert(0, newSlideRecord("a", {})));
     list.thumb(0) = "a";
     EXPECT_EQ(list.thumb(1), "after");
-    EXPECT_EQ(list.SlideCount, 1);
+    EXPECT_EQ(list.slideCount, 1);
 }
 
 struct MoveCase {
@@ -102,7 +102,7 @@ TEST(ShowListMoves, RemovedPicturesDoNotStayBehindTheLastSlide) {
         list.append(newSlideRecord("x", {}));
         QImage tile(4, 4, QImage::Format_RGB32);
         tile.fill(c);
-        list.thumb(list.SlideCount - 1) = tile;
+        list.thumb(list.slideCount - 1) = tile;
     }
     list.thumb(2) = blank;
     ASSERT_TRUE(list.remove(0));

@@ -38,7 +38,7 @@ TEST_F(SlideClipboardTest, CopySlide3PasteOnSlide7InsertsAnIdenticalSlide) {
     EXPECT_EQ(grid().rowCount(), 3);
     // The clipboard keeps the slide: it can be pasted again.
     pasteKey();
-    EXPECT_EQ(show().SlideCount, 12);
+    EXPECT_EQ(show().slideCount, 12);
     EXPECT_EQ(nameAt(7), "s3");
     EXPECT_EQ(nameAt(8), "s3");
 }
@@ -99,7 +99,7 @@ TEST_F(SlideClipboardTest, ASlideWhoseFileWasDeletedIsStillPastedWithItsTile) {
     listImages(1);
     main->listing().setPaths({file});
     main->addSelectedButton->click();
-    ASSERT_EQ(show().SlideCount, 1);
+    ASSERT_EQ(show().slideCount, 1);
     const QImage tile = show().thumb(0);
     grid().setFocus();
     clickCell(0);
@@ -107,7 +107,7 @@ TEST_F(SlideClipboardTest, ASlideWhoseFileWasDeletedIsStillPastedWithItsTile) {
     ASSERT_TRUE(QFile::remove(file));
     clickCell(1);
     pasteKey();
-    ASSERT_EQ(show().SlideCount, 2);
+    ASSERT_EQ(show().slideCount, 2);
     EXPECT_EQ(show().slide(1).ImageFile.str(), QFile::encodeName(file).toStdString());
     EXPECT_EQ(show().thumb(1).cacheKey(), tile.cacheKey());
 }
@@ -119,7 +119,7 @@ TEST_F(SlideClipboardTest, NothingToCopyOrCutOnAnEmptyCell) {
     clickCell(4);
     copyKey();
     cutKey();
-    EXPECT_EQ(show().SlideCount, 3);
+    EXPECT_EQ(show().slideCount, 3);
     EXPECT_EQ(main->session().slideClipboard.record.ImageFile.str(), "s0");
 }
 
@@ -136,7 +136,7 @@ TEST_F(SlideClipboardTest, PasteOnAFullShowGivesTheLimitMessageOnly) {
     clickCell(2);
     copyKey();
     pasteKey();
-    EXPECT_EQ(show().SlideCount, 500);
+    EXPECT_EQ(show().slideCount, 500);
     EXPECT_EQ(nameAt(2), "s2");
     EXPECT_EQ(nameAt(3), "s3");
     EXPECT_EQ(messages, QStringList{LimitMessage});
@@ -148,7 +148,7 @@ TEST_F(SlideClipboardTest, CutAtTheLimitEnablesTheAddButtons) {
     main->addAllButton->setEnabled(false);
     clickCell(0);
     cutKey();
-    EXPECT_EQ(show().SlideCount, 499);
+    EXPECT_EQ(show().slideCount, 499);
     EXPECT_EQ(order().section(' ', 0, 1), "s1 s2");
     EXPECT_TRUE(addButtonsEnabled());
     EXPECT_TRUE(main->document().isModified());

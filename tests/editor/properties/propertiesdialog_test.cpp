@@ -97,8 +97,8 @@ protected:
         record.AudioFile.assign(QFile::encodeName(sound).toStdString());
         EXPECT_TRUE(appendOpenedSlide(main->document(), record,
                                       main->thumbs().tileForFile(image, sound).tile));
-        gridCells().setRowCount(gridRowsFor(show().SlideCount));
-        return show().SlideCount - 1;
+        gridCells().setRowCount(gridRowsFor(show().slideCount));
+        return show().slideCount - 1;
     }
 
     SlidePropertiesDialog* dialog = nullptr;

@@ -31,8 +31,8 @@ class ConfirmLayout : public ::testing::TestWithParam<LayoutCase> {};
 TEST_P(ConfirmLayout, ButtonsAndWidthFollowTheOptions) {
     const LayoutCase& c = GetParam();
     ConfirmDialog box;
-    box.InformationMode = c.informationMode;
-    box.OfferCancel = c.offerCancel;
+    box.informationMode = c.informationMode;
+    box.offerCancel = c.offerCancel;
     box.prepareForShow(c.largeFonts);
     EXPECT_EQ(box.width(), c.width);
     EXPECT_EQ(box.noButton->x(), c.noX);
@@ -52,19 +52,19 @@ INSTANTIATE_TEST_SUITE_P(
                       LayoutCase{true, true, false, 326, 132, "&OK", false, false},
                       LayoutCase{true, true, true, 386, 146, "&OK", false, false}));
 
-TEST(ConfirmBox, InformationModeClearsOfferCancelAndNextQuestionRestoresYes) {
+TEST(confirmBox, InformationModeClearsOfferCancelAndNextQuestionRestoresYes) {
     ConfirmDialog box;
-    box.InformationMode = true;
+    box.informationMode = true;
     box.prepareForShow(false);
-    EXPECT_FALSE(box.OfferCancel);
-    box.InformationMode = false;
-    box.OfferCancel = true;
+    EXPECT_FALSE(box.offerCancel);
+    box.informationMode = false;
+    box.offerCancel = true;
     box.prepareForShow(false);
     EXPECT_FALSE(box.yesButton->isHidden());
     EXPECT_EQ(box.noButton->text(), "&No");
 }
 
-TEST(ConfirmBox, ButtonsGiveTheirResultsAndTheTitleBarGivesCancel) {
+TEST(confirmBox, ButtonsGiveTheirResultsAndTheTitleBarGivesCancel) {
     ConfirmDialog box;
     const std::pair<QPushButton*, int> buttons[] = {
         {box.yesButton, ConfirmDialog::Yes}, {box.noButton, ConfirmDialog::No},
@@ -77,7 +77,7 @@ TEST(ConfirmBox, ButtonsGiveTheirResultsAndTheTitleBarGivesCancel) {
     EXPECT_EQ(box.ask(), ConfirmDialog::Cancel);
 }
 
-TEST(ConfirmBox, MessageUsesItsCaptionThenTitleGoesBackToConfirm) {
+TEST(confirmBox, MessageUsesItsCaptionThenTitleGoesBackToConfirm) {
     ConfirmDialog box;
     QString seenTitle;
     ConfirmDialog::setAnswerer([&](ConfirmDialog& b) {

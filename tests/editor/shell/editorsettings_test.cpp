@@ -17,19 +17,19 @@ TEST(EditorSettings, ReadsChangesAnnouncesAndWritesBackOneValue) {
     EditorSettings settings(store);
     QSignalSpy changed(&settings, &EditorSettings::changed);
     settings.read("/home/me/");
-    EXPECT_EQ(settings.value().DefaultDelay, 9);
-    EXPECT_EQ(settings.value().SlideFolder, "/shows/");
-    EXPECT_EQ(settings.value().ImageFolder, "/home/me/");
+    EXPECT_EQ(settings.value().defaultDelay, 9);
+    EXPECT_EQ(settings.value().slideFolder, "/shows/");
+    EXPECT_EQ(settings.value().imageFolder, "/home/me/");
     ASSERT_EQ(changed.count(), 1);
 
     settings.setSlideFolder("/shows/");
-    settings.update([](Settings& s) { s.DefaultDelay = 9; });
+    settings.update([](Settings& s) { s.defaultDelay = 9; });
     EXPECT_EQ(changed.count(), 1) << "setting what is there changes nothing";
 
     settings.setImageFolder("/pictures/");
-    settings.update([](Settings& s) { s.LoopSlideShow = false; });
+    settings.update([](Settings& s) { s.loopSlideShow = false; });
     ASSERT_EQ(changed.count(), 3);
-    EXPECT_FALSE(changed.last().first().value<Settings>().LoopSlideShow);
+    EXPECT_FALSE(changed.last().first().value<Settings>().loopSlideShow);
 
     ASSERT_TRUE(settings.write().ok);
     EditorSettings again(store);

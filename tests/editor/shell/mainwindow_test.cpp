@@ -90,7 +90,7 @@ TEST(MainWindow, ClosingWritesAllEightSettings) {
     store.values["DEFAULT DELAY"] = "300";
     {
         test::TestEditor main(store);
-        EXPECT_EQ(main.settings().value().DefaultDelay, 44);
+        EXPECT_EQ(main.settings().value().defaultDelay, 44);
         main.windowWidget()->show();
         main.windowWidget()->close();
     }

@@ -219,7 +219,7 @@ INSTANTIATE_TEST_SUITE_P(
                  [](auto& t) { EXPECT_EQ(as(t).main->document().slideCount(), 0); }},
         MenuCase{"Edit_Preferences", &TestEditor::preferencesAction,
                  [](auto& t) {
-                     as(t).main->settings().update([&](Settings& s) { s.LoopSlideShow = true; });
+                     as(t).main->settings().update([&](Settings& s) { s.loopSlideShow = true; });
                      as(t).recordModal([](QWidget& w) {
                          auto& preferences = static_cast<PreferencesDialog&>(w);
                          preferences.loopShowCheck->setChecked(false);
@@ -228,7 +228,7 @@ INSTANTIATE_TEST_SUITE_P(
                  },
                  [](auto& t) {
                      EXPECT_EQ(as(t).modalClass, "slidora::PreferencesDialog");
-                     EXPECT_FALSE(as(t).main->settings().value().LoopSlideShow);
+                     EXPECT_FALSE(as(t).main->settings().value().loopSlideShow);
                  }},
         MenuCase{"View_Image", &TestEditor::viewImageAction,
                  [](auto& t) {

@@ -21,7 +21,7 @@ protected:
         r.CaptionText.assign("keep me");
         test::appendOpenedSlide(main->document(), r);
         test::appendOpenedSlide(main->document(), r);
-        main->settings().update([&](Settings& s) { s.HideEditor = true; });
+        main->settings().update([&](Settings& s) { s.hideEditor = true; });
     }
     /// Opens the dialog and lets `answer` act on it once it runs modally.
     void openAndAnswer(bool fromViewer, std::function<void()> answer) {
@@ -50,28 +50,28 @@ TEST_F(Preferences, OkWithoutChangesStillResetsEverySlide) {
 }
 
 TEST_F(Preferences, ResetThenOkGivesTheStandardValuesAndKeepsHideEditor) {
-    main->settings().update([&](Settings& s) { s.LoopSlideShow = false; });
-    main->settings().update([&](Settings& s) { s.ShowSlideControls = false; });
-    main->settings().update([&](Settings& s) { s.DefaultDelay = 20; });
+    main->settings().update([&](Settings& s) { s.loopSlideShow = false; });
+    main->settings().update([&](Settings& s) { s.showSlideControls = false; });
+    main->settings().update([&](Settings& s) { s.defaultDelay = 20; });
     openAndAnswer(false, [this] {
         pref->resetButton->click();
         pref->okButton->click();
     });
     const Settings& s = main->settings().value();
-    EXPECT_EQ(s.DefaultDelay, 5);
-    EXPECT_TRUE(s.HoldSlideForAudio && s.ShowTextOnEachSlide && s.ShowSlideControls &&
-                s.LoopSlideShow);
-    EXPECT_TRUE(s.HideEditor);
+    EXPECT_EQ(s.defaultDelay, 5);
+    EXPECT_TRUE(s.holdSlideForAudio && s.showTextOnEachSlide && s.showSlideControls &&
+                s.loopSlideShow);
+    EXPECT_TRUE(s.hideEditor);
     EXPECT_EQ(main->document().slide(1).ShowText, 1);
 }
 
 TEST_F(Preferences, ResetThenCancelChangesNothing) {
-    main->settings().update([&](Settings& s) { s.DefaultDelay = 20; });
+    main->settings().update([&](Settings& s) { s.defaultDelay = 20; });
     openAndAnswer(true, [this] {
         pref->resetButton->click();
         pref->cancelButton->click();
     });
-    EXPECT_EQ(main->settings().value().DefaultDelay, 20);
+    EXPECT_EQ(main->settings().value().defaultDelay, 20);
     EXPECT_EQ(main->document().slide(0).DelaySeconds, 9);
 }
 
@@ -84,8 +84,8 @@ TEST_F(Preferences, FromTheViewerControlsAndHideEditorCannotChange) {
     });
     EXPECT_TRUE(disabledWhileOpen);
     EXPECT_TRUE(pref->hideEditorCheck->isEnabled());
-    EXPECT_FALSE(main->settings().value().LoopSlideShow);
-    EXPECT_TRUE(main->settings().value().HideEditor);
+    EXPECT_FALSE(main->settings().value().loopSlideShow);
+    EXPECT_TRUE(main->settings().value().hideEditor);
 }
 
 TEST_F(Preferences, InvalidDelayIsRefusedUntilCorrected) {
@@ -98,7 +98,7 @@ TEST_F(Preferences, InvalidDelayIsRefusedUntilCorrected) {
             pref->delayField->setText("7");
             pref->okButton->click();
         });
-        EXPECT_EQ(main->settings().value().DefaultDelay, 7);
+        EXPECT_EQ(main->settings().value().defaultDelay, 7);
     }
 }
 

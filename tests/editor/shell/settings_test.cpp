@@ -13,14 +13,14 @@ using test::MemorySettingsStore;
 TEST(Settings, MissingValuesTakeTheirDefaults) {
     MemorySettingsStore store;
     const Settings s = readSettings(store, "/home/u/Pictures");
-    EXPECT_EQ(s.ImageFolder, "/home/u/Pictures");
-    EXPECT_EQ(s.SlideFolder, "/home/u/Pictures");
-    EXPECT_EQ(s.DefaultDelay, 5);
-    EXPECT_TRUE(s.HoldSlideForAudio);
-    EXPECT_FALSE(s.ShowTextOnEachSlide);
-    EXPECT_TRUE(s.ShowSlideControls);
-    EXPECT_TRUE(s.LoopSlideShow);
-    EXPECT_FALSE(s.HideEditor);
+    EXPECT_EQ(s.imageFolder, "/home/u/Pictures");
+    EXPECT_EQ(s.slideFolder, "/home/u/Pictures");
+    EXPECT_EQ(s.defaultDelay, 5);
+    EXPECT_TRUE(s.holdSlideForAudio);
+    EXPECT_FALSE(s.showTextOnEachSlide);
+    EXPECT_TRUE(s.showSlideControls);
+    EXPECT_TRUE(s.loopSlideShow);
+    EXPECT_FALSE(s.hideEditor);
 }
 
 struct DelayCase {
@@ -35,7 +35,7 @@ class DefaultDelayText : public ::testing::TestWithParam<DelayCase> {};
 TEST_P(DefaultDelayText, IsReadAsDecimalOrHexCutToEightBits) {
     MemorySettingsStore store;
     store.values["DEFAULT DELAY"] = GetParam().stored;
-    EXPECT_EQ(readSettings(store, "/").DefaultDelay, GetParam().expected);
+    EXPECT_EQ(readSettings(store, "/").defaultDelay, GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, DefaultDelayText,
@@ -52,25 +52,25 @@ TEST(Settings, BooleansAreZeroOrOneAndUnreadableTextKeepsTheDefault) {
     store.values["LOOP SLIDE SHOW"] = "yes";
     store.values["HIDE EDITOR"] = "0x1";
     const Settings s = readSettings(store, "/");
-    EXPECT_FALSE(s.HoldSlideForAudio);
-    EXPECT_TRUE(s.ShowTextOnEachSlide);
-    EXPECT_TRUE(s.LoopSlideShow);
-    EXPECT_TRUE(s.HideEditor);
+    EXPECT_FALSE(s.holdSlideForAudio);
+    EXPECT_TRUE(s.showTextOnEachSlide);
+    EXPECT_TRUE(s.loopSlideShow);
+    EXPECT_TRUE(s.hideEditor);
 }
 
 TEST(Settings, FoldersAreCutTo255Characters) {
     MemorySettingsStore store;
     store.values["IMAGE DIRECTORY"] = "/" + QString(300, 'a');
-    EXPECT_EQ(readSettings(store, "/").ImageFolder.size(), 255);
+    EXPECT_EQ(readSettings(store, "/").imageFolder.size(), 255);
 }
 
 TEST(Settings, WritingRemovesAndWritesEachValueInOrderAsStrings) {
     MemorySettingsStore store;
     Settings s;
-    s.ImageFolder = "/pics";
-    s.SlideFolder = "/shows";
-    s.DefaultDelay = 44;
-    s.ShowTextOnEachSlide = true;
+    s.imageFolder = "/pics";
+    s.slideFolder = "/shows";
+    s.defaultDelay = 44;
+    s.showTextOnEachSlide = true;
     writeSettings(store, s);
     const QStringList expected = {
         "remove IMAGE DIRECTORY",         "write IMAGE DIRECTORY=/pics",
@@ -83,22 +83,22 @@ TEST(Settings, WritingRemovesAndWritesEachValueInOrderAsStrings) {
         "remove HIDE EDITOR",             "write HIDE EDITOR=0",
         "sync"};
     EXPECT_EQ(store.log, expected);
-    EXPECT_EQ(readSettings(store, "/").DefaultDelay, 44);
+    EXPECT_EQ(readSettings(store, "/").defaultDelay, 44);
 }
 
 TEST(Settings, FoldersThatCannotBeEnteredFallBackToTheProgramFolder) {
     QTemporaryDir images, program;
     Settings s;
-    s.SlideFolder = "/no/such/folder";
-    s.ImageFolder = images.path();
+    s.slideFolder = "/no/such/folder";
+    s.imageFolder = images.path();
     enterStartFolders(s, program.path());
-    EXPECT_EQ(s.SlideFolder, program.path());
-    EXPECT_EQ(s.ImageFolder, images.path());
+    EXPECT_EQ(s.slideFolder, program.path());
+    EXPECT_EQ(s.imageFolder, images.path());
     EXPECT_EQ(QDir::current().canonicalPath(), QDir(images.path()).canonicalPath());
 
-    s.ImageFolder = "/no/such/folder";
+    s.imageFolder = "/no/such/folder";
     enterStartFolders(s, program.path());
-    EXPECT_EQ(s.ImageFolder, program.path());
+    EXPECT_EQ(s.imageFolder, program.path());
     EXPECT_EQ(QDir::current().canonicalPath(), QDir(program.path()).canonicalPath());
     QDir::setCurrent(QDir::tempPath());
 }

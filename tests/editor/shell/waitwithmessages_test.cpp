@@ -54,19 +54,19 @@ private:
     int mEndedAt = -1;
 };
 
-TEST(WaitWithMessages, ProcessesMessagesAtLeastOnceEvenForZeroOrNegativeWaits) {
+TEST(waitWithMessages, ProcessesMessagesAtLeastOnceEvenForZeroOrNegativeWaits) {
     for (int ms : {0, -20}) {
         FakeClock clock;
         bool ran = false;
         bool stop = true;
         QTimer::singleShot(0, [&] { ran = true; });
-        WaitWithMessages(ms, stop, clock);
+        waitWithMessages(ms, stop, clock);
         EXPECT_TRUE(ran) << ms;
         EXPECT_FALSE(stop) << "the wait clears StopRequested at its start";
     }
 }
 
-TEST(WaitWithMessages, EndsAtOnceWhenAHandlerSetsStopRequested) {
+TEST(waitWithMessages, EndsAtOnceWhenAHandlerSetsStopRequested) {
     FakeClock clock;
     bool stop = false;
     // The first event sets the flag; the ticks after it only matter to a wait that ignored
@@ -75,12 +75,12 @@ TEST(WaitWithMessages, EndsAtOnceWhenAHandlerSetsStopRequested) {
     ticker.onTick = [&](int handled) {
         if (handled == 1) stop = true;
     };
-    WaitWithMessages(5000, stop, clock);
+    waitWithMessages(5000, stop, clock);
     EXPECT_TRUE(stop);
     EXPECT_EQ(ticker.handledWhenTheWaitEnded(), 1) << "the wait went on after the flag was set";
 }
 
-TEST(WaitWithMessages, EndsWhenTheClockReachesTheDeadline) {
+TEST(waitWithMessages, EndsWhenTheClockReachesTheDeadline) {
     FakeClock clock;
     bool stop = false;
     int handled = 0;
@@ -91,13 +91,13 @@ TEST(WaitWithMessages, EndsWhenTheClockReachesTheDeadline) {
         if (handled < 10) QTimer::singleShot(0, tick);
     };
     QTimer::singleShot(0, tick);
-    WaitWithMessages(1000, stop, clock);
+    waitWithMessages(1000, stop, clock);
     EXPECT_GE(clock.now, 1000);
     EXPECT_EQ(handled, 3);
     while (handled < 10) QCoreApplication::processEvents(); // drain the posted ticks
 }
 
-TEST(WaitWithMessages, MeasuresAcrossTheTickCountWrapping) {
+TEST(waitWithMessages, MeasuresAcrossTheTickCountWrapping) {
     // 100 ms from just below the largest tick count: the deadline lies past the wrap.
     FakeClock clock(std::numeric_limits<std::int32_t>::max() - 10);
     bool stop = false;
@@ -105,7 +105,7 @@ TEST(WaitWithMessages, MeasuresAcrossTheTickCountWrapping) {
     ticker.onTick = [&](int handled) {
         if (handled == 40) stop = true; // a wait that never ends is ended here
     };
-    WaitWithMessages(100, stop, clock);
+    waitWithMessages(100, stop, clock);
     // 4 × 30 ms is the first reading at or past 100 ms, and the wait may handle one more
     // event before it looks at the clock again; a wait that compared the ticks without the
     // wrap would end at the first event or never.
@@ -114,11 +114,11 @@ TEST(WaitWithMessages, MeasuresAcrossTheTickCountWrapping) {
     EXPECT_LE(handled, 5);
 }
 
-TEST(WaitWithMessages, RealClockWaitsAboutTheGivenTime) {
+TEST(waitWithMessages, RealClockWaitsAboutTheGivenTime) {
     bool stop = false;
     QElapsedTimer timer;
     timer.start();
-    WaitWithMessages(30, stop);
+    waitWithMessages(30, stop);
     EXPECT_GE(timer.elapsed(), 29);
 }
 

@@ -87,7 +87,7 @@ TEST_F(MakeSlideThumbTest, MakesTheTileAndResetsTheGridAndCounter) {
     const QString path = test::writeSolidPicture(QDir(dir.path()), "Beach.png", 640, 480, Red);
     main.showGridCells->setRowCount(3);
     main.showGrid->setActiveCell(2, 3);
-    ASSERT_TRUE(thumbs.MakeSlideThumb(view(), slideOf(path, "/sounds/waves.wav")));
+    ASSERT_TRUE(thumbs.makeSlideThumb(view(), slideOf(path, "/sounds/waves.wav")));
     ASSERT_EQ(main.document().slideCount(), 1);
     const QImage& tile = main.document().tile(0);
     EXPECT_EQ(tile.size(), QSize(80, 70));
@@ -102,13 +102,13 @@ TEST_F(MakeSlideThumbTest, MakesTheTileAndResetsTheGridAndCounter) {
 
 TEST_F(MakeSlideThumbTest, SoundNameOfOnlySpacesGivesNoAudioMark) {
     const QString path = test::writeSolidPicture(QDir(dir.path()), "a.png", 640, 480, Red);
-    thumbs.MakeSlideThumb(view(), slideOf(path, "    "));
-    EXPECT_EQ(main.document().tile(0), drawTile(thumbs.ScratchBitmap, path, false));
+    thumbs.makeSlideThumb(view(), slideOf(path, "    "));
+    EXPECT_EQ(main.document().tile(0), drawTile(thumbs.scratchBitmap, path, false));
     EXPECT_NE(main.document().tile(0).copy(0, 33, 18, 17), audioMarkPicture().copy(0, 0, 18, 17));
 }
 
 TEST_F(MakeSlideThumbTest, MissingFileTurnsTheSlideBlank) {
-    thumbs.MakeSlideThumb(view(), slideOf(dir.filePath("gone.jpg"), "/s/a.wav"));
+    thumbs.makeSlideThumb(view(), slideOf(dir.filePath("gone.jpg"), "/s/a.wav"));
     ASSERT_EQ(main.document().slideCount(), 1);
     EXPECT_TRUE(main.document().slide(0).isBlank());
     EXPECT_EQ(main.document().tile(0), drawTile({}, "BLANK", true));
@@ -118,9 +118,9 @@ TEST_F(MakeSlideThumbTest, MissingFileTurnsTheSlideBlank) {
 TEST_F(MakeSlideThumbTest, UndecodableFileIsNotAdded) {
     const QString good = test::writeSolidPicture(QDir(dir.path()), "good.png", 60, 40, Red);
     const QString bad = test::writeBytes(QDir(dir.path()), "bad.jpg", "this is no picture");
-    thumbs.MakeSlideThumb(view(), slideOf(good));
+    thumbs.makeSlideThumb(view(), slideOf(good));
     main.slideCountLabel->setText("unchanged");
-    EXPECT_FALSE(thumbs.MakeSlideThumb(view(), slideOf(bad)));
+    EXPECT_FALSE(thumbs.makeSlideThumb(view(), slideOf(bad)));
     EXPECT_EQ(main.document().slideCount(), 1);
     EXPECT_EQ(main.document().slide(0).ImageFile.str(), QFile::encodeName(good).toStdString());
     EXPECT_EQ(main.slideCountLabel->text(), "unchanged");
@@ -132,8 +132,8 @@ TEST_F(MakeSlideThumbTest, LowColourScreenReducesColoursAndResumesTheGrid) {
     const QString path = test::writeSolidPicture(QDir(dir.path()), "a.png", 64, 48,
                                                  QColor(100, 150, 200));
     const QString bad = test::writeBytes(QDir(dir.path()), "b.png", "\x89PNG broken");
-    thumbs.MakeSlideThumb(view(), slideOf(path));
-    EXPECT_EQ(thumbs.ScreenBitsPerPixel, 8);
+    thumbs.makeSlideThumb(view(), slideOf(path));
+    EXPECT_EQ(thumbs.screenBitsPerPixel, 8);
     EXPECT_FALSE(main.showGrid->isPaintingSuspended());
     const QImage picture = main.document().tile(0).copy(1, 1, 64, 48);
     for (int y = 0; y < 48; ++y)
@@ -143,7 +143,7 @@ TEST_F(MakeSlideThumbTest, LowColourScreenReducesColoursAndResumesTheGrid) {
             ASSERT_TRUE(onLevel(c.green(), 7));
             ASSERT_TRUE(onLevel(c.blue(), 6));
         }
-    thumbs.MakeSlideThumb(view(), slideOf(bad));
+    thumbs.makeSlideThumb(view(), slideOf(bad));
     EXPECT_EQ(main.document().slideCount(), 1);
     EXPECT_FALSE(main.showGrid->isPaintingSuspended());
 }
@@ -159,12 +159,12 @@ TEST_F(MakeSlideThumbTest, OpenedShowKeepsSlidesThatCannotBeDecoded) {
 TEST_F(MakeSlideThumbTest, ProgressDrivesPhotoBusyAndEndsClear) {
     const QString path = test::writeSolidPicture(QDir(dir.path()), "a.png", 100, 80, Red);
     QList<bool> seen;
-    QObject::connect(&photo, &Photo::OnProgress, [&] { seen << thumbs.PhotoBusy; });
-    thumbs.MakeSlideThumb(view(), slideOf(path));
+    QObject::connect(&photo, &Photo::OnProgress, [&] { seen << thumbs.photoBusy; });
+    thumbs.makeSlideThumb(view(), slideOf(path));
     ASSERT_FALSE(seen.isEmpty());
     EXPECT_TRUE(seen.first());
     EXPECT_FALSE(seen.last());
-    EXPECT_FALSE(thumbs.PhotoBusy);
+    EXPECT_FALSE(thumbs.photoBusy);
 }
 
 // ---- The picture in a packed DIB and the bitmap file image around it

@@ -46,7 +46,7 @@ TEST_P(TileAtRatio, HasTheScreensPixelsAndKeepsItsGeometry) {
     const RatioCase& c = GetParam();
     const QString path =
         test::writeSolidPicture(QDir(dir.path()), "solid.png", 640, 480, Red, "PNG");
-    thumbs.TileDevicePixelRatio = c.dpr;
+    thumbs.tilePixelRatio = c.dpr;
     const TileResult made = thumbs.tileForFile(path, "/sounds/a.wav");
     ASSERT_EQ(made.outcome, TileOutcome::Picture);
     EXPECT_EQ(made.tile.size(), c.pixels);
@@ -99,7 +99,7 @@ TEST(TileRatio, AHighDensityTileShowsDetailThatAnEnlargedTileCannotHave) {
     Photo photo;
     SlideThumbs thumbs(photo);
     const QImage single = thumbs.tileForFile(path, {}).tile;
-    thumbs.TileDevicePixelRatio = 2.0;
+    thumbs.tilePixelRatio = 2.0;
     const QImage sharp = thumbs.tileForFile(path, {}).tile;
     ASSERT_EQ(sharp.size(), QSize(160, 140));
     const QImage enlarged =

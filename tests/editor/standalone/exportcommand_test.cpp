@@ -62,7 +62,7 @@ TEST_F(ExportCommandTest, BuildsWithExeAddedAndReportsProgressInTheStatusLabel) 
     appendOpenedSlide(main->document(), slideFor("BLANK"));
     appendOpenedSlide(main->document(), slideFor("BLANK", "/no/such/bell.wav"));
     main->slideCountLabel->setText("Images: 2");
-    main->settings().update([&](Settings& s) { s.SlideFolder = "/start/"; });
+    main->settings().update([&](Settings& s) { s.slideFolder = "/start/"; });
     targets.answers = {out("Trip")};
     QSignalSpy status(command, &StandaloneExportCommand::statusShown);
     command->run();
@@ -85,7 +85,7 @@ TEST_F(ExportCommandTest, BuildsWithExeAddedAndReportsProgressInTheStatusLabel) 
     EXPECT_EQ(questions[0].label1, "Stand-alone Slidora created.");
     EXPECT_EQ(questions[0].label2, "");
     EXPECT_EQ(box->windowTitle(), "Confirm");
-    EXPECT_EQ(main->settings().value().SlideFolder, out(""));
+    EXPECT_EQ(main->settings().value().slideFolder, out(""));
     EXPECT_TRUE(main->windowWidget()->isEnabled());
     EXPECT_TRUE(temporaryBaseIsEmpty());
 }
@@ -129,7 +129,7 @@ TEST_F(ExportCommandTest, EmptyShowAsksForTheFileAndThenDoesNothing) {
 
 TEST_F(ExportCommandTest, FailureIsReportedAsAnErrorAndNeverAsCreated) {
     appendOpenedSlide(main->document(), slideFor("BLANK"));
-    main->settings().update([&](Settings& s) { s.SlideFolder = "/start/"; });
+    main->settings().update([&](Settings& s) { s.slideFolder = "/start/"; });
     command->bundleWriter = [](const std::filesystem::path&, const std::filesystem::path&,
                                std::span<const BundleMember>) {
         return BundleResult{false, "the disk is full"};
@@ -142,7 +142,7 @@ TEST_F(ExportCommandTest, FailureIsReportedAsAnErrorAndNeverAsCreated) {
     EXPECT_TRUE(questions[0].label2.contains("the disk is full"))
         << questions[0].label2.toStdString();
     EXPECT_FALSE(std::filesystem::exists(target()));
-    EXPECT_EQ(main->settings().value().SlideFolder, "/start/");
+    EXPECT_EQ(main->settings().value().slideFolder, "/start/");
     EXPECT_TRUE(main->windowWidget()->isEnabled());
 }
 

@@ -202,12 +202,12 @@ TEST(TileMaker, SlideThumbsMakesItsTilesWithIt) {
                                                  QColor(10, 200, 30), "JPG");
     Photo photo;
     SlideThumbs thumbs(photo);
-    thumbs.TileDevicePixelRatio = 2.0;
-    thumbs.ScreenBitsPerPixel = 8;
+    thumbs.tilePixelRatio = 2.0;
+    thumbs.screenBitsPerPixel = 8;
     const TileResult viaThumbs = thumbs.tileForFile(path, " sound.wav ");
     const TileResult direct = makeTile({path, true, 2.0, 8, {}});
     EXPECT_EQ(viaThumbs.tile, direct.tile);
-    EXPECT_EQ(thumbs.ScratchBitmap, direct.picture);
+    EXPECT_EQ(thumbs.scratchBitmap, direct.picture);
 }
 
 } // namespace

@@ -79,7 +79,7 @@ protected:
                                qsizetype(show().records().size_bytes())),
                     {}, grid().activeRow(), grid().activeColumn(), grid().topRow(),
                     grid().rowCount(), counter()};
-        for (int p = 0; p < show().SlideCount; ++p) s.tiles.push_back(show().thumb(p).cacheKey());
+        for (int p = 0; p < show().slideCount; ++p) s.tiles.push_back(show().thumb(p).cacheKey());
         return s;
     }
 
@@ -232,7 +232,7 @@ TEST_F(UndoTest, TheMenuNamesTheStepAndAPathBoxKeepsTheKeysForItsText) {
     EXPECT_EQ(main->showPathEdit->text(), "");
     QTest::keyClick(main->showPathEdit, Qt::Key_Y, Qt::ControlModifier);
     EXPECT_EQ(main->showPathEdit->text(), "abc");
-    EXPECT_EQ(show().SlideCount, 6);
+    EXPECT_EQ(show().slideCount, 6);
     EXPECT_TRUE(edits().canRedo());
 }
 
@@ -286,7 +286,7 @@ protected:
         }
         const QString document = path("show.sdx");
         EXPECT_TRUE(writeShowDocument(QFile::encodeName(document).toStdString(), records).ok);
-        EXPECT_TRUE(showCommands->LoadShowFile(document));
+        EXPECT_TRUE(showCommands->loadShowFile(document));
         return document;
     }
     static QByteArray bytesOf(const QString& path) {
@@ -420,16 +420,16 @@ TEST_F(UndoDocumentTest, NewAndOpenStartAFreshHistory) {
     clickCell(0);
     key(&grid(), Qt::Key_Delete);
     ASSERT_TRUE(edits().canUndo());
-    showCommands->New(); // the save question is answered No
+    showCommands->newShow(); // the save question is answered No
     EXPECT_FALSE(edits().canUndo());
     EXPECT_FALSE(main->document().isModified());
 
-    showCommands->LoadShowFile(document);
+    showCommands->loadShowFile(document);
     clickCell(0);
     key(&grid(), Qt::Key_Delete);
     undoKey();
     redoKey();
-    EXPECT_TRUE(showCommands->LoadShowFile(document));
+    EXPECT_TRUE(showCommands->loadShowFile(document));
     EXPECT_FALSE(edits().canUndo());
     EXPECT_FALSE(edits().canRedo());
 }

@@ -194,7 +194,7 @@ class EditorWhileViewing : public ViewerTest, public testing::WithParamInterface
 
 TEST_P(EditorWhileViewing, IsHiddenOrDisabledAndComesBackOnClose) {
     const bool hideEditor = GetParam();
-    main->settings().update([&](Settings& s) { s.HideEditor = hideEditor; });
+    main->settings().update([&](Settings& s) { s.hideEditor = hideEditor; });
     addSlides(2);
     viewer->openShow(false);
     EXPECT_TRUE(viewer->isVisible());
@@ -237,7 +237,7 @@ TEST_F(ViewerTest, EmptyShowDoesNotOpen) {
 }
 
 TEST_F(ViewerTest, PlaybackFollowsTheClockAndEndsOnTheLastSlideWithoutLoop) {
-    main->settings().update([&](Settings& s) { s.LoopSlideShow = false; });
+    main->settings().update([&](Settings& s) { s.loopSlideShow = false; });
     addSlides(3, 2);
     viewer->openShow(false);
     viewer->play();
@@ -356,8 +356,8 @@ TEST_F(ViewerTest, FullscreenBarComesBackNearTheBottomEdge) {
 
 TEST_F(ViewerTest, PreferencesFromTheViewerLockTwoOptionsAndApplyDefaultsToEverySlide) {
     addSlides(3, 9);
-    main->settings().update([&](Settings& s) { s.DefaultDelay = 4; });
-    main->settings().update([&](Settings& s) { s.HoldSlideForAudio = false; });
+    main->settings().update([&](Settings& s) { s.defaultDelay = 4; });
+    main->settings().update([&](Settings& s) { s.holdSlideForAudio = false; });
     viewer->openShow(false);
     bool checked = false;
     QTimer::singleShot(0, [&] {
