@@ -27,7 +27,7 @@ class QToolButton;
 
 namespace slidora {
 
-class EditorSession;
+struct EditorSession;
 class EditorSettings;
 class FolderListing;
 class ListTiles;

@@ -22,7 +22,7 @@ class QMouseEvent;
 
 namespace slidora {
 
-class EditorSession;
+struct EditorSession;
 class EditorSettings;
 class FolderListing;
 class ListTiles;

@@ -14,7 +14,7 @@ class QPrinter;
 
 namespace slidora {
 
-class EditorSession;
+struct EditorSession;
 class EditorSettings;
 class FolderListing;
 class SettingsStore;

@@ -222,7 +222,7 @@ bool ShowFileCommands::loadShowFile(const QString& path) {
     loader.run([this, count](int done) {
         setCounter(QString("Read %1 of %2...").arg(done).arg(count));
     });
-    scrollGridToShow(count);
+    scrollGridToShow();
     setCounter(slideCounterText(count));
     if (read.status == ShowDocumentStatus::Truncated) {
         busy.restore();
@@ -234,7 +234,7 @@ bool ShowFileCommands::loadShowFile(const QString& path) {
     return true;
 }
 
-void ShowFileCommands::scrollGridToShow(int count) {
+void ShowFileCommands::scrollGridToShow() {
     TileTable& grid = mShow.grid;
     grid.setActiveCell(0, 0);
     grid.setTopRow(0);

@@ -13,7 +13,7 @@ class QLineEdit;
 
 namespace slidora {
 
-class EditorSession;
+struct EditorSession;
 class EditorSettings;
 
 /// The open and save dialogs, behind a seam that tests answer.
@@ -80,7 +80,7 @@ private:
     int askSaveChanges();
     void resetEmptyShow();
     void repairPaths(int position, const QString& folder);
-    void scrollGridToShow(int count);
+    void scrollGridToShow();
     void setCounter(const QString& text);
     void showError(const QString& text);
     /// The window the file dialogs and messages belong to.

@@ -12,7 +12,7 @@ class QItemSelectionModel;
 
 namespace slidora {
 
-class EditorSession;
+struct EditorSession;
 class ShowDocument;
 
 /// The show grid's insert and delete commands, which Paste and Cut reuse so that the limit

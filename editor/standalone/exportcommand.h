@@ -17,7 +17,7 @@ class QLabel;
 
 namespace slidora {
 
-class EditorSession;
+struct EditorSession;
 class EditorSettings;
 class ExportDialog;
 class ShowDocument;
