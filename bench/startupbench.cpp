@@ -11,10 +11,10 @@
 // SIGTERM, as a session's end would, and checks that the unpacked folder is gone. Players that
 // do not write the mark (older builds) cannot be timed this way.
 //
-// Where the time goes is shown by two more whole-process rows: our stub unpacking the plain
+// Where the time goes is shown by more whole-process rows: our stub unpacking the plain
 // bundle's members (its player replaced by a script that exits at once: unpacking, checking
-// every CRC and starting a program) against `lhasa xq` on the same archive, and the player's
-// start on an unpacked folder.
+// every CRC and starting a program) against `lhasa xq` on the same archive, the player's start
+// on an unpacked folder, and with --baseline-data the other build's player on that folder.
 //
 //   startupbench PICTURES_DIR SOUNDS_DIR WORK_DIR [SLIDES] [RUNS] [--baseline-data DIR]
 // Every command runs in turn, A B C ..., RUNS times after one warm-up round; figures are the
@@ -340,6 +340,16 @@ int main(int argc, char** argv) {
                         return toFirstSlide({{player.string()}, unpacked, {}, mark, log, {}});
                     },
                     {}});
+    if (!baselineData.empty())
+        rows.push_back({"baseline player on that folder",
+                        [&] {
+                            const fs::path player = unpacked / "BASELINE-PLAYER";
+                            fs::copy_file(baselineData / "slidora2.dat", player,
+                                          fs::copy_options::overwrite_existing);
+                            fs::permissions(player, fs::perms::owner_exec, fs::perm_options::add);
+                            return toFirstSlide({{player.string()}, unpacked, {}, mark, log, {}});
+                        },
+                        {}});
     rows.push_back({"unpack only: our stub", [&] {
                         return slidora::bench::runTimed(
                             {{unpackOnly.string()}, work, log, -1, {{"TMPDIR", temp.string()}}});
@@ -366,7 +376,7 @@ int main(int argc, char** argv) {
     const Row& portable = rows[1];
     const Row& lhasa = rows[lhasaRow];
     const Row& player = rows[lhasaRow + 1];
-    const Row& unpackRow = rows[lhasaRow + 2];
+    const Row& unpackRow = rows.back();
     if (ours.timings.valid() && lhasa.timings.valid() && player.timings.valid()) {
         const double reference = median(lhasa) + median(player);
         std::printf("\nlhasa xq + player on the folder: %.3f s (least %.3f)\n", reference,
@@ -380,7 +390,12 @@ int main(int argc, char** argv) {
             std::printf("unpacking: our stub / lhasa xq: %.2f median\n",
                         median(unpackRow) / median(lhasa));
         if (bundles.size() > 2 && rows[2].timings.valid())
-            std::printf("ours / baseline bundle: %.2f median\n", median(ours) / median(rows[2]));
+            std::printf("ours / baseline bundle: %.2f median, %.2f least\n",
+                        median(ours) / median(rows[2]), least(ours) / least(rows[2]));
+        if (bundles.size() > 2 && rows[lhasaRow + 2].timings.valid())
+            std::printf("player on the folder, ours / baseline: %.2f median, %.2f least\n",
+                        median(player) / median(rows[lhasaRow + 2]),
+                        least(player) / least(rows[lhasaRow + 2]));
     }
     fs::remove_all(unpacked);
     return 0;
