@@ -17,6 +17,29 @@ namespace slidora::lha {
 
 class BitReader {
 public:
+    /// The reader's state as a plain value for a hot loop, which a compiler keeps in registers.
+    /// It may refill only while `next` is at most laneEnd(): eight whole bytes are left.
+    struct Lane {
+        std::uint64_t bits;
+        int count;
+        const std::uint8_t* next;
+
+        void refill() {
+            std::uint64_t word;
+            std::memcpy(&word, next, sizeof word);
+            if constexpr (std::endian::native == std::endian::little)
+                word = __builtin_bswap64(word);
+            // The bits below the new count are the stream's own next bits, so a later refill
+            // that lays the same bytes over them changes nothing.
+            bits |= word >> count;
+            next += (63 - count) >> 3;
+            count |= 56;
+        }
+        void consume(int n) {
+            bits <<= n;
+            count -= n;
+        }
+    };
     /// Reads `bytes`, which must outlive the reader.
     explicit BitReader(std::span<const std::uint8_t> bytes)
         : mNext(bytes.data()), mEnd(bytes.data() + bytes.size()) {
@@ -40,16 +63,12 @@ public:
     void refill() {
         if (mCount > 56)
             return;
-        if (mEnd - mNext >= 8) [[likely]] {
-            std::uint64_t word;
-            std::memcpy(&word, mNext, sizeof word);
-            if constexpr (std::endian::native == std::endian::little)
-                word = __builtin_bswap64(word);
-            // The bits below the new count are the stream's own next bits, so a later refill
-            // that lays the same bytes over them changes nothing.
-            mBits |= word >> mCount;
-            mNext += (63 - mCount) >> 3;
-            mCount |= 56;
+        if (laneOpen()) [[likely]] {
+            Lane fast = lane();
+            fast.refill();
+            mBits = fast.bits;
+            mCount = fast.count;
+            mNext = fast.next;
             return;
         }
         refillNearEnd();
@@ -71,27 +90,6 @@ public:
     /// Whether more bits were consumed than the data holds.
     bool overrun() const { return mMissingBits > 0 && mCount < mMissingBits; }
 
-    /// The reader's state as a plain value for a hot loop, which a compiler keeps in registers.
-    /// It may refill only while `next` is at most laneEnd(): eight whole bytes are left.
-    struct Lane {
-        std::uint64_t bits;
-        int count;
-        const std::uint8_t* next;
-
-        void refill() {
-            std::uint64_t word;
-            std::memcpy(&word, next, sizeof word);
-            if constexpr (std::endian::native == std::endian::little)
-                word = __builtin_bswap64(word);
-            bits |= word >> count;
-            next += (63 - count) >> 3;
-            count |= 56;
-        }
-        void consume(int n) {
-            bits <<= n;
-            count -= n;
-        }
-    };
     Lane lane() const { return {mBits, mCount, mNext}; }
     const std::uint8_t* laneEnd() const { return mEnd - 8; }
     bool laneOpen() const { return mEnd - mNext >= 8; }

@@ -6,13 +6,9 @@
 #include "platform/stub/elfimageend.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
-#include <cstring>
 #include <set>
 #include <system_error>
-
-#include <unistd.h>
 
 namespace slidora::stub {
 
@@ -290,34 +286,23 @@ std::string BundleUnpacking::write(const Member& member, std::size_t index) {
     lha::LhaMemberHeader header;
     if (reader.nextHeader(header) != lha::LhaReadStatus::Member)
         return "the archive is damaged: " + reader.error();
-    int writeError = 0;
+    std::string writeProblem;
     const lha::LhaReadStatus read = reader.readData([&](std::span<const std::uint8_t> chunk) {
         if (stopped())
             return false;
-        while (!chunk.empty()) {
-            const ssize_t written = ::write(file.get(), chunk.data(), chunk.size());
-            if (written < 0) {
-                if (errno == EINTR)
-                    continue;
-                writeError = errno;
-                return false;
-            }
-            chunk = chunk.subspan(static_cast<std::size_t>(written));
-        }
-        return true;
+        // Only the file's own descriptor is written: nothing the other workers touch.
+        writeProblem = mFolder->append(member.name, file.get(), chunk);
+        return writeProblem.empty();
     });
     if (mSignal != nullptr && *mSignal != 0)
         return std::string(StoppedBySignal);
     if (mStop)
         return std::string(Stopped);
-    const std::string path = (mFolderPath / member.name).string();
-    if (writeError != 0)
-        return "cannot write " + path + ": " + std::strerror(writeError);
+    if (!writeProblem.empty())
+        return writeProblem;
     if (read != lha::LhaReadStatus::Member)
         return "the archive is damaged: " + reader.error();
-    if (!file.close())
-        return "cannot write " + path + ": " + std::strerror(errno);
-    return {};
+    return mFolder->finish(member.name, file);
 }
 
 bool BundleUnpacking::allDone(const std::vector<std::size_t>& members) const {
