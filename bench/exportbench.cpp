@@ -9,10 +9,8 @@
 // The show has SLIDES slides (default 100) going through the pictures (*.jpg, *.png) in name
 // order; every fifth slide has the next sound (*.wav) of SOUNDS_DIR. bench/run-export-bench.sh
 // makes both folders from real photos and spoken narration.
-#include "model/showdocument.h"
-#include "model/sliderecord.h"
 #include "platform/lha/lhaarchivereader.h"
-#include "platform/stub/bundleunpacker.h"
+#include "showmaterial.h"
 #include "wholeprocess.h"
 
 #include <algorithm>
@@ -31,65 +29,19 @@ using slidora::bench::ProcessCommand;
 using slidora::bench::ProcessTime;
 using slidora::bench::ProcessTimings;
 
-std::vector<fs::path> filesWithExtensions(const fs::path& folder,
-                                          const std::vector<std::string>& extensions) {
-    std::vector<fs::path> files;
-    for (const auto& entry : fs::directory_iterator(folder))
-        if (entry.is_regular_file() && std::find(extensions.begin(), extensions.end(),
-                                                 entry.path().extension()) != extensions.end())
-            files.push_back(fs::absolute(entry.path()));
-    std::sort(files.begin(), files.end());
-    return files;
-}
-
-bool writeShow(const fs::path& show, const std::vector<fs::path>& pictures,
-               const std::vector<fs::path>& sounds, int slides) {
-    std::vector<slidora::TSlideRecord> records;
-    for (int i = 0; i < slides; ++i) {
-        records.push_back(slidora::newSlideRecord(
-            pictures[static_cast<std::size_t>(i) % pictures.size()].string(), {}));
-        if (i % 5 == 0 && !sounds.empty())
-            records.back().AudioFile.assign(
-                sounds[static_cast<std::size_t>(i / 5) % sounds.size()].string());
-    }
-    const slidora::FileWriteResult written = slidora::writeShowDocument(show, records);
-    if (!written.ok)
-        std::fprintf(stderr, "%s\n", written.message.c_str());
-    return written.ok;
-}
+using slidora::bench::cutArchive;
+using slidora::bench::filesWithExtensions;
+using slidora::bench::writeShow;
 
 /// The data folder of the export: the stub, the player and the imaging library as built here.
 bool makeDataFolder(const fs::path& folder) {
-    fs::create_directories(folder);
-    std::error_code ec;
-    fs::copy_file(SLIDORA_STUB_FILE, folder / "slidora1.dat", fs::copy_options::overwrite_existing,
-                  ec);
-    if (!ec)
-        fs::copy_file(SLIDORA_PLAYER_FILE, folder / "slidora2.dat",
-                      fs::copy_options::overwrite_existing, ec);
-    if (!ec)
-        fs::copy_file(SLIDORA_IMAGINGLIB_FILE, folder / "slidora3.dat",
-                      fs::copy_options::overwrite_existing, ec);
-    if (ec)
-        std::fprintf(stderr, "cannot make the data folder: %s\n", ec.message().c_str());
-    return !ec;
+    return slidora::bench::makeDataFolder(folder, SLIDORA_STUB_FILE, SLIDORA_PLAYER_FILE,
+                                          SLIDORA_IMAGINGLIB_FILE);
 }
 
 std::vector<std::uint8_t> readFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-/// The archive part of a bundle, written to `archive`; false when the bundle has none.
-bool cutArchive(const fs::path& bundle, const fs::path& archive) {
-    const std::vector<std::uint8_t> bytes = readFile(bundle);
-    const slidora::stub::BundleArchive located = slidora::stub::locateBundleArchive(bytes);
-    if (!located.ok)
-        return false;
-    std::ofstream out(archive, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(located.archive.data()),
-              static_cast<std::streamsize>(located.archive.size()));
-    return static_cast<bool>(out);
 }
 
 /// What lhasa and jlha say about every member of the bundle's archive.

@@ -11,6 +11,7 @@
 #include "platform/lha/lhaarchivereader.h"
 #include "platform/lha/lhaarchivewriter.h"
 #include "platform/lha/lhamemberheader.h"
+#include "platform/stub/mappedfile.h"
 #include "wholeprocess.h"
 
 #include <algorithm>
@@ -30,10 +31,13 @@ using namespace slidora::lha;
 namespace bench = slidora::bench;
 using Bytes = std::vector<std::uint8_t>;
 
-/// The file in one read, as the stub has its bundle (mapped) before it decodes.
+/// The whole file; empty when it cannot be read.
 Bytes readFile(const fs::path& path) {
     std::error_code ec;
-    Bytes bytes(static_cast<std::size_t>(fs::file_size(path, ec)));
+    const std::uintmax_t size = fs::file_size(path, ec);
+    if (ec)
+        return {};
+    Bytes bytes(static_cast<std::size_t>(size));
     std::ifstream in(path, std::ios::binary);
     in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     bytes.resize(static_cast<std::size_t>(in.gcount()));
@@ -52,8 +56,13 @@ int pack(const fs::path& file, const fs::path& archive) {
 }
 
 int test(const fs::path& archive) {
-    const Bytes bytes = readFile(archive);
-    LhaArchiveReader reader(bytes, {LhaArchiveWriter::MaxMemberSize, true});
+    // Mapped, as the stub maps its bundle: no copy and no cleared buffer before decoding.
+    const slidora::stub::MappedFileOpen mapped = slidora::stub::MappedFile::open(archive.string());
+    if (!mapped.file) {
+        std::fprintf(stderr, "%s\n", mapped.message.c_str());
+        return 1;
+    }
+    LhaArchiveReader reader(mapped.file->bytes(), {LhaArchiveWriter::MaxMemberSize, true});
     LhaMemberHeader header;
     LhaReadStatus status;
     while ((status = reader.nextHeader(header)) == LhaReadStatus::Member)

@@ -11,36 +11,8 @@ slides=${2:-100}
 runs=${3:-3}
 baseline=${4:-}
 dir=${5:-${TMPDIR:-/tmp}/slidora-export-bench}
-. "$(dirname "$0")/need-tools.sh"
-need_tools convert espeak-ng
-backgrounds=$(photo_folder)
-mkdir -p "$dir/pictures" "$dir/sounds"
-
-i=0
-find "$backgrounds" -type f -name '*.jpg' | sort | head -n 16 | while read -r photo; do
-    i=$((i + 1))
-    case $((i % 3)) in
-        0) size=4000x3000 ;;
-        1) size=4899x3266 ;;
-        *) size=6000x4000 ;;
-    esac
-    ext=jpg
-    [ $((i % 4)) -eq 0 ] && ext=png
-    out="$dir/pictures/photo$(printf %02d "$i").$ext"
-    [ -f "$out" ] && continue
-    # Each file is written under a temporary name first, so an interrupted run is redone.
-    convert "$photo" -resize "$size!" -quality 92 "$(echo "$ext" | tr a-z A-Z):$out.part" &&
-        mv "$out.part" "$out"
-done
-
-n=0
-for offset in 0 3000 6000 9000 12000; do
-    n=$((n + 1))
-    out="$dir/sounds/narration$n.wav"
-    [ -f "$out" ] && continue
-    tail -c +"$((offset + 1))" /usr/share/common-licenses/GPL-3 | head -c 1500 |
-        espeak-ng --stdin -w "$out.part" && mv "$out.part" "$out"
-done
+. "$(dirname "$0")/show-material.sh"
+make_show_material "$dir"
 
 if [ -n "$baseline" ]; then
     exec "$bench" "$dir/pictures" "$dir/sounds" "$dir/work" "$slides" "$runs" --baseline "$baseline"

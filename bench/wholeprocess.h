@@ -8,6 +8,7 @@
 #include <chrono>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <fcntl.h>
@@ -28,6 +29,7 @@ struct ProcessCommand {
     std::filesystem::path folder = ".";
     std::filesystem::path output = "/dev/null"; ///< standard output; standard error is dropped
     int cpu = -1;                               ///< the only processor it may use, or -1
+    std::vector<std::pair<std::string, std::string>> environment = {}; ///< for the command only
 };
 
 inline double seconds(const timeval& t) {
@@ -49,6 +51,8 @@ inline ProcessTime runTimed(const ProcessCommand& command) {
             CPU_SET(command.cpu, &set);
             ::sched_setaffinity(0, sizeof set, &set);
         }
+        for (const auto& [name, value] : command.environment)
+            ::setenv(name.c_str(), value.c_str(), 1);
         const int out = ::open(command.output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         const int null = ::open("/dev/null", O_WRONLY);
         if (out < 0 || null < 0 || ::dup2(out, 1) < 0 || ::dup2(null, 2) < 0 ||

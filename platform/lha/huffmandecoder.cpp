@@ -55,18 +55,15 @@ void HuffmanDecoder::buildSingle(int symbol) {
     std::fill(mTable.begin(), mTable.end(), static_cast<std::uint32_t>(symbol) << 8);
 }
 
-int HuffmanDecoder::decodeLong(BitReader& bits) const {
+std::uint32_t HuffmanDecoder::decodeLong(std::uint32_t window) const {
     // Canonical decoding one bit at a time: codes of each length are consecutive numbers.
-    const std::uint32_t window = bits.peek(MaxCodeLength);
     std::uint32_t first = 0;
     std::uint32_t index = 0;
     for (int len = 1; len <= MaxCodeLength; ++len) {
         const std::uint32_t code = window >> (MaxCodeLength - len);
         const std::uint32_t count = mCount[len];
-        if (code - first < count) {
-            bits.skip(len);
-            return mSorted[index + (code - first)];
-        }
+        if (code - first < count)
+            return std::uint32_t{mSorted[index + (code - first)]} << 8 | std::uint32_t(len);
         index += count;
         first = (first + count) << 1;
     }

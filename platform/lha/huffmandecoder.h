@@ -21,18 +21,26 @@ public:
     void buildSingle(int symbol);
 
     int decode(BitReader& bits) const {
-        const std::uint32_t entry = mTable[bits.peek(mTableBits)];
-        const std::uint32_t length = entry & 0xFF;
-        if (length == LongCode)
-            return decodeLong(bits);
-        bits.skip(static_cast<int>(length));
-        return static_cast<int>(entry >> 8);
+        const std::uint32_t code = decodeWord(bits.word());
+        bits.skip(codeLength(code));
+        return codeSymbol(code);
     }
+    /// The code that starts at the top of `word` (the next 64 bits, left-aligned), as
+    /// symbol << 8 | length in bits: see codeSymbol() and codeLength(). The caller consumes it.
+    std::uint32_t decodeWord(std::uint64_t word) const {
+        const std::uint32_t entry = mTable[static_cast<std::size_t>(word >> (64 - mTableBits))];
+        if ((entry & 0xFF) == LongCode) [[unlikely]]
+            return decodeLong(static_cast<std::uint32_t>(word >> 48));
+        return entry;
+    }
+    static int codeSymbol(std::uint32_t code) { return static_cast<int>(code >> 8); }
+    static int codeLength(std::uint32_t code) { return static_cast<int>(code & 0xFF); }
 
 private:
     /// Table entries are symbol << 8 | code length; this length marks a longer code.
     static constexpr std::uint32_t LongCode = 0xFF;
-    int decodeLong(BitReader& bits) const;
+    /// A code longer than the table holds, from the next 16 bits.
+    std::uint32_t decodeLong(std::uint32_t window) const;
 
     int mTableBits;
     std::vector<std::uint32_t> mTable;

@@ -206,6 +206,12 @@ Lh5BlockWriter::BlockCode Lh5BlockWriter::planBlock(const Frequencies& f) {
 
 Lh5BlockWriter::Lh5BlockWriter(std::vector<std::uint8_t>& out) : mBits(out) {}
 
+void Lh5BlockWriter::reserve(std::size_t symbols, std::size_t segments) {
+    mSymbols.reserve(symbols);
+    mSegmentStarts.reserve(segments + 1);
+    mFrequenciesBefore.reserve(segments + 1);
+}
+
 void Lh5BlockWriter::addSegment(std::span<const Lh5Symbol> symbols) {
     if (symbols.empty())
         return;

@@ -29,6 +29,9 @@ public:
     /// Appends to `out`, which must outlive the writer.
     explicit Lh5BlockWriter(std::vector<std::uint8_t>& out);
 
+    /// Makes room for `symbols` symbols in `segments` segments at most, so that adding them
+    /// moves nothing.
+    void reserve(std::size_t symbols, std::size_t segments);
     /// Adds symbols (at most MaxBlockSymbols) after those added before; a block border may
     /// fall before them.
     void addSegment(std::span<const Lh5Symbol> symbols);

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <memory>
 
 namespace slidora::lha {
 
@@ -14,9 +15,8 @@ namespace {
 
 constexpr int LiteralLengthTableBits = 12;
 constexpr int SmallTableBits = 8;
-/// Bytes kept spare after the end of the output so that copies may run over it in 8-byte
-/// steps.
-constexpr std::size_t CopySlack = MaxMatch + 8;
+/// Bytes kept spare after a full chunk: copies run over their end in steps of up to 16 bytes.
+constexpr std::size_t CopySlack = 16;
 
 class BlockTables {
 public:
@@ -106,53 +106,34 @@ private:
     HuffmanDecoder mPosition;
 };
 
-/// The output window: the last DictionarySize bytes produced (which matches may refer to) and
-/// the chunk being filled. A full chunk goes to the sink and the dictionary moves to the front.
-class Output {
+/// The output window: the last DictionarySize bytes produced (which matches may refer to), then
+/// the chunk being filled (at most ChunkSize bytes), then slack that copies may run over. A
+/// full chunk goes to the sink and the dictionary moves to the front. The window is not cleared:
+/// nothing is read from it that was not written first.
+class Window {
 public:
-    Output(std::size_t target, const Lh5ChunkSink& sink)
-        : mBytes(DictionarySize + Lh5Decoder::ChunkSize + CopySlack), mTarget(target),
-          mSink(sink) {}
-    /// Bytes produced so far.
-    std::size_t size() const { return mSize; }
-    bool full() const { return mSize >= mTarget; }
-    std::size_t room() const { return mTarget - mSize; }
-    bool stopped() const { return mStopped; }
+    static constexpr std::size_t Bytes = DictionarySize + Lh5Decoder::ChunkSize + CopySlack;
 
-    /// Makes room for `count` more bytes (count <= MaxMatch); the window keeps the dictionary.
-    std::uint8_t* reserve(std::size_t count) {
-        if (mEnd - mFlushed + count > Lh5Decoder::ChunkSize) flush();
-        return mBytes.data() + mEnd;
-    }
-    void advance(std::size_t count) {
-        mEnd += count;
-        mSize += count;
-    }
-    /// Hands the bytes not yet passed on to the sink and keeps the dictionary.
-    void flush() {
-        if (mEnd > mFlushed && !mStopped)
-            mStopped = !mSink(std::span(mBytes.data() + mFlushed, mEnd - mFlushed));
-        const std::size_t keep = std::min(mEnd, DictionarySize);
-        std::memmove(mBytes.data(), mBytes.data() + mEnd - keep, keep);
-        mEnd = mFlushed = keep;
-    }
+    Window() : mBytes(new std::uint8_t[Bytes]) {}
+    std::uint8_t* begin() const { return mBytes.get(); }
 
 private:
-    std::vector<std::uint8_t> mBytes;
-    std::size_t mTarget;
-    const Lh5ChunkSink& mSink;
-    std::size_t mEnd = 0;     ///< end of the bytes in the window
-    std::size_t mFlushed = 0; ///< bytes before this were handed to the sink
-    std::size_t mSize = 0;
-    bool mStopped = false;
+    std::unique_ptr<std::uint8_t[]> mBytes;
 };
 
-void copyMatch(std::uint8_t* dest, std::size_t distance, std::size_t length) {
+/// Copies a match of `length` bytes from `distance` bytes back; the bytes it copies from may
+/// overlap the bytes it writes (a run repeats its start). May write up to 15 bytes past
+/// dest + length, into bytes that later output overwrites.
+inline void copyMatch(std::uint8_t* dest, std::size_t distance, std::size_t length) {
     const std::uint8_t* src = dest - distance;
-    if (distance >= 8) {
-        // Runs over by up to 7 bytes into the slack; later bytes overwrite them.
+    if (distance >= 16) [[likely]] {
+        for (std::size_t i = 0; i < length; i += 16)
+            std::memcpy(dest + i, src + i, 16);
+    } else if (distance >= 8) {
         for (std::size_t i = 0; i < length; i += 8)
             std::memcpy(dest + i, src + i, 8);
+    } else if (distance == 1) {
+        std::memset(dest, *src, length);
     } else {
         for (std::size_t i = 0; i < length; ++i)
             dest[i] = src[i];
@@ -175,11 +156,37 @@ Lh5DecodeResult Lh5Decoder::decode(std::span<const std::uint8_t> packed, std::si
 Lh5DecodeResult Lh5Decoder::decode(std::span<const std::uint8_t> packed, std::size_t originalSize,
                                    const Lh5ChunkSink& sink) {
     Lh5DecodeResult result;
-    Output output(originalSize, sink);
+    const Window window;
+    std::uint8_t* const base = window.begin();
+    std::uint8_t* out = base;      // where the next byte goes
+    std::uint8_t* handed = base;   // bytes before this went to the sink
+    // A symbol that starts before this ends within the chunk: the chunk is full there.
+    std::uint8_t* fillEnd = base + Lh5Decoder::ChunkSize - (MaxMatch - 1);
+    std::size_t baseOffset = 0;    // bytes produced before `base`
+    bool stopped = false;
+    const auto handOn = [&] {
+        if (out > handed && !stopped)
+            stopped = !sink(std::span<const std::uint8_t>(handed, out));
+        handed = out;
+    };
+
     BitReader bits(packed);
     BlockTables tables;
     std::uint32_t blockLeft = 0;
-    while (!output.full() && !output.stopped()) {
+    while (!stopped) {
+        const std::size_t produced = baseOffset + std::size_t(out - base);
+        if (produced >= originalSize)
+            break;
+        if (out >= fillEnd) {
+            handOn();
+            // The dictionary moves to the front of the window.
+            const std::size_t keep = std::min(std::size_t(out - base), DictionarySize);
+            std::memmove(base, out - keep, keep);
+            baseOffset += std::size_t(out - base) - keep;
+            out = handed = base + keep;
+            fillEnd = handed + Lh5Decoder::ChunkSize - (MaxMatch - 1);
+            continue;
+        }
         if (blockLeft == 0) {
             blockLeft = bits.get(BlockSizeBits);
             if (bits.overrun())
@@ -193,32 +200,81 @@ Lh5DecodeResult Lh5Decoder::decode(std::span<const std::uint8_t> packed, std::si
                 break;
             }
         }
-        if (bits.overrun())
-            break;
-        --blockLeft;
-        const int c = tables.literalLength().decode(bits);
-        if (c < 256) {
-            *output.reserve(1) = static_cast<std::uint8_t>(c);
-            output.advance(1);
-            continue;
+        // Symbols up to the end of the chunk, the block or the member, whichever comes first.
+        // A symbol takes at most 16 + 16 + 12 bits: one refill of at least 56 bits covers it.
+        std::uint8_t* const targetEnd =
+            originalSize - produced < std::size_t(fillEnd - out) ? out + (originalSize - produced)
+                                                                 : fillEnd;
+        const HuffmanDecoder& literalLength = tables.literalLength();
+        const HuffmanDecoder& position = tables.position();
+        // While eight bytes of input are left the bits live in registers and refill without a
+        // test for the end; the last bytes go through the reader, which supplies zero bits
+        // past the end and notes that it did.
+        if (bits.laneOpen()) {
+            BitReader::Lane lane = bits.lane();
+            const std::uint8_t* const laneEnd = bits.laneEnd();
+            while (out < targetEnd && blockLeft != 0 && lane.next <= laneEnd) {
+                lane.refill();
+                --blockLeft;
+                const std::uint32_t code = literalLength.decodeWord(lane.bits);
+                lane.consume(HuffmanDecoder::codeLength(code));
+                const int c = HuffmanDecoder::codeSymbol(code);
+                if (c < 256) {
+                    *out++ = static_cast<std::uint8_t>(c);
+                    continue;
+                }
+                const std::uint32_t positionCode = position.decodeWord(lane.bits);
+                lane.consume(HuffmanDecoder::codeLength(positionCode));
+                const int p = HuffmanDecoder::codeSymbol(positionCode);
+                std::size_t distance = static_cast<std::size_t>(p) + 1;
+                if (p > 1) {
+                    distance = (std::size_t{1} << (p - 1)) + (lane.bits >> (64 - (p - 1))) + 1;
+                    lane.consume(p - 1);
+                }
+                if (distance > baseOffset + std::size_t(out - base)) [[unlikely]] {
+                    result.message = "bad match (refers before the start of the data)";
+                    break;
+                }
+                // Past the chunk's end is slack; past the member's end nothing may be produced.
+                const std::size_t count =
+                    std::min(std::size_t(c - 256 + MinMatch),
+                             originalSize - baseOffset - std::size_t(out - base));
+                copyMatch(out, distance, count);
+                out += count;
+            }
+            bits.resume(lane);
+            if (!result.message.empty())
+                break;
         }
-        const std::size_t length = static_cast<std::size_t>(c - 256 + MinMatch);
-        const int p = tables.position().decode(bits);
-        const std::size_t distance =
-            (p > 1 ? (std::size_t{1} << (p - 1)) + bits.get(p - 1) : static_cast<std::size_t>(p)) +
-            1;
-        if (distance > output.size()) {
-            result.message = "bad match (refers before the start of the data)";
-            break;
+        while (out < targetEnd && blockLeft != 0) {
+            if (bits.overrun())
+                break;
+            bits.refill();
+            --blockLeft;
+            const int c = literalLength.decode(bits);
+            if (c < 256) {
+                *out++ = static_cast<std::uint8_t>(c);
+                continue;
+            }
+            const int p = position.decode(bits);
+            const std::size_t distance =
+                (p > 1 ? (std::size_t{1} << (p - 1)) + bits.get(p - 1) : std::size_t(p)) + 1;
+            if (distance > baseOffset + std::size_t(out - base)) {
+                result.message = "bad match (refers before the start of the data)";
+                break;
+            }
+            const std::size_t count = std::min(std::size_t(c - 256 + MinMatch),
+                                               originalSize - baseOffset - std::size_t(out - base));
+            copyMatch(out, distance, count);
+            out += count;
         }
-        const std::size_t count = std::min(length, output.room());
-        copyMatch(output.reserve(count), distance, count);
-        output.advance(count);
+        if (!result.message.empty() || bits.overrun())
+            break;
     }
     if (result.message.empty() && bits.overrun())
         result.message = "packed data ends early (truncated or wrong packed size)";
-    output.flush();
-    if (result.message.empty() && output.stopped())
+    handOn();
+    if (result.message.empty() && stopped)
         result.message = "stopped";
     result.ok = result.message.empty();
     return result;

@@ -28,7 +28,7 @@ public:
     /// A sink that returns false ends decoding with the message "stopped".
     static Lh5DecodeResult decode(std::span<const std::uint8_t> packed, std::size_t originalSize,
                                   const Lh5ChunkSink& sink);
-    static constexpr std::size_t ChunkSize = std::size_t{1} << 16;
+    static constexpr std::size_t ChunkSize = std::size_t{1} << 18;
 
     /// Decodes `packed` into exactly `originalSize` bytes, replacing the contents of `out`.
     /// Memory grows with the bytes actually produced, up to `originalSize`; the caller bounds

@@ -60,6 +60,10 @@ Lh5Encoder::Run Lh5Encoder::encodeRun(std::span<const std::uint8_t> input, std::
     Run run;
     run.bytes.reserve(static_cast<std::size_t>(end - begin) / 2 + 64);
     Lh5BlockWriter blocks(run.bytes);
+    // At most one symbol a byte, and a segment per stretch or per segmentSymbols symbols.
+    const auto bytes = static_cast<std::size_t>(end - begin);
+    blocks.reserve(bytes, bytes / static_cast<std::size_t>(mOptions.segmentSymbols) +
+                              bytes / static_cast<std::size_t>(mOptions.stretchBytes) + 2);
     Lh5MatchFinder finder(input, mOptions.niceLength);
     // The decoder has the bytes before the run in its dictionary: matches may reach them.
     for (auto pos = std::max(0, begin - static_cast<std::int32_t>(DictionarySize)); pos < begin;

@@ -90,6 +90,13 @@ LhaReadStatus LhaArchiveReader::readData(const Lh5ChunkSink& sink) {
     return skipData();
 }
 
+void LhaArchiveReader::seek(std::size_t offset, std::size_t memberIndex) {
+    mOffset = std::min(offset, mArchive.size());
+    mMemberIndex = memberIndex;
+    mHeaderRead = false;
+    mError.clear();
+}
+
 LhaReadStatus LhaArchiveReader::skipData() {
     if (!mError.empty())
         return LhaReadStatus::Error;

@@ -56,6 +56,9 @@ public:
     const std::string& error() const { return mError; }
     /// Offset in the buffer of the next member's header.
     std::size_t offset() const { return mOffset; }
+    /// Goes on at the header at `offset`, which offset() gave for member number `memberIndex`
+    /// (from 0) of an earlier pass: so members can be read each by a reader of its own.
+    void seek(std::size_t offset, std::size_t memberIndex);
 
 private:
     LhaReadStatus fail(std::string message);

@@ -1,5 +1,6 @@
 #include "platform/stub/playerprocess.h"
 
+#include "platform/stub/playerhandover.h"
 #include "platform/stub/uniquefd.h"
 
 #include <fcntl.h>
@@ -60,6 +61,10 @@ void restoreSignals() {
     ::dup2(errorPipe, STDERR_FILENO);
     for (const auto& [name, value] : start.environment)
         ::setenv(name.c_str(), value.c_str(), 1);
+    if (start.handOverFd >= 0) {
+        ::fcntl(start.handOverFd, F_SETFD, 0);
+        ::setenv(UnpackFdVariable, std::to_string(start.handOverFd).c_str(), 1);
+    }
     std::vector<char*> argv;
     for (const std::string& argument : start.arguments)
         argv.push_back(const_cast<char*>(argument.c_str()));
@@ -159,18 +164,18 @@ void endBySignal(int signal) {
     ::_exit(128 + signal);
 }
 
-PlayerEnd runPlayer(const PlayerStart& start) {
-    PlayerEnd end;
+StartedPlayer startPlayer(const PlayerStart& start) {
+    StartedPlayer player;
     int errorPipe[2];
     int reportPipe[2];
     if (::pipe2(errorPipe, O_CLOEXEC) != 0) {
-        end.startError = errno;
-        return end;
+        player.startError = errno;
+        return player;
     }
     UniqueFd errorRead(errorPipe[0]), errorWrite(errorPipe[1]);
     if (::pipe2(reportPipe, O_CLOEXEC) != 0) {
-        end.startError = errno;
-        return end;
+        player.startError = errno;
+        return player;
     }
     UniqueFd reportRead(reportPipe[0]), reportWrite(reportPipe[1]);
 
@@ -182,11 +187,12 @@ PlayerEnd runPlayer(const PlayerStart& start) {
     if (child == 0)
         startInChild(start, errorWrite.get(), reportWrite.get());
     if (child < 0) {
-        end.startError = errno;
+        player.startError = errno;
         ::sigprocmask(SIG_SETMASK, &previous, nullptr);
-        return end;
+        return player;
     }
     playerPid = child;
+    player.pid = child;
     if (caughtSignal != 0)
         ::kill(child, caughtSignal);
     ::sigprocmask(SIG_SETMASK, &previous, nullptr);
@@ -197,19 +203,34 @@ PlayerEnd runPlayer(const PlayerStart& start) {
     ssize_t got = 0;
     while ((got = ::read(reportRead.get(), &error, sizeof error)) < 0 && errno == EINTR) {
     }
-    end.started = got != static_cast<ssize_t>(sizeof error);
-    end.startError = end.started ? 0 : error;
-
+    player.started = got != static_cast<ssize_t>(sizeof error);
+    player.startError = player.started ? 0 : error;
     ::fcntl(errorRead.get(), F_SETFL, O_NONBLOCK);
+    player.errorRead = std::move(errorRead);
+    return player;
+}
+
+PlayerEnd waitForPlayer(StartedPlayer& player) {
+    PlayerEnd end;
+    end.started = player.started;
+    end.startError = player.startError;
+    if (player.pid < 0)
+        return end;
     ErrorTail tail;
-    const int status = waitForChild(child, errorRead.get(), tail);
+    const int status = waitForChild(player.pid, player.errorRead.get(), tail);
     playerPid = 0;
+    player.pid = -1;
     end.errorTail = tail.text();
     end.exited = WIFEXITED(status);
     end.exitCode = end.exited ? WEXITSTATUS(status) : 0;
     end.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
     end.signalForwarded = end.signal != 0 && end.signal == caughtSignal;
     return end;
+}
+
+PlayerEnd runPlayer(const PlayerStart& start) {
+    StartedPlayer player = startPlayer(start);
+    return waitForPlayer(player);
 }
 
 } // namespace slidora::stub

@@ -8,6 +8,8 @@
 // Termination signals that reach the stub are passed on to the player. The player's standard
 // error passes through the stub, which keeps its last lines to show when the player fails.
 
+#include "platform/stub/uniquefd.h"
+
 #include <sys/types.h>
 
 #include <csignal>
@@ -21,6 +23,9 @@ struct PlayerStart {
     int folderFd = -1;                  ///< the folder it runs in
     std::vector<std::string> arguments; ///< argv, from argv[0]
     std::vector<std::pair<std::string, std::string>> environment; ///< set in the player only
+    /// When not -1: the read end of the hand-over pipe (see playerhandover.h), which the player
+    /// inherits and finds named in SLIDORA_UNPACK_FD.
+    int handOverFd = -1;
 };
 
 struct PlayerEnd {
@@ -42,6 +47,19 @@ int receivedSignal();
 const volatile std::sig_atomic_t* receivedSignalFlag();
 /// Ends the process as `signal` would have, after cleaning up.
 [[noreturn]] void endBySignal(int signal);
+
+/// A player that was started (or could not be).
+struct StartedPlayer {
+    pid_t pid = -1;
+    bool started = false;
+    int startError = 0; ///< errno of the failed start, when !started
+    UniqueFd errorRead; ///< the player's standard error
+};
+
+/// Starts the player; termination signals the stub receives from now on are passed to it.
+StartedPlayer startPlayer(const PlayerStart& start);
+/// Waits for a started player to end, passing its standard error on meanwhile.
+PlayerEnd waitForPlayer(StartedPlayer& player);
 
 /// Starts the player and waits for it to end.
 PlayerEnd runPlayer(const PlayerStart& start);

@@ -2,17 +2,23 @@
 
 #include "platform/stub/bundleunpacker.h"
 #include "platform/stub/desktopnotice.h"
+#include "platform/lha/lhamemberheader.h"
 #include "platform/stub/mappedfile.h"
+#include "platform/stub/playerhandover.h"
 #include "platform/stub/playerprocess.h"
 #include "platform/stub/portablerun.h"
 #include "platform/stub/sharedlibrarycheck.h"
 
+#include <fcntl.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
+#include <csignal>
 #include <cstring>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -76,6 +82,41 @@ std::string playerFailure(const PlayerEnd& end) {
     return what + ":\n" + end.errorTail;
 }
 
+/// The names a portable show's runtime list gives, as they are stored in the archive.
+std::vector<std::string> listedRuntimeMembers(UnpackFolder& folder) {
+    std::vector<std::string> stored;
+    const UniqueFd list = folder.openWritten(RuntimeListName);
+    if (!list.valid())
+        return stored;
+    std::string text;
+    char chunk[4096];
+    ssize_t n = 0;
+    while (text.size() < (1u << 20) && (n = ::read(list.get(), chunk, sizeof chunk)) > 0)
+        text.append(chunk, std::size_t(n));
+    for (const std::string& name : parseRuntimeList(text))
+        stored.push_back(lha::upperCaseAscii(name));
+    return stored;
+}
+
+/// What the player needs before it can start, first: its program, and in a portable show the
+/// runtime list and the libraries it names (the list is small and read ahead in memory).
+std::vector<std::string> membersThePlayerNeeds(const BundleUnpacking& unpacking) {
+    std::vector<std::string> first = {unpacking.programName()};
+    if (const auto list = unpacking.peek(RuntimeListName, 1u << 20)) {
+        first.emplace_back(RuntimeListName);
+        for (const std::string& name :
+             parseRuntimeList(std::string_view(reinterpret_cast<const char*>(list->data()), list->size())))
+            first.push_back(lha::upperCaseAscii(name));
+    }
+    return first;
+}
+
+/// Whether the unpacked program waits for the stub's word (see playerhandover.h).
+bool programAwaitsHandOver(int programFd) {
+    MappedFileOpen program = MappedFile::open(descriptorPath(programFd));
+    return program.file && awaitsHandOver(program.file->bytes());
+}
+
 class Stub {
 public:
     Stub(int argc, char** argv, const StubHooks& hooks) : mArgc(argc), mArgv(argv), mHooks(hooks) {
@@ -93,10 +134,16 @@ public:
         if (std::string problem = checkTemporaryParent(mParent); !problem.empty())
             return fail(problem);
         catchTerminationSignals();
-        if (!unpack())
+        // A player that has ended while it waits for the stub's word must not end the stub.
+        ::signal(SIGPIPE, SIG_IGN);
+        if (!startUnpacking())
             return EXIT_FAILURE;
         const int status = start();
-        mUnpacked.folder->removeAll();
+        if (mUnpacking) {
+            mUnpacking->stop(); // when the start failed before everything was out
+            mUnpacking->withFolder([](UnpackFolder& folder) { folder.removeAll(); });
+            mUnpacking.reset();
+        }
         if (const int signal = receivedSignal(); signal != 0)
             endBySignal(signal);
         return status;
@@ -108,54 +155,125 @@ private:
         return EXIT_FAILURE;
     }
 
-    bool unpack() {
+    bool startUnpacking() {
         // The file as it runs, not by its name: the name may already point elsewhere.
         MappedFileOpen image = MappedFile::open(OwnProgramFile);
         if (!image.file) {
             fail(image.message);
             return false;
         }
+        mImage = std::move(image.file);
         UnpackOptions options;
         options.stop = receivedSignalFlag();
-        mUnpacked = unpackBundle(image.file->bytes(), mBundleName, mParent, options);
-        if (const int signal = receivedSignal(); signal != 0) {
-            mUnpacked = {}; // removes what was written
-            endBySignal(signal);
-        }
-        if (!mUnpacked.folder) {
-            fail("cannot unpack: " + mUnpacked.message);
+        std::string message;
+        mUnpacking = BundleUnpacking::prepare(mImage->bytes(), mBundleName, mParent, options, message);
+        if (mUnpacking)
+            mUnpacking->launch(membersThePlayerNeeds(*mUnpacking));
+        if (!mUnpacking) {
+            if (const int signal = receivedSignal(); signal != 0)
+                endBySignal(signal);
+            fail("cannot unpack: " + message);
             return false;
         }
         return true;
     }
 
+    /// Unpacking failed: whatever was written goes, and the user hears why (or the signal that
+    /// stopped it ends the stub).
+    int unpackFailure() {
+        mUnpacking->stop();
+        const std::string message = mUnpacking->message();
+        // Everything, also what a player started early may have left there.
+        mUnpacking->withFolder([](UnpackFolder& folder) { folder.removeAll(); });
+        mUnpacking.reset();
+        if (const int signal = receivedSignal(); signal != 0)
+            endBySignal(signal);
+        return fail("cannot unpack: " + message);
+    }
+
+    /// What the player needs before it can start: its program, and in a portable show the
+    /// libraries of its runtime list under their own names.
+    bool unpackWhatThePlayerNeeds(PortableRun& portable) {
+        if (!mUnpacking->waitFor({mUnpacking->programName()}))
+            return false;
+        if (!mUnpacking->holds(RuntimeListName))
+            return true;
+        if (!mUnpacking->waitFor({std::string(RuntimeListName)}))
+            return false;
+        const std::vector<std::string> listed =
+            mUnpacking->withFolder([](UnpackFolder& folder) { return listedRuntimeMembers(folder); });
+        if (!mUnpacking->waitFor(listed))
+            return false;
+        portable = mUnpacking->withFolder([&](UnpackFolder& folder) {
+            return restoreRuntimeNames(folder, mUnpacking->members());
+        });
+        return true;
+    }
+
     int start() {
-        UnpackFolder& folder = *mUnpacked.folder;
-        PortableRun portable = restoreRuntimeNames(folder, mUnpacked.members);
+        PortableRun portable;
+        if (!unpackWhatThePlayerNeeds(portable))
+            return unpackFailure();
         if (!portable.message.empty())
             return fail(portable.message);
+        const std::filesystem::path& folderPath = mUnpacking->folderPath();
         if (mHooks.beforeStart)
-            mHooks.beforeStart(folder.path());
-        const UniqueFd program = folder.openWritten(mUnpacked.programName);
-        if (!folder.stillAtItsPath() || !program.valid())
-            return fail("cannot start the show: its unpacked folder " + folder.path().string() +
+            mHooks.beforeStart(folderPath);
+        const UniqueFd program = mUnpacking->withFolder([&](UnpackFolder& folder) {
+            return folder.stillAtItsPath() ? folder.openWritten(mUnpacking->programName()) : UniqueFd();
+        });
+        if (!program.valid())
+            return fail("cannot start the show: its unpacked folder " + folderPath.string() +
                         " was replaced by someone else");
 
         PlayerStart player;
         player.programFd = program.get();
-        player.folderFd = folder.descriptor();
-        player.arguments.push_back((folder.path() / mUnpacked.programName).string());
+        player.folderFd = mUnpacking->withFolder([](UnpackFolder& folder) { return folder.descriptor(); });
+        player.arguments.push_back((folderPath / mUnpacking->programName()).string());
         for (int i = 1; i < mArgc; ++i)
             player.arguments.emplace_back(mArgv[i]);
         // Resolved once here, so the player finds the same folder whatever its own folder is.
         player.environment.emplace_back("TMPDIR", mParent.string());
         if (portable.portable) // also for the library check below, which asks the loader
-            useFolderRuntime(folder.path().string());
+            useFolderRuntime(folderPath.string());
+        // Asked while the rest of the show is still being written.
         if (const std::string missing = missingLibrariesMessage(descriptorPath(program.get()));
             !missing.empty())
             return fail(missing);
+        if (programAwaitsHandOver(program.get()))
+            return startBeforeUnpacked(player);
+        if (!mUnpacking->finish())
+            return unpackFailure();
+        return endOf(runPlayer(player));
+    }
 
-        const PlayerEnd end = runPlayer(player);
+    /// Starts a player that waits for the stub's word, and gives the word once the whole show
+    /// is out; when it never will be, the player hears the pipe close and ends.
+    int startBeforeUnpacked(PlayerStart& player) {
+        int ends[2];
+        if (::pipe2(ends, O_CLOEXEC) != 0) {
+            if (!mUnpacking->finish())
+                return unpackFailure();
+            return endOf(runPlayer(player));
+        }
+        UniqueFd wordRead(ends[0]), word(ends[1]);
+        player.handOverFd = wordRead.get();
+        StartedPlayer started = startPlayer(player);
+        wordRead.reset();
+        const bool unpacked = started.started && mUnpacking->finish();
+        if (unpacked) {
+            [[maybe_unused]] const ssize_t written = ::write(word.get(), &UnpackedByte, 1);
+        } else {
+            mUnpacking->stop(); // no more is written while the player ends
+        }
+        word.reset();
+        const PlayerEnd end = waitForPlayer(started);
+        if (!unpacked && started.started)
+            return unpackFailure();
+        return endOf(end);
+    }
+
+    int endOf(const PlayerEnd& end) {
         if (!end.started)
             return fail(startFailure(end, mParent));
         if (const std::string failure = playerFailure(end); !failure.empty())
@@ -169,7 +287,8 @@ private:
     std::string mBundleName;
     std::string mWho;
     std::filesystem::path mParent;
-    UnpackedBundle mUnpacked;
+    std::optional<MappedFile> mImage;
+    std::unique_ptr<BundleUnpacking> mUnpacking;
 };
 
 } // namespace

@@ -1,12 +1,15 @@
 // The stand-alone player: plays the show unpacked beside it, then removes the unpacked folder.
 // Started by the bundle's stub in the folder it unpacked; without a slide list and image data
-// beside it, it ends at once, silently, with exit code 0.
+// beside it, it ends at once, silently, with exit code 0. A stub may start it while the show is
+// still being unpacked (see platform/stub/playerhandover.h): it then starts the toolkit and
+// waits for the stub's word before it looks at the show.
 
 #include "desktop/applicationicon.h"
 #include "player/app/folderremoval.h"
 #include "player/app/playerwindow.h"
 #include "player/app/showfolder.h"
 #include "player/imageview/imaginglibraryimports.h"
+#include "platform/stub/playerhandover.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -17,7 +20,12 @@
 
 #include <csignal>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
+
+/// Tells the stub that this player waits for its word, so that it may be started before the
+/// show is unpacked.
+[[gnu::used]] extern const char slidoraPlayerHandOverMark[] = SLIDORA_PLAYER_HANDOVER_MARK;
 
 namespace {
 
@@ -40,6 +48,30 @@ public:
 private:
     std::filesystem::path mFolder;
 };
+
+bool showFilesPresent(const std::filesystem::path& folder) {
+    return slidora::player::findInFolder(folder, slidora::player::SlideListName) &&
+           slidora::player::findInFolder(folder, slidora::player::ImageDataName);
+}
+
+/// For the start-up benchmark only: when SLIDORA_BENCH_FIRST_SLIDE names a file, the moment the
+/// first slide is on screen (CLOCK_MONOTONIC, nanoseconds) is appended to it as a line.
+void markFirstSlideForBenchmark(slidora::PlayerWindow& window) {
+    const QByteArray mark = qgetenv("SLIDORA_BENCH_FIRST_SLIDE");
+    qunsetenv("SLIDORA_BENCH_FIRST_SLIDE");
+    if (mark.isEmpty()) return;
+    QObject::connect(&window, &slidora::ShowWindow::slideDisplayed, &window, [mark, done = false](int) mutable {
+        if (done) return;
+        done = true;
+        timespec now {};
+        ::clock_gettime(CLOCK_MONOTONIC, &now);
+        const int fd = ::open(mark.constData(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NOFOLLOW);
+        if (fd < 0) return;
+        const std::string line = "first-slide " + std::to_string(std::int64_t(now.tv_sec) * 1000000000 + now.tv_nsec) + "\n";
+        [[maybe_unused]] const ssize_t written = ::write(fd, line.data(), line.size());
+        ::close(fd);
+    });
+}
 
 int quitPipe[2] = {-1, -1};
 bool quitRequested = false;
@@ -72,9 +104,8 @@ int main(int argc, char** argv) {
     using namespace slidora;
     const std::filesystem::path folder = programFolder(argc > 0 ? argv[0] : nullptr);
     FolderCleanup cleanup(folder);
-    if (!player::findInFolder(folder, player::SlideListName) ||
-        !player::findInFolder(folder, player::ImageDataName))
-        return 0;
+    const std::optional<int> handOver = stub::takeHandOverDescriptor();
+    if (!handOver && !showFilesPresent(folder)) return 0;
     // Names too long for the library are given relative to the show folder.
     std::error_code error;
     std::filesystem::current_path(folder, error);
@@ -84,6 +115,10 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName("slidora2");
     QApplication::setApplicationDisplayName("Tolvane Slidora");
     QApplication::setWindowIcon(applicationIcon());
+    // Started early by the stub: the toolkit is up, and the show is looked at once it is out.
+    if (handOver && (!stub::awaitUnpacked(*handOver, quitPipe[0]) || quitRequested ||
+                     !showFilesPresent(folder)))
+        return 0;
 
     const auto libraryFile = player::findInFolder(folder, IM_LIBRARY_FILE_NAME);
     ImagingLibraryBinding binding = ImagingLibraryImports::bindFile(
@@ -100,6 +135,7 @@ int main(int argc, char** argv) {
     {
         PlayerWindow window(*binding.library, folder);
         if (quitRequested) return 0; // during a message the window showed while it was made
+        markFirstSlideForBenchmark(window);
         window.show();
         status = QApplication::exec();
     }

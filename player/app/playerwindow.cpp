@@ -92,6 +92,8 @@ PlayerWindow::PlayerWindow(const ImagingLibraryImports& library, const std::file
     refreshControls();
     setAutoStartDelay(AutoStartMs);
     startAutoStart();
+    // The first slide's picture is read while the automatic start waits its second.
+    if (slideCount() > 0) readAhead(playback().currentSlide());
 }
 
 PlayerWindow::~PlayerWindow() {
@@ -192,10 +194,13 @@ std::int32_t PlayerWindow::loadedBuffer(std::int32_t offset) {
 void PlayerWindow::displayPanelResized() { picture->setGeometry(displayPanel->contentsRect()); }
 
 void PlayerWindow::slideOnScreen(int index) {
-    if (!mReadAhead) return;
     const int following = followingSlide(index);
-    if (following < 0) return;
-    const std::optional<std::int32_t> offset = pictureOffset(following);
+    if (following >= 0) readAhead(following);
+}
+
+void PlayerWindow::readAhead(int index) {
+    if (!mReadAhead) return;
+    const std::optional<std::int32_t> offset = pictureOffset(index);
     if (!offset || *offset == mReadAheadJob.offset) return;
     dropReadAhead();
     mReadAheadJob.offset = *offset;

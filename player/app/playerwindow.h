@@ -3,7 +3,8 @@
 // show window, without the preferences button. Pictures come from the image data file through
 // the imaging library's view control; sounds from the show folder. Playback starts by itself a
 // second after the window was made and loops without end; the next slide's picture is loaded
-// into a buffer of its own on a worker thread while the current one shows.
+// into a buffer of its own on a worker thread while the current one shows, and the first
+// slide's while the window waits for the automatic start.
 
 #include "model/slidelistfile.h"
 #include "slideshow/showwindow/showwindow.h"
@@ -69,6 +70,8 @@ private:
     void createPicture();
     std::optional<std::int32_t> pictureOffset(int index) const;
     std::int32_t loadedBuffer(std::int32_t offset);
+    /// Starts loading the picture of slide `index` into a buffer of its own on a worker thread.
+    void readAhead(int index);
     void dropReadAhead();
     void showVersion();
 

@@ -72,6 +72,35 @@ TEST(Crc16, MatchesTheCheckValue) {
     }
 }
 
+/// The CRC a bit at a time, as its definition reads.
+std::uint16_t bitwiseCrc(std::span<const std::uint8_t> bytes, std::uint16_t crc = 0) {
+    for (std::uint8_t byte : bytes) {
+        crc ^= byte;
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc & 1) ? static_cast<std::uint16_t>((crc >> 1) ^ 0xA001)
+                            : static_cast<std::uint16_t>(crc >> 1);
+    }
+    return crc;
+}
+
+// Long stretches are folded with carry-less multiplication where the processor has it, short
+// ones and the rest go through tables: every length, and every split, gives the CRC.
+TEST(Crc16, EveryLengthAndSplitMatchesTheDefinition) {
+    const Bytes data = randomBytes(4200, 10);
+    for (std::size_t n = 0; n <= data.size(); ++n)
+        ASSERT_EQ(Crc16::of(std::span(data).first(n)), bitwiseCrc(std::span(data).first(n))) << n;
+    for (std::size_t cut = 0; cut < data.size(); cut += 61) {
+        Crc16 crc;
+        crc.update(std::span(data).first(cut));
+        crc.update(std::span(data).subspan(cut));
+        EXPECT_EQ(crc.value(), bitwiseCrc(data)) << cut;
+    }
+    const Bytes zeros(100000, 0);
+    EXPECT_EQ(Crc16::of(zeros), 0);
+    const Bytes ones(100003, 0xFF);
+    EXPECT_EQ(Crc16::of(ones), bitwiseCrc(ones));
+}
+
 TEST(LhaMemberHeader, ExtendedAreaAfterTheCrcIsSkipped) {
     // Some writers put extra bytes after the CRC of a level-0 header; the header size covers
     // them.

@@ -5,7 +5,6 @@
 // bundles end with a message and a failure status, and leave nothing behind.
 
 #include "stubtestsupport.h"
-#include "tempdir.h"
 
 #include "platform/stub/bundleunpacker.h"
 #include "platform/stub/bundlewriter.h"
@@ -21,58 +20,9 @@
 namespace slidora::stub::test {
 namespace {
 
-using imaging::test::TempDir;
 using lha::test::readFile;
 using lha::test::writeFile;
 namespace fs = std::filesystem;
-
-std::vector<std::string> readLines(const fs::path& path) {
-    std::ifstream in(path);
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
-
-/// "~", seven upper-case hexadecimal digits, ".TMP".
-bool isTempFolderName(const std::string& name) {
-    return name.size() == 12 && name.front() == '~' && name.ends_with(".TMP") &&
-           name.find_first_not_of("0123456789ABCDEF", 1) == 8;
-}
-
-mode_t modeOf(const fs::path& path) {
-    struct stat info {};
-    ::stat(path.c_str(), &info);
-    return info.st_mode & 07777;
-}
-
-class StubSandbox {
-public:
-    StubSandbox() {
-        fs::create_directories(tempFolder());
-        fs::create_directories(bundleFolder());
-        fs::create_directories(mDir.path("sources"));
-    }
-    fs::path tempFolder() const { return mDir.path("tmp"); }
-    fs::path bundleFolder() const { return mDir.path("out"); }
-    fs::path recordFile() const { return mDir.path("record.txt"); }
-    fs::path source(const std::string& name, const Bytes& contents) const {
-        const fs::path path = mDir.path("sources") / name;
-        writeFile(path, contents);
-        return path;
-    }
-    RunResult run(const fs::path& bundle, const std::vector<std::string>& arguments = {},
-                  const RunOptions& options = {}) const {
-        return runProgram(
-            bundle, arguments,
-            {{"TMPDIR", tempFolder().string()}, {"SLIDORA_STUB_RECORD", recordFile().string()}},
-            options);
-    }
-    fs::path root() const { return mDir.path(""); }
-
-private:
-    TempDir mDir;
-};
 
 // --- a good bundle ------------------------------------------------------------------------
 
@@ -142,13 +92,6 @@ struct DamageCase {
 
 void PrintTo(const DamageCase& c, std::ostream* os) {
     *os << c.label;
-}
-
-Bytes join(std::initializer_list<Bytes> parts) {
-    Bytes joined;
-    for (const Bytes& part : parts)
-        joined.insert(joined.end(), part.begin(), part.end());
-    return joined;
 }
 
 Bytes player() {
@@ -305,8 +248,9 @@ TEST(StubAgainstIntruders, AReplacedFolderIsNeverStartedFrom) {
     EXPECT_FALSE(fs::exists(sandbox.recordFile())) << "the player ran from a replaced folder";
     // The moved folder was emptied through its descriptor; the intruder's own is left alone.
     for (const std::string& name : listFolder(sandbox.tempFolder())) {
-        if (name.ends_with(".moved"))
+        if (name.ends_with(".moved")) {
             EXPECT_EQ(listFolder(sandbox.tempFolder() / name), std::vector<std::string>{});
+        }
     }
 }
 

@@ -148,4 +148,51 @@ std::vector<std::string> listFolder(const std::filesystem::path& folder) {
     return names;
 }
 
+std::vector<std::string> readLines(const std::filesystem::path& path) {
+    std::ifstream in(path);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+bool isTempFolderName(const std::string& name) {
+    return name.size() == 12 && name.front() == '~' && name.ends_with(".TMP") &&
+           name.find_first_not_of("0123456789ABCDEF", 1) == 8;
+}
+
+mode_t modeOf(const std::filesystem::path& path) {
+    struct stat info {};
+    ::stat(path.c_str(), &info);
+    return info.st_mode & 07777;
+}
+
+Bytes join(std::initializer_list<Bytes> parts) {
+    Bytes joined;
+    for (const Bytes& part : parts)
+        joined.insert(joined.end(), part.begin(), part.end());
+    return joined;
+}
+
+StubSandbox::StubSandbox() {
+    std::filesystem::create_directories(tempFolder());
+    std::filesystem::create_directories(bundleFolder());
+    std::filesystem::create_directories(mDir.path("sources"));
+}
+
+std::filesystem::path StubSandbox::source(const std::string& name, const Bytes& contents) const {
+    const std::filesystem::path path = mDir.path("sources") / name;
+    lha::test::writeFile(path, contents);
+    return path;
+}
+
+RunResult StubSandbox::run(const std::filesystem::path& bundle,
+                           const std::vector<std::string>& arguments,
+                           const RunOptions& options) const {
+    return runProgram(bundle, arguments,
+                      {{"TMPDIR", tempFolder().string()},
+                       {"SLIDORA_STUB_RECORD", recordFile().string()}},
+                      options);
+}
+
 } // namespace slidora::stub::test

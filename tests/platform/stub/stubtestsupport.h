@@ -3,6 +3,7 @@
 // that records how it was started, and running a bundle in a sandbox with its own TMPDIR.
 
 #include "lhatestsupport.h"
+#include "tempdir.h"
 
 #include <sys/types.h>
 
@@ -60,5 +61,33 @@ RunResult runProgram(const std::filesystem::path& program,
 
 /// The names in `folder`, sorted.
 std::vector<std::string> listFolder(const std::filesystem::path& folder);
+
+/// The lines of a text file.
+std::vector<std::string> readLines(const std::filesystem::path& path);
+/// "~", seven upper-case hexadecimal digits, ".TMP".
+bool isTempFolderName(const std::string& name);
+/// The permission bits of `path`.
+mode_t modeOf(const std::filesystem::path& path);
+/// `parts` one after another.
+Bytes join(std::initializer_list<Bytes> parts);
+
+/// A test's own folders: the temporary folder bundles unpack into (TMPDIR), a folder for
+/// bundles, one for the files they are made of, and the record a stand-in player writes.
+class StubSandbox {
+public:
+    StubSandbox();
+    std::filesystem::path tempFolder() const { return mDir.path("tmp"); }
+    std::filesystem::path bundleFolder() const { return mDir.path("out"); }
+    std::filesystem::path recordFile() const { return mDir.path("record.txt"); }
+    /// Writes a source file of a bundle.
+    std::filesystem::path source(const std::string& name, const Bytes& contents) const;
+    /// Runs `bundle` with TMPDIR the temporary folder and SLIDORA_STUB_RECORD the record file.
+    RunResult run(const std::filesystem::path& bundle, const std::vector<std::string>& arguments = {},
+                  const RunOptions& options = {}) const;
+    std::filesystem::path root() const { return mDir.path(""); }
+
+private:
+    imaging::test::TempDir mDir;
+};
 
 } // namespace slidora::stub::test

@@ -20,7 +20,17 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
 #include <fstream>
+#include <thread>
+
+extern char** environ;
 
 namespace slidora {
 namespace {
@@ -232,6 +242,110 @@ TEST(PlayerProgram, EndsAtOnceWithoutTheShowFiles) {
     ASSERT_TRUE(player.waitForFinished(60000));
     EXPECT_EQ(player.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(player.exitCode(), 0) << player.readAllStandardError().toStdString();
+}
+
+/// The player program started by hand as the stub starts it early: with the read end of a pipe
+/// named in SLIDORA_UNPACK_FD, and a first-slide mark file for the benchmark.
+class EarlyPlayer {
+public:
+    EarlyPlayer(const fs::path& program, const fs::path& mark) {
+        int ends[2];
+        EXPECT_EQ(::pipe(ends), 0);
+        ::fcntl(ends[1], F_SETFD, FD_CLOEXEC);
+        mWord = ends[1];
+        std::vector<std::string> environment;
+        for (char** e = environ; *e != nullptr; ++e)
+            environment.emplace_back(*e);
+        environment.push_back("SLIDORA_UNPACK_FD=" + std::to_string(ends[0]));
+        environment.push_back("SLIDORA_BENCH_FIRST_SLIDE=" + mark.string());
+        std::vector<char*> envp;
+        for (std::string& e : environment) envp.push_back(e.data());
+        envp.push_back(nullptr);
+        std::string path = program.string();
+        char* argv[] = {path.data(), nullptr};
+        EXPECT_EQ(posix_spawn(&mPid, path.c_str(), nullptr, nullptr, argv, envp.data()), 0);
+        ::close(ends[0]);
+    }
+    ~EarlyPlayer() {
+        if (mWord >= 0) ::close(mWord);
+        if (mPid > 0) {
+            ::kill(mPid, SIGKILL);
+            ::waitpid(mPid, nullptr, 0);
+        }
+    }
+    void say(const char* word) {
+        if (*word != 0) {
+            EXPECT_EQ(::write(mWord, word, 1), 1);
+        }
+        ::close(mWord);
+        mWord = -1;
+    }
+    bool running() {
+        int status = 0;
+        return ::waitpid(mPid, &status, WNOHANG) == 0;
+    }
+    /// Its exit code once it has ended within `seconds`, -1 otherwise.
+    int endsWithin(double seconds) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (std::chrono::steady_clock::now() < deadline) {
+            int status = 0;
+            if (::waitpid(mPid, &status, WNOHANG) == mPid) {
+                mPid = -1;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return -1;
+    }
+    void terminate() { ::kill(mPid, SIGTERM); }
+
+private:
+    pid_t mPid = -1;
+    int mWord = -1;
+};
+
+// Started early by the stub, the player waits for the word before it looks at the show, which
+// is not out yet; with the word it plays (the first slide is marked for the benchmark), and
+// without it (the pipe closes) it ends quietly.
+TEST(PlayerProgram, StartedEarlyItWaitsForTheStubsWordBeforeItLooksAtTheShow) {
+    imaging::test::TempDir dir;
+    const fs::path folder = dir.path("show");
+    fs::create_directories(folder);
+    fs::copy_file(SLIDORA_PLAYER, folder / "SHOW.EXE");
+    const fs::path mark = dir.path("first-slide.mark");
+    std::ofstream(mark).close();
+
+    EarlyPlayer player(folder / "SHOW.EXE", mark);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_TRUE(player.running()) << "without the show files a player not told to wait ends at once";
+    // The show comes out.
+    const QByteArray jpeg = encoded({64, 48}, Qt::red, "JPG");
+    std::ofstream(folder / "IMAGES.DAT", std::ios::binary).write(jpeg.data(), jpeg.size());
+    fs::copy_file(SLIDORA_IMAGING_LIBRARY, folder / "IMW32D30.DLL");
+    ASSERT_TRUE(writeSlideList(folder / "IMAGES.SLD", std::vector<TSlideRecord>{slide("0")}).ok);
+    player.say("Y");
+
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    std::string marked;
+    while (marked.empty() && std::chrono::steady_clock::now() < deadline) {
+        std::ifstream in(mark);
+        std::getline(in, marked);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_TRUE(marked.starts_with("first-slide ")) << "no first slide within a minute";
+    player.terminate();
+    EXPECT_EQ(player.endsWithin(30), 0);
+
+    // No word: the stub could not unpack the show, and the player ends quietly.
+    for (const char* word : {"", "N"}) {
+        std::ofstream(mark, std::ios::trunc).close();
+        EarlyPlayer unheard(folder / "SHOW.EXE", mark);
+        unheard.say(word);
+        EXPECT_EQ(unheard.endsWithin(30), 0) << "word '" << word << "'";
+        std::ifstream in(mark);
+        std::string line;
+        EXPECT_FALSE(std::getline(in, line)) << "it played";
+    }
 }
 
 } // namespace
