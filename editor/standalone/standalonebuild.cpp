@@ -212,7 +212,8 @@ private:
             return fail("Cannot write " + quoted(dataPath) + ": " + data.error());
 
         const FileWriteResult list =
-            writeSlideList(mStaging / SlideListFileName, records, mRequest.slideListSink);
+            writeSlideList(mStaging / SlideListFileName, records, mRequest.extension,
+                           mRequest.slideListSink);
         if (!list.ok) return fail(list.message);
         mResult.imageDataBytes = mOffset;
         return true;
