@@ -33,6 +33,7 @@ class PrintShowDialog;
 class SettingsStore;
 class ShowFileCommands;
 class ShowGridEditor;
+class ShowSettingsDialog;
 class SlideAdder;
 class SlideClipboardCommands;
 class SlidePropertiesDialog;
@@ -80,6 +81,7 @@ public:
     PreferencesDialog& preferencesDialog() { return *mPreferencesDialog; }
     PrintShowDialog& printShowDialog() { return *mPrintShowDialog; }
     PreviewWindow& previewWindow() { return *mPreviewWindow; }
+    ShowSettingsDialog& showSettingsDialog() { return *mShowSettingsDialog; }
     ViewerWindow& viewer() { return *mViewer; }
 
     /// The start's command line: a show document to open, or pictures to add.
@@ -113,6 +115,7 @@ private:
     PreferencesDialog* mPreferencesDialog = nullptr;
     PrintShowDialog* mPrintShowDialog = nullptr;
     PreviewWindow* mPreviewWindow = nullptr;
+    ShowSettingsDialog* mShowSettingsDialog = nullptr;
 
     ListTiles* mListTiles = nullptr;
     ImageBrowser* mBrowser = nullptr;

@@ -1,6 +1,7 @@
 #include "slideshow/render/fileslidesource.h"
 
 #include "imaging/codecs/imagedecoder.h"
+#include "imaging/codecs/scale.h"
 #include "imaging/qimageview.h"
 
 #include <QFile>
@@ -28,25 +29,33 @@ SlidePicture slidePictureFrom(const QImage& decoded, QSize fullSize) {
 FileSlideSource::FileSlideSource(std::vector<QString> paths, std::vector<SlideCaption> captions)
     : mPaths(std::move(paths)), mCaptions(std::move(captions)) {}
 
-SlidePicture FileSlideSource::picture(int index, QSize cover) {
+SlidePicture FileSlideSource::picture(int index, QSize box, PictureFit fit) {
     if (index < 0 || std::size_t(index) >= mPaths.size() || mPaths[std::size_t(index)].isEmpty())
         return {};
     for (auto it = mKept.begin(); it != mKept.end(); ++it) {
-        if (it->index == index && it->cover == cover) {
+        if (it->index == index && it->box == box && it->fit == fit) {
             mKept.splice(mKept.begin(), mKept, it);
             return mKept.front().picture;
         }
     }
     const QString& path = mPaths[std::size_t(index)];
-    const imaging::DecodedPicture decoded = imaging::decodeImageFile(
-        QFile::encodeName(path).toStdString(), {cover.width(), cover.height(), imaging::ShrinkFilter::Area});
+    imaging::DecodedPicture decoded = imaging::decodeImageFile(
+        QFile::encodeName(path).toStdString(), {box.width(), box.height(), imaging::ShrinkFilter::Area});
     SlidePicture picture;
-    if (decoded.ok())
-        picture = slidePictureFrom(imaging::qimageView(decoded.result.image),
-                                   QSize(decoded.fullWidth, decoded.fullHeight));
-    else
+    if (decoded.ok()) {
+        const QSize full(decoded.fullWidth, decoded.fullHeight);
+        imaging::Image& image = decoded.result.image;
+        const QSize fitted = FrameRenderer::fittedRect(full, box).size();
+        if (fit == PictureFit::Contain && !fitted.isEmpty() &&
+            (image.width > fitted.width() || image.height > fitted.height())) {
+            imaging::Image shrunk = imaging::scaleArea(image, fitted.width(), fitted.height());
+            if (!shrunk.isNull()) image = std::move(shrunk);
+        }
+        picture = slidePictureFrom(imaging::qimageView(image), full);
+    } else {
         mLastError = path + ": " + QString::fromStdString(decoded.result.error);
-    mKept.push_front({index, cover, picture});
+    }
+    mKept.push_front({index, box, fit, picture});
     if (mKept.size() > KeptPictures) mKept.pop_back();
     return picture;
 }

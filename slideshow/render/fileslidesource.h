@@ -1,7 +1,8 @@
 #pragma once
 // Slides read from picture files for the frame renderer: the exports and `slidora-cli frame`
 // draw a show's frames with it. Each picture is decoded reduced (DCT scaling for JPEG) to the
-// size a frame needs, and the last few are kept, so the frames of one slide decode it once.
+// size a frame needs (a fitted one then shrunk to exactly its fitted size with the area
+// filter), and the last few are kept, so the frames of one slide decode it once.
 //
 // Threads: one source per thread; it touches no widget.
 
@@ -23,7 +24,7 @@ public:
     /// Slide i shows the picture file `paths[i]` (empty: a blank slide) with `captions[i]`.
     FileSlideSource(std::vector<QString> paths, std::vector<SlideCaption> captions);
 
-    SlidePicture picture(int index, QSize cover) override;
+    SlidePicture picture(int index, QSize box, PictureFit fit) override;
     SlideCaption caption(int index) override;
 
     /// Why the picture of a slide could not be read, when one could not (the latest).
@@ -32,7 +33,8 @@ public:
 private:
     struct Kept {
         int index;
-        QSize cover;
+        QSize box;
+        PictureFit fit;
         SlidePicture picture;
     };
     std::vector<QString> mPaths;

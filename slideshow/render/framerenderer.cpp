@@ -74,6 +74,10 @@ QSize coverSizeFor(const TimedSlide& slide, QSize frame) {
     return {int(std::ceil(frame.width() / deepest)), int(std::ceil(frame.height() / deepest))};
 }
 
+PictureFit pictureFitFor(const TimedSlide& slide) {
+    return slide.panZoom.mode == PanZoomMode::Off ? PictureFit::Contain : PictureFit::Cover;
+}
+
 QRect FrameRenderer::fittedRect(QSize picture, QSize frame) {
     if (picture.isEmpty() || frame.isEmpty()) return {};
     if (picture.width() < frame.width() && picture.height() < frame.height())
@@ -197,7 +201,8 @@ void FrameRenderer::drawSlide(QPainter& painter, const QRect& area, const Timeli
         return;
     }
     const TimedSlide& timed = timeline.slide(layer.slide);
-    const SlidePicture picture = slides.picture(layer.slide, coverSizeFor(timed, area.size()));
+    const SlidePicture picture =
+        slides.picture(layer.slide, coverSizeFor(timed, area.size()), pictureFitFor(timed));
     const bool drawn = !picture.image.isNull() && !picture.fullSize.isEmpty();
     // The background only where the picture does not lie, so that a slide drawn at an
     // opacity (a crossfade) is one layer: the slide under it shows through evenly.

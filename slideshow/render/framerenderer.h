@@ -48,13 +48,20 @@ struct SlideCaption {
 /// the record's font and colour.
 SlideCaption captionOfRecord(const TSlideRecord& record);
 
+/// How the renderer will draw a picture it asks for.
+enum class PictureFit {
+    Contain, ///< fitted into the box (fittedRect): best handed over at exactly that size
+    Cover,   ///< cropped from: it must cover the box, proportions kept
+};
+
 class SlideSource {
 public:
     virtual ~SlideSource() = default;
-    /// Slide `index`'s picture, reduced no further than to cover `cover` (keeping its
-    /// proportions; a smaller picture whole). Called for the slides of every frame, so a
-    /// source keeps what it decoded.
-    virtual SlidePicture picture(int index, QSize cover) = 0;
+    /// Slide `index`'s picture for drawing with `fit` in `box`: for Contain at best exactly
+    /// the fitted size (a picture smaller than the box whole), for Cover reduced no further
+    /// than to cover the box. Any other size is scaled by the renderer. Called for the slides
+    /// of every frame, so a source keeps what it decoded.
+    virtual SlidePicture picture(int index, QSize box, PictureFit fit) = 0;
     virtual SlideCaption caption(int index) { Q_UNUSED(index); return {}; }
 };
 
@@ -127,8 +134,9 @@ private:
     std::list<Band> mBands;
 };
 
-/// The size a slide's picture must cover to be drawn in a frame of `frame` pixels: the frame
-/// itself, or for a pan-and-zoom the frame enlarged by its deepest zoom.
+/// The box a slide's picture is asked for to be drawn in a frame of `frame` pixels: the frame
+/// itself (Contain), or for a pan-and-zoom the frame enlarged by its deepest zoom (Cover).
 QSize coverSizeFor(const TimedSlide& slide, QSize frame);
+PictureFit pictureFitFor(const TimedSlide& slide);
 
 } // namespace slidora

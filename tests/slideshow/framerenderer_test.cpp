@@ -20,7 +20,7 @@ class ImageSlides : public SlideSource {
 public:
     std::map<int, QImage> images;
     std::map<int, SlideCaption> captions;
-    SlidePicture picture(int index, QSize) override {
+    SlidePicture picture(int index, QSize, PictureFit) override {
         auto it = images.find(index);
         if (it == images.end()) return {};
         return slidePictureFrom(it->second, it->second.size());
@@ -276,12 +276,15 @@ TEST(FileSlideSource, DecodesReducedAndKeepsTheFullSize) {
     const QString path = dir.filePath("big.png");
     ASSERT_TRUE(solid({1600, 1200}, Qt::green).save(path));
     FileSlideSource source({path, QString()}, {});
-    const SlidePicture picture = source.picture(0, {200, 150});
-    EXPECT_EQ(picture.fullSize, QSize(1600, 1200));
-    EXPECT_LT(picture.image.width(), 1600);
-    EXPECT_GE(picture.image.width(), 200);
-    EXPECT_EQ(picture.image.format(), QImage::Format_RGB32) << "opaque";
-    EXPECT_TRUE(source.picture(1, {200, 150}).image.isNull()) << "blank";
+    const SlidePicture covering = source.picture(0, {300, 150}, PictureFit::Cover);
+    EXPECT_EQ(covering.fullSize, QSize(1600, 1200));
+    EXPECT_LT(covering.image.width(), 1600);
+    EXPECT_GE(covering.image.width(), 300);
+    EXPECT_GE(covering.image.height(), 150);
+    EXPECT_EQ(covering.image.format(), QImage::Format_RGB32) << "opaque";
+    const SlidePicture fitted = source.picture(0, {300, 150}, PictureFit::Contain);
+    EXPECT_EQ(fitted.image.size(), QSize(200, 150)) << "exactly its fitted size";
+    EXPECT_TRUE(source.picture(1, {200, 150}, PictureFit::Contain).image.isNull()) << "blank";
 }
 
 } // namespace
