@@ -17,6 +17,7 @@ namespace slidora::cli {
 namespace {
 
 constexpr const char* Prefix = "slidora-cli: make: ";
+constexpr int NameCaptionPoints = 20;
 
 struct MakeArguments {
     std::string show;
@@ -164,6 +165,8 @@ int makeCommand(std::span<const std::string> args, std::ostream& out, std::ostre
             // Stored as the properties dialog stores a one-line caption: followed by a space.
             const std::string name = QFileInfo(file).completeBaseName().toStdString();
             record.CaptionText.assign(captionFromLines(&name, 1));
+            // Large enough to read on a screen; the record's default of 8 points is too small.
+            record.TextFontSize = NameCaptionPoints;
         }
         records.push_back(record);
     }

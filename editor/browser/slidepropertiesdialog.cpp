@@ -317,7 +317,7 @@ void SlidePropertiesDialog::loadSlide(const TSlideRecord& record, const QImage& 
                                             qsizetype(mDocument.slide(p).ImageFile.view().size())));
     };
     motionGroup->load(mDocument.showMotion(), mDocument.motion(position), pictureOf(position),
-                      pictureOf(position - 1));
+                      pictureOf(position - 1), position);
     delayField->setFocus();
 }
 

@@ -42,6 +42,11 @@ void FramePicker::setFrames(const PanZoomFrame& start, const PanZoomFrame& end) 
     update();
 }
 
+void FramePicker::setFramesShown(bool shown) {
+    mFramesShown = shown;
+    update();
+}
+
 QRect FramePicker::pictureRect() const {
     if (mFullSize.isEmpty()) return {};
     const QSize shown = mFullSize.scaled(size() - QSize(4, 4), Qt::KeepAspectRatio);
@@ -69,6 +74,7 @@ void FramePicker::paintEvent(QPaintEvent*) {
     }
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.drawImage(picture, mPicture);
+    if (!mFramesShown) return;
     painter.setRenderHint(QPainter::Antialiasing);
     for (int which : {1, 0}) { // the start frame on top
         const QRectF r = frameRect(which);
@@ -90,6 +96,7 @@ bool FramePicker::onHandle(int which, QPointF point) const {
 }
 
 int FramePicker::frameAt(QPointF point) const {
+    if (!mFramesShown) return -1;
     for (int which : {mSelected, 1 - mSelected})
         if (onHandle(which, point) || frameRect(which).contains(point)) return which;
     return -1;

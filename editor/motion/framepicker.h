@@ -22,6 +22,9 @@ public:
     /// The shape of the screen the frames are for (the primary screen's by default).
     void setScreenShape(QSize shape);
     void setFrames(const PanZoomFrame& start, const PanZoomFrame& end);
+    /// Whether the frames are drawn (not for a slide without pan-and-zoom).
+    void setFramesShown(bool shown);
+    bool framesShown() const { return mFramesShown; }
     PanZoomFrame startFrame() const { return mFrames[0]; }
     PanZoomFrame endFrame() const { return mFrames[1]; }
     /// 0: the start frame is being moved, 1: the end frame.
@@ -56,6 +59,7 @@ private:
     QSize mShape{16, 9};
     PanZoomFrame mFrames[2];
     int mSelected = 0;
+    bool mFramesShown = true;
     Drag mDrag = Drag::None;
     QPointF mGrabOffset;
 };

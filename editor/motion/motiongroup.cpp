@@ -4,6 +4,7 @@
 #include "editor/motion/motionchoices.h"
 #include "editor/motion/motionpreview.h"
 #include "slideshow/render/fileslidesource.h"
+#include "slideshow/timeline/timeline.h"
 
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -61,13 +62,18 @@ MotionGroup::MotionGroup(QWidget* parent) : QGroupBox("Motion", parent) {
     connect(transitionBox, &QComboBox::currentIndexChanged, this, changed);
     connect(transitionTimeBox, &QDoubleSpinBox::valueChanged, this, changed);
     connect(panZoomBox, &QComboBox::currentIndexChanged, this, changed);
-    connect(framePicker, &FramePicker::framesChanged, this, changed);
+    connect(framePicker, &FramePicker::framesChanged, this, [this] {
+        mOwnFrames.start = framePicker->startFrame();
+        mOwnFrames.end = framePicker->endFrame();
+        followChoices();
+    });
 }
 
 void MotionGroup::load(const ShowMotion& show, const SlideMotion& own, const QString& picture,
-                       const QString& before) {
+                       const QString& before, int position) {
     mShow = show;
     mLoaded = own;
+    mPosition = position;
     transitionBox->setItemText(0, "Show's (" + transitionSummary(show.transition) + ")");
     panZoomBox->setItemText(0, "Show's (" + panZoomText(show.panZoom) + ")");
     const QSignalBlocker blockKinds(transitionBox), blockTime(transitionTimeBox), blockPan(panZoomBox);
@@ -77,10 +83,10 @@ void MotionGroup::load(const ShowMotion& show, const SlideMotion& own, const QSt
         transitionBox->setCurrentIndex(0);
     transitionTimeBox->setValue(own.transition.value_or(show.transition).durationMs / 1000.0);
     panZoomBox->setCurrentIndex(own.panZoom ? panZoomBox->findData(int(own.panZoom->mode)) : 0);
-    const PanZoom frames = own.panZoom && own.panZoom->mode == PanZoomMode::Frames
-                               ? *own.panZoom
-                               : PanZoom{PanZoomMode::Frames, {0.5, 0.5, 1.0}, {0.5, 0.5, 0.8}};
-    framePicker->setFrames(frames.start, frames.end);
+    // Frames to start from: the slide's own, else the automatic path it would take here.
+    mOwnFrames = own.panZoom && own.panZoom->mode == PanZoomMode::Frames
+                     ? *own.panZoom
+                     : Timeline::automaticPath(position);
     FileSlideSource source({picture}, {});
     const SlidePicture decoded = source.picture(0, PickerPicture, PictureFit::Contain);
     framePicker->setPicture(decoded.image, decoded.fullSize);
@@ -103,8 +109,8 @@ SlideMotion MotionGroup::edited() const {
     if (pan != ShowsChoice) {
         PanZoom own{static_cast<PanZoomMode>(pan), {}, {}};
         if (own.mode == PanZoomMode::Frames) {
-            own.start = framePicker->startFrame();
-            own.end = framePicker->endFrame();
+            own.start = mOwnFrames.start;
+            own.end = mOwnFrames.end;
         }
         motion.panZoom = own;
     }
@@ -116,8 +122,18 @@ ResolvedMotion MotionGroup::shownMotion() const { return resolveMotion(mShow, ed
 void MotionGroup::followChoices() {
     const bool ownTransition = transitionBox->currentData().toInt() != ShowsChoice;
     transitionTimeBox->setEnabled(ownTransition && chosenKind(*transitionBox) != TransitionKind::Cut);
-    framePicker->setEnabled(panZoomBox->currentData().toInt() == int(PanZoomMode::Frames));
-    preview->setMotion(shownMotion());
+    ResolvedMotion shown = shownMotion();
+    const bool ownFrames = shown.panZoom.mode == PanZoomMode::Frames;
+    framePicker->setEnabled(ownFrames);
+    framePicker->setFramesShown(shown.panZoom.mode != PanZoomMode::Off);
+    const PanZoom path = ownFrames ? mOwnFrames : Timeline::automaticPath(mPosition);
+    {
+        const QSignalBlocker block(framePicker);
+        framePicker->setFrames(path.start, path.end);
+    }
+    // The preview moves as the slide will at its place in the show.
+    if (shown.panZoom.mode == PanZoomMode::Auto) shown.panZoom = path;
+    preview->setMotion(shown);
 }
 
 } // namespace slidora

@@ -26,10 +26,12 @@ public:
 
     explicit MotionGroup(QWidget* parent = nullptr);
 
-    /// Shows `own` over the show's `show`; `picture` is the slide's picture file (empty for a
-    /// blank slide) and `before` the picture of the slide before it, for the preview.
+    /// Shows `own` over the show's `show` for the slide at `position`; `picture` is the slide's
+    /// picture file (empty for a blank slide) and `before` the picture of the slide before it,
+    /// for the preview. The frame picker shows the slide's own frames (to drag), or the path an
+    /// automatic pan-and-zoom takes at this position.
     void load(const ShowMotion& show, const SlideMotion& own, const QString& picture,
-              const QString& before);
+              const QString& before, int position);
     /// The slide's choice as the group shows it.
     SlideMotion edited() const;
 
@@ -45,6 +47,8 @@ private:
 
     ShowMotion mShow;
     SlideMotion mLoaded;
+    int mPosition = 0;
+    PanZoom mOwnFrames; ///< the frames the user drags, kept while another mode is shown
 };
 
 } // namespace slidora

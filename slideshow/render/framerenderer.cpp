@@ -18,6 +18,9 @@ namespace {
 /// Pictures and caption bands kept between frames: the slides of a transition and the next.
 constexpr std::size_t KeptPictures = 3;
 constexpr int MinCaptionPixels = 6;
+/// A caption starts no smaller than this, whatever its point size and the frame's height; only
+/// a caption that would not fit otherwise is drawn smaller.
+constexpr int ReadableCaptionPixels = 12;
 constexpr int CaptionFlags = Qt::AlignHCenter | Qt::TextWordWrap;
 /// Caption point sizes are for a frame this high; a smaller frame shrinks them, but never
 /// below half.
@@ -109,7 +112,7 @@ QRectF FrameRenderer::cropRect(const PanZoomFrame& frame, QSize picture, QSize f
 int FrameRenderer::captionPixelSize(const QFont& font, int frameHeight) {
     const double points = font.pointSizeF() > 0 ? font.pointSizeF() : 8.0;
     const double scale = double(std::max(frameHeight, ReferenceHeight / 2)) / ReferenceHeight;
-    return std::max(MinCaptionPixels, int(std::lround(points * 96.0 / 72.0 * scale)));
+    return std::max(ReadableCaptionPixels, int(std::lround(points * 96.0 / 72.0 * scale)));
 }
 
 void FrameRenderer::clearCache() {
