@@ -1,5 +1,7 @@
 #include "cli/commands.h"
 #include "cli/exportcommand.h"
+#include "cli/framecommand.h"
+#include "cli/makecommand.h"
 #include "cli/printcommand.h"
 #include "cli/thumbcommand.h"
 
@@ -13,7 +15,17 @@ namespace {
 constexpr std::string_view ProgramName = "slidora-cli";
 
 constexpr std::array Commands{
-    Command{"info", "SHOW.sdx", "print the slides of a show document as JSON", &infoCommand},
+    Command{"info", "SHOW.sdx",
+            "print a show document's settings and slides, with each slide's start and length, "
+            "as JSON",
+            &infoCommand},
+    Command{"make",
+            "SHOW.sdx PICTURE... [--delay S] [--transition KIND[:SECONDS]] [--pan-zoom off|auto] "
+            "[--caption-from-name]",
+            "make a show of pictures (a folder stands for its pictures in name order)",
+            &makeCommand},
+    Command{"frame", "SHOW.sdx SECONDS OUT.png [--size WxH]",
+            "write the frame of a show at a moment as PNG (1280x720 unless --size)", &frameCommand},
     Command{"thumb", "IMAGE OUT.png | --size N SHOW.sdx OUT.png",
             "write the 80 x 70 slide tile of an image as PNG; with --size, the picture of a "
             "show's first slide fitted to N x N (for file managers)",

@@ -4,7 +4,9 @@
 // table below is all the dispatcher knows about them, so a new command is one function and
 // one table row.
 
+#include "model/showextension.h"
 #include "model/sliderecord.h"
+#include "slideshow/timeline/timeline.h"
 
 #include <ostream>
 #include <span>
@@ -37,10 +39,13 @@ std::string usageText();
 /// Runs the command named by `args[0]` (the words after the program name).
 int runCommandLine(std::span<const std::string> args, std::ostream& out, std::ostream& err);
 
-/// `slidora-cli info SHOW.sdx`: the show's slides as JSON.
+/// `slidora-cli info SHOW.sdx`: the show's settings and slides, with each slide's start and
+/// length in seconds, as JSON.
 int infoCommand(std::span<const std::string> args, std::ostream& out, std::ostream& err);
 
-/// The JSON that `info` prints for `records`.
-std::string showInfoJson(std::span<const TSlideRecord> records);
+/// The JSON that `info` prints for `records` with the show's transitions and pan-and-zoom
+/// (`extension`) and, when given, each slide's place in `timeline`.
+std::string showInfoJson(std::span<const TSlideRecord> records, const ShowExtension& extension = {},
+                         const Timeline* timeline = nullptr);
 
 } // namespace slidora::cli

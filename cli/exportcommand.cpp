@@ -125,6 +125,7 @@ int exportCommand(std::span<const std::string> args, std::ostream& out, std::ost
 
     StandaloneBuildRequest request;
     request.slides = read.records;
+    request.extension = read.extension;
     request.target = parsed.target;
     request.dataFolder = *dataFolder;
     request.quality = qualityForPosition(parsed.qualityPosition);

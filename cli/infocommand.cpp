@@ -1,6 +1,7 @@
 // slidora-cli info: reads a show document with the editor's reader and prints its slides.
 #include "cli/commands.h"
 #include "cli/json.h"
+#include "cli/showtiming.h"
 #include "model/showdocument.h"
 
 #include <filesystem>
@@ -11,6 +12,34 @@ namespace {
 
 std::string text(std::string_view bytes) { return jsonString(recordTextToUtf8(bytes)); }
 const char* flag(std::uint8_t value) { return value != 0 ? "true" : "false"; }
+
+std::string quoted(std::string_view name) { return "\"" + std::string(name) + "\""; }
+
+std::string transitionJson(const Transition& t) {
+    return ", \"transition\": " + quoted(transitionName(t.kind)) +
+           ", \"transitionSeconds\": " + secondsText(t.kind == TransitionKind::Cut ? 0 : t.durationMs);
+}
+
+std::string settingsJson(const ShowMotion& show) {
+    std::string s = "{";
+    s += transitionJson(show.transition).substr(2);
+    s += ", \"panZoom\": " + quoted(panZoomName(show.panZoom));
+    return s + "}";
+}
+
+/// The slide's motion as the show plays it: its own choice, else the show's; and its time.
+std::string motionJson(const ShowMotion& show, const SlideMotion& own, const TimedSlide* timed) {
+    const ResolvedMotion m = resolveMotion(show, own);
+    std::string s = transitionJson(m.transition);
+    s += std::string(", \"ownTransition\": ") + (own.transition ? "true" : "false");
+    s += ", \"panZoom\": " + quoted(panZoomName(m.panZoom.mode));
+    s += std::string(", \"ownPanZoom\": ") + (own.panZoom ? "true" : "false");
+    if (timed) {
+        s += ", \"start\": " + secondsText(timed->startMs);
+        s += ", \"length\": " + secondsText(timed->lengthMs);
+    }
+    return s;
+}
 
 std::string slideJson(const TSlideRecord& r) {
     std::string s = "{";
@@ -29,10 +58,21 @@ std::string slideJson(const TSlideRecord& r) {
 
 } // namespace
 
-std::string showInfoJson(std::span<const TSlideRecord> records) {
-    std::string s = "{\n  \"count\": " + std::to_string(records.size()) + ",\n  \"slides\": [";
-    for (std::size_t i = 0; i < records.size(); ++i)
-        s += (i == 0 ? "\n    " : ",\n    ") + slideJson(records[i]);
+std::string showInfoJson(std::span<const TSlideRecord> records, const ShowExtension& extension,
+                         const Timeline* timeline) {
+    std::string s = "{\n  \"count\": " + std::to_string(records.size()) + ",";
+    s += "\n  \"settings\": " + settingsJson(extension.show) + ",";
+    if (timeline) s += "\n  \"length\": " + secondsText(timeline->lengthMs()) + ",";
+    s += "\n  \"slides\": [";
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        std::string slide = slideJson(records[i]);
+        slide.pop_back(); // the closing brace: the motion follows
+        const SlideMotion own = i < extension.slides.size() ? extension.slides[i] : SlideMotion{};
+        const TimedSlide* timed =
+            timeline && int(i) < timeline->slideCount() ? &timeline->slide(int(i)) : nullptr;
+        slide += motionJson(extension.show, own, timed) + "}";
+        s += (i == 0 ? "\n    " : ",\n    ") + slide;
+    }
     s += records.empty() ? "]\n}\n" : "\n  ]\n}\n";
     return s;
 }
@@ -49,7 +89,8 @@ int infoCommand(std::span<const std::string> args, std::ostream& out, std::ostre
         err << where << read.message << "\n";
         return ExitFailure;
     }
-    out << showInfoJson(read.records);
+    const ShowTiming timing = showTiming(read, path);
+    out << showInfoJson(read.records, read.extension, &timing.timeline);
     if (!read.message.empty()) err << where << read.message << "\n";
     if (read.status == ShowDocumentStatus::Truncated) {
         err << where << "damaged show document; the slides above are those that could be read\n";

@@ -5,6 +5,7 @@
 #include "editor/browser/imagebrowser.h"
 #include "editor/browser/showgrid.h"
 #include "editor/browser/slidepropertiesdialog.h"
+#include "editor/motion/showsettingsdialog.h"
 #include "editor/printing/printcommands.h"
 #include "editor/printing/printshowdialog.h"
 #include "editor/shell/aboutdialog.h"
@@ -65,6 +66,7 @@ void Editor::createDialogs() {
     mPreferencesDialog = new PreferencesDialog(*mSettings, mDocument, w);
     mPreviewWindow = new PreviewWindow(w);
     mPrintShowDialog = new PrintShowDialog(w);
+    mShowSettingsDialog = new ShowSettingsDialog(mDocument, w);
     // No parent: a window disabled with the main window would disable its child windows too.
     mViewer = std::make_unique<ViewerWindow>(mDocument, *mSettings, *w, mPreferencesDialog);
 }
@@ -134,6 +136,8 @@ void Editor::connectMenus() {
         runStandaloneExport({mDocument, *mSettings, mSession, w->showGridControls().counter},
                             *mExportDialog);
     });
+    QObject::connect(a.showSettings, &QAction::triggered, mShowSettingsDialog,
+                     &ShowSettingsDialog::openForShow);
     QObject::connect(a.printShow, &QAction::triggered, mPrintCommands, &PrintCommands::printShow);
     QObject::connect(a.printImage, &QAction::triggered, mPrintCommands, &PrintCommands::printImage);
 

@@ -35,6 +35,7 @@ class PrintShowDialog;
 class SettingsStore;
 class ShowFileCommands;
 class ShowGridEditor;
+class ShowSettingsDialog;
 class SlideAdder;
 class SlideClipboardCommands;
 class SlidePropertiesDialog;
@@ -82,6 +83,7 @@ public:
     PreferencesDialog& preferencesDialog() { return *mPreferencesDialog; }
     PrintShowDialog& printShowDialog() { return *mPrintShowDialog; }
     PreviewWindow& previewWindow() { return *mPreviewWindow; }
+    ShowSettingsDialog& showSettingsDialog() { return *mShowSettingsDialog; }
     ViewerWindow& viewer() { return *mViewer; }
 
     /// The start's command line: a show document to open, or pictures to add.
@@ -117,6 +119,7 @@ private:
     PreferencesDialog* mPreferencesDialog = nullptr;
     PrintShowDialog* mPrintShowDialog = nullptr;
     PreviewWindow* mPreviewWindow = nullptr;
+    ShowSettingsDialog* mShowSettingsDialog = nullptr;
 
     ListTiles* mListTiles = nullptr;
     ImageBrowser* mBrowser = nullptr;

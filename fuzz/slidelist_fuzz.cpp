@@ -25,6 +25,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         (void)slidora::recordTextToUtf8(r.AudioFile.view());
     }
 
+    check(read.extension.slides.size() == read.records.size());
+    if (read.ok() && read.records.size() <= 500) {
+        // The builder writes at most 500 records; with its extension block, the same list.
+        const auto withBlock = slidora::serializeSlideList(read.records, read.extension);
+        const slidora::SlideListRead reopened = slidora::parseSlideList(withBlock);
+        check(reopened.ok() && reopened.extension == read.extension);
+    }
+
     if (read.ok() || read.damaged()) {
         const auto bytes = slidora::serializeSlideList(read.records);
         const slidora::SlideListRead again = slidora::parseSlideList(bytes);

@@ -14,6 +14,14 @@ ShowDocumentRead refused(ShowDocumentStatus status, std::int32_t announced, std:
     return read;
 }
 
+void readExtension(std::span<const std::uint8_t> bytes, ShowDocumentRead& read) {
+    const std::size_t end = ShowDocumentHeaderSize + read.records.size() * SlideRecordSize;
+    ExtensionRead ext = parseExtensionBlock(bytes.subspan(end), read.records.size());
+    read.extensionStatus = ext.status;
+    read.extension = std::move(ext.extension);
+    if (!ext.message.empty()) read.message = ext.message;
+}
+
 } // namespace
 
 ShowDocumentRead parseShowDocument(std::span<const std::uint8_t> bytes) {
@@ -45,26 +53,40 @@ ShowDocumentRead parseShowDocument(std::span<const std::uint8_t> bytes) {
         if (header->count > MaxSlides)
             read.message = "the document announces " + std::to_string(header->count) +
                            " slides; only the first " + std::to_string(MaxSlides) + " are read";
+        else
+            readExtension(bytes, read);
     }
+    if (read.extension.slides.size() != read.records.size())
+        read.extension.slides.resize(read.records.size());
     return read;
 }
 
 ShowDocumentRead readShowDocument(const std::filesystem::path& path) {
-    auto file = recordfile::readFilePrefix(path, MaxShowDocumentBytes);
+    auto file = recordfile::readFilePrefix(path, MaxShowDocumentFileBytes);
     if (!file.ok) return refused(ShowDocumentStatus::ReadFailed, 0, std::move(file.message));
     return parseShowDocument(file.bytes);
 }
 
-std::vector<std::uint8_t> serializeShowDocument(std::span<const TSlideRecord> records) {
-    return recordfile::serialize(ShowDocumentMagic, records);
+std::vector<std::uint8_t> serializeShowDocument(std::span<const TSlideRecord> records,
+                                                const ShowExtension& extension) {
+    std::vector<std::uint8_t> bytes = recordfile::serialize(ShowDocumentMagic, records);
+    const std::vector<std::uint8_t> block = serializeExtensionBlock(extension, records.size());
+    bytes.insert(bytes.end(), block.begin(), block.end());
+    return bytes;
 }
 
 FileWriteResult writeShowDocument(const std::filesystem::path& path,
                                   std::span<const TSlideRecord> records, FileSink* sink) {
+    return writeShowDocument(path, records, ShowExtension{}, sink);
+}
+
+FileWriteResult writeShowDocument(const std::filesystem::path& path,
+                                  std::span<const TSlideRecord> records,
+                                  const ShowExtension& extension, FileSink* sink) {
     if (records.size() > static_cast<std::size_t>(MaxSlides))
         return {false, "Could not save " + path.string() + ": a show holds at most " +
                            std::to_string(MaxSlides) + " slides"};
-    return replaceFile(path, serializeShowDocument(records), sink);
+    return replaceFile(path, serializeShowDocument(records, extension), sink);
 }
 
 } // namespace slidora

@@ -40,7 +40,13 @@ SlideListRead parseSlideList(std::span<const std::uint8_t> bytes) {
                        " of " + std::to_string(wanted) + " slides";
     } else {
         read.status = SlideListStatus::Ok;
+        const std::size_t end = SlideListHeaderSize + read.records.size() * SlideRecordSize;
+        ExtensionRead ext = parseExtensionBlock(bytes.subspan(end), read.records.size());
+        read.extensionStatus = ext.status;
+        read.message = std::move(ext.message);
+        read.extension = std::move(ext.extension);
     }
+    read.extension.slides.resize(read.records.size());
     return read;
 }
 
@@ -50,16 +56,26 @@ SlideListRead readSlideList(const std::filesystem::path& path) {
     return parseSlideList(file.bytes);
 }
 
-std::vector<std::uint8_t> serializeSlideList(std::span<const TSlideRecord> records) {
-    return recordfile::serialize(SlideListMagic, records);
+std::vector<std::uint8_t> serializeSlideList(std::span<const TSlideRecord> records,
+                                             const ShowExtension& extension) {
+    std::vector<std::uint8_t> bytes = recordfile::serialize(SlideListMagic, records);
+    const std::vector<std::uint8_t> block = serializeExtensionBlock(extension, records.size());
+    bytes.insert(bytes.end(), block.begin(), block.end());
+    return bytes;
 }
 
 FileWriteResult writeSlideList(const std::filesystem::path& path,
                                std::span<const TSlideRecord> records, FileSink* sink) {
+    return writeSlideList(path, records, ShowExtension{}, sink);
+}
+
+FileWriteResult writeSlideList(const std::filesystem::path& path,
+                               std::span<const TSlideRecord> records,
+                               const ShowExtension& extension, FileSink* sink) {
     if (records.size() > static_cast<std::size_t>(MaxSlides))
         return {false, "Could not write " + path.string() + ": a show holds at most " +
                            std::to_string(MaxSlides) + " slides"};
-    return replaceFile(path, serializeSlideList(records), sink);
+    return replaceFile(path, serializeSlideList(records, extension), sink);
 }
 
 } // namespace slidora

@@ -2,9 +2,12 @@
 // The slide list of a stand-alone show ("images.sld"): the header "TOLVANE rev1.01", the
 // slide count, the record size 824, then one record per slide as the builder rewrote it
 // (ImageFile holds "BLANK" or the decimal offset of the image in images.dat; AudioFile a bare
-// file name). The builder writes it; the player reads it. Errors are returned as data.
+// file name), then the show's transitions and pan-and-zoom in the same extension block a show
+// document carries (model/showextension.h), when it has any. The builder writes it; the
+// player reads it. Errors are returned as data.
 
 #include "model/filesink.h"
+#include "model/showextension.h"
 #include "model/sliderecord.h"
 
 #include <cstddef>
@@ -23,7 +26,7 @@ inline constexpr std::string_view SlideListFileName = "images.sld";
 constexpr int MaxSlideListRecords = 1000;
 constexpr std::size_t SlideListHeaderSize = 23;
 constexpr std::size_t MaxSlideListBytes =
-    SlideListHeaderSize + MaxSlideListRecords * SlideRecordSize;
+    SlideListHeaderSize + MaxSlideListRecords * SlideRecordSize + MaxExtensionBlockBytes;
 
 enum class SlideListStatus {
     Ok,            ///< every announced record read
@@ -40,6 +43,9 @@ struct SlideListRead {
     std::vector<TSlideRecord> records;
     std::int32_t announcedCount = 0; ///< the count field as stored (0 before the header)
     std::string message;             ///< empty when Ok
+    /// The block after a whole list (none after a damaged one); one slide entry per record.
+    ExtensionStatus extensionStatus = ExtensionStatus::None;
+    ShowExtension extension;
 
     bool ok() const { return status == SlideListStatus::Ok; }
     /// A short list: the player treats the show as damaged instead of playing empty records.
@@ -51,12 +57,17 @@ SlideListRead parseSlideList(std::span<const std::uint8_t> bytes);
 /// Reads at most MaxSlideListBytes from `path`.
 SlideListRead readSlideList(const std::filesystem::path& path);
 
-/// The bytes of a slide list holding `records` as given (the builder has rewritten them).
-std::vector<std::uint8_t> serializeSlideList(std::span<const TSlideRecord> records);
+/// The bytes of a slide list holding `records` as given (the builder has rewritten them),
+/// followed by the extension block of `extension` when it is not empty.
+std::vector<std::uint8_t> serializeSlideList(std::span<const TSlideRecord> records,
+                                             const ShowExtension& extension = {});
 
 /// Writes `records` at `path` through a temporary file in the same folder. More than
 /// MaxSlides records are refused: a show never has more.
 FileWriteResult writeSlideList(const std::filesystem::path& path,
                                std::span<const TSlideRecord> records, FileSink* sink = nullptr);
+FileWriteResult writeSlideList(const std::filesystem::path& path,
+                               std::span<const TSlideRecord> records,
+                               const ShowExtension& extension, FileSink* sink = nullptr);
 
 } // namespace slidora

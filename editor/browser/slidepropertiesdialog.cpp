@@ -1,6 +1,7 @@
 #include "editor/browser/slidepropertiesdialog.h"
 
 #include "editor/document/showdocument.h"
+#include "editor/motion/motiongroup.h"
 #include "editor/shell/confirmdialog.h"
 #include "editor/shell/help.h"
 #include "editor/show/audiomark.h"
@@ -205,6 +206,7 @@ void SlidePropertiesDialog::createControls() {
     captionEdit = new CaptionEdit(this);
     captionEdit->setMinimumSize(300, 80);
     fontButton = new QPushButton("&Text Properties", this);
+    motionGroup = new MotionGroup(this);
     okButton = new QPushButton("OK", this);
     okButton->setDefault(true);
     cancelButton = new QPushButton("Cancel", this);
@@ -252,6 +254,7 @@ void SlidePropertiesDialog::createControls() {
     fields->addLayout(pictureRow);
     fields->addWidget(captionEdit, 1);
     fields->addWidget(fontButton, 0, Qt::AlignLeft);
+    fields->addWidget(motionGroup);
 
     auto* buttons = new QVBoxLayout;
     buttons->addWidget(okButton);
@@ -283,6 +286,7 @@ bool SlidePropertiesDialog::openForSlide(int position) {
         writeFields(editedFields(), mLoaded, edited);
         ShowDocument::Step step(mDocument, tr("Image Properties"));
         mDocument.replace(position, edited, mPreview);
+        mDocument.setSlideMotion(position, motionGroup->edited());
     }
     mEditingSlide = false;
     return confirmed;
@@ -307,6 +311,13 @@ void SlidePropertiesDialog::loadSlide(const TSlideRecord& record, const QImage& 
     useAudioTimeCheck->setChecked(mLoaded.useAudioTime);
     showTextCheck->setChecked(mLoaded.showText);
     setAudioFile(mLoaded.audioFile);
+    const auto pictureOf = [this](int p) {
+        if (p < 0 || p >= mDocument.slideCount() || mDocument.slide(p).isBlank()) return QString();
+        return QFile::decodeName(QByteArray(mDocument.slide(p).ImageFile.view().data(),
+                                            qsizetype(mDocument.slide(p).ImageFile.view().size())));
+    };
+    motionGroup->load(mDocument.showMotion(), mDocument.motion(position), pictureOf(position),
+                      pictureOf(position - 1), position);
     delayField->setFocus();
 }
 

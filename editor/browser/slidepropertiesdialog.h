@@ -1,6 +1,6 @@
 #pragma once
 // The "Image Properties" window: the display time, sound, caption and caption font of one
-// slide. Created once at start-up and reused; every opening loads all its fields from the
+// slide, and its motion (how it comes in and moves). Created once at start-up and reused; every opening loads all its fields from the
 // slide, and only "OK" writes them back (with the slide's tile, which carries the audio mark).
 //
 // User-interface thread only. The dialog is modal; the grid's right click and Edit > Image
@@ -27,6 +27,7 @@ namespace slidora {
 class ShowDocument;
 class SlideThumbs;
 class MediaPlayer;
+class MotionGroup;
 class NumericField;
 
 class SlidePropertiesDialog : public QDialog {
@@ -67,6 +68,7 @@ public:
     QCheckBox* showTextCheck;       ///< "&Show text with image"
     QPlainTextEdit* captionEdit;    ///< the caption, shown in its font
     QPushButton* fontButton;        ///< "&Text Properties"
+    MotionGroup* motionGroup;       ///< "Motion": the slide's transition and pan-and-zoom
     QPushButton* okButton;
     QPushButton* cancelButton;
 

@@ -39,6 +39,20 @@ ApplyDefaultsCommand::ApplyDefaultsCommand(ShowDocument& document, const SlideDe
 void ApplyDefaultsCommand::redo() { mDocument.writeDefaults(mChange, true); }
 void ApplyDefaultsCommand::undo() { mDocument.writeDefaults(mChange, false); }
 
+SlideMotionCommand::SlideMotionCommand(ShowDocument& document, int position,
+                                       const SlideMotion& after)
+    : SlideEditCommand(document), mPosition(position), mBefore(document.motion(position)),
+      mAfter(after) {}
+
+void SlideMotionCommand::redo() { mDocument.writeSlideMotion(mPosition, mAfter); }
+void SlideMotionCommand::undo() { mDocument.writeSlideMotion(mPosition, mBefore); }
+
+ShowMotionCommand::ShowMotionCommand(ShowDocument& document, const ShowMotion& after)
+    : SlideEditCommand(document), mBefore(document.showMotion()), mAfter(after) {}
+
+void ShowMotionCommand::redo() { mDocument.writeShowMotion(mAfter); }
+void ShowMotionCommand::undo() { mDocument.writeShowMotion(mBefore); }
+
 void GridPlaceMark::redo() {
     // Pushing redoes a command at once; the grid is already where the edit put it then.
     const bool pushing = !std::exchange(mPushed, true);

@@ -103,6 +103,30 @@ private:
     DefaultsApplied mChange;
 };
 
+/// A slide's own transition and pan-and-zoom set (the properties dialog's Motion group, a
+/// paste).
+class SlideMotionCommand : public SlideEditCommand {
+public:
+    SlideMotionCommand(ShowDocument& document, int position, const SlideMotion& after);
+    void redo() override;
+    void undo() override;
+
+private:
+    int mPosition;
+    SlideMotion mBefore, mAfter;
+};
+
+/// The show's default transition and pan-and-zoom set (the Show Settings dialog).
+class ShowMotionCommand : public SlideEditCommand {
+public:
+    ShowMotionCommand(ShowDocument& document, const ShowMotion& after);
+    void redo() override;
+    void undo() override;
+
+private:
+    ShowMotion mBefore, mAfter;
+};
+
 /// Opens or closes an edit's macro: undoing the opening mark (the last thing undone) puts
 /// the grid back where the edit found it; redoing the closing mark (the last thing redone)
 /// puts it where the edit left it.

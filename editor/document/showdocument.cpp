@@ -94,9 +94,10 @@ void ShowDocument::pushChange(SlideEditCommand* command) {
 
 // ---- Edits
 
-bool ShowDocument::insert(int position, const TSlideRecord& record, const QImage& tile) {
+bool ShowDocument::insert(int position, const TSlideRecord& record, const QImage& tile,
+                          const SlideMotion& motion) {
     if (isFull() || position < 0 || position > slideCount()) return false;
-    auto* command = new InsertSlideCommand(*this, {position, record, tile});
+    auto* command = new InsertSlideCommand(*this, {position, record, tile, motion});
     pushChange(command);
     mLastInsert = command;
     return true;
@@ -104,7 +105,8 @@ bool ShowDocument::insert(int position, const TSlideRecord& record, const QImage
 
 bool ShowDocument::remove(int position) {
     if (position < 0 || position >= slideCount()) return false;
-    pushChange(new RemoveSlideCommand(*this, {position, slide(position), tile(position)}));
+    pushChange(new RemoveSlideCommand(*this,
+                                      {position, slide(position), tile(position), motion(position)}));
     return true;
 }
 
@@ -128,6 +130,21 @@ void ShowDocument::applyDefaults(const SlideDefaults& defaults) {
     pushChange(new ApplyDefaultsCommand(*this, defaults));
 }
 
+void ShowDocument::setSlideMotion(int position, const SlideMotion& motion) {
+    if (position < 0 || position >= slideCount() || this->motion(position) == motion) return;
+    pushChange(new SlideMotionCommand(*this, position, motion));
+}
+
+void ShowDocument::setShowMotion(const ShowMotion& motion) {
+    if (motion == mShowMotion) return;
+    pushChange(new ShowMotionCommand(*this, motion));
+}
+
+ShowExtension ShowDocument::extension() const {
+    const auto motions = mSlides.motions();
+    return {mShowMotion, {motions.begin(), motions.end()}, mUnknownTags};
+}
+
 bool ShowDocument::canUndo() const { return mDepth == 0 && mStack->canUndo(); }
 bool ShowDocument::canRedo() const { return mDepth == 0 && mStack->canRedo(); }
 
@@ -142,7 +159,7 @@ void ShowDocument::redo() {
 // ---- What the commands do
 
 void ShowDocument::putSlide(const PlacedSlide& placed) {
-    if (!mSlides.insert(placed.position, placed.record)) return;
+    if (!mSlides.insert(placed.position, placed.record, placed.motion)) return;
     mSlides.thumb(placed.position) = placed.tile;
     emit slideInserted(placed.position);
     countChanged();
@@ -180,10 +197,24 @@ void ShowDocument::writeDefaults(const DefaultsApplied& change, bool forward) {
     emit slidesChanged();
 }
 
+void ShowDocument::writeSlideMotion(int position, const SlideMotion& motion) {
+    if (position < 0 || position >= slideCount()) return;
+    mSlides.motion(position) = motion;
+    emit slideChanged(position);
+}
+
+void ShowDocument::writeShowMotion(const ShowMotion& motion) {
+    mShowMotion = motion;
+    emit showMotionChanged();
+}
+
 // ---- What is not an edit
 
-void ShowDocument::reset(std::span<const TSlideRecord> records, std::span<const QImage> tiles) {
-    mSlides.replaceAll(records);
+void ShowDocument::reset(std::span<const TSlideRecord> records, std::span<const QImage> tiles,
+                         const ShowExtension& extension) {
+    mSlides.replaceAll(records, extension.slides);
+    mShowMotion = extension.show;
+    mUnknownTags = extension.unknownTags;
     for (int p = 0; p < slideCount(); ++p)
         mSlides.thumb(p) = std::size_t(p) < tiles.size() ? tiles[std::size_t(p)] : QImage();
     // No step of the old show may be undone on this one. (Clearing an empty stack keeps a
@@ -191,6 +222,7 @@ void ShowDocument::reset(std::span<const TSlideRecord> records, std::span<const 
     mStack->clear();
     mStack->setClean();
     followCleanState();
+    emit showMotionChanged();
     emit slidesReset();
     emit slideCountChanged(slideCount());
 }

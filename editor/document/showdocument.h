@@ -16,6 +16,7 @@
 // them (the stack keeps a deleted slide's tile without copying its pixels).
 
 #include "editor/document/slidechanges.h"
+#include "model/showextension.h"
 #include "model/showlist.h"
 
 #include <QImage>
@@ -48,6 +49,13 @@ public:
     const TSlideRecord& slide(int position) const { return mSlides.slide(position); }
     const QImage& tile(int position) const { return mSlides.thumb(position); }
     std::span<const TSlideRecord> records() const { return mSlides.records(); }
+    /// The slide's own transition and pan-and-zoom (none: the show's).
+    const SlideMotion& motion(int position) const { return mSlides.motion(position); }
+    /// The show's default transition and pan-and-zoom.
+    const ShowMotion& showMotion() const { return mShowMotion; }
+    /// What the document stores after its records: the show's and the slides' motion, and the
+    /// tags of a later version that came with the file.
+    ShowExtension extension() const;
 
     /// The file the show was read from or last saved to; empty for a new show.
     QString path() const { return mPath; }
@@ -73,7 +81,8 @@ public:
 
     /// Puts a slide in at `position` (0..count); false, and nothing kept, when the show is full
     /// or the position is outside.
-    bool insert(int position, const TSlideRecord& record, const QImage& tile);
+    bool insert(int position, const TSlideRecord& record, const QImage& tile,
+                const SlideMotion& motion = {});
     /// Takes the slide at `position` out; false when there is none.
     bool remove(int position);
     /// Moves a slide; the slides between shift toward the place it left. A move onto itself
@@ -83,6 +92,10 @@ public:
     void replace(int position, const TSlideRecord& record, const QImage& tile);
     /// Gives every slide the new delay, hold-for-audio and show-text defaults.
     void applyDefaults(const SlideDefaults& defaults);
+    /// The slide's own transition and pan-and-zoom; the same as before is no edit.
+    void setSlideMotion(int position, const SlideMotion& motion);
+    /// The show's default transition and pan-and-zoom; the same as before is no edit.
+    void setShowMotion(const ShowMotion& motion);
 
     bool canUndo() const;
     bool canRedo() const;
@@ -92,8 +105,10 @@ public:
 
     // ---- What is not an edit
     /// The slides of a new or just opened show: the history is dropped and the show is
-    /// unmodified. Tiles not given are null until `setTile` draws them.
-    void reset(std::span<const TSlideRecord> records, std::span<const QImage> tiles = {});
+    /// unmodified. Tiles not given are null until `setTile` draws them. `extension` holds
+    /// what the file stored after its records (for a new show, nothing).
+    void reset(std::span<const TSlideRecord> records, std::span<const QImage> tiles = {},
+               const ShowExtension& extension = {});
     /// A slide's tile drawn again (a show being opened, another screen density).
     void setTile(int position, const QImage& tile);
     /// The tiles the grid shows in its empty cells, past the last slide, up to `upTo`.
@@ -115,6 +130,8 @@ public:
     void moveSlide(int from, int to);
     void writeSlide(int position, const TSlideRecord& record, const QImage& tile);
     void writeDefaults(const DefaultsApplied& change, bool forward);
+    void writeSlideMotion(int position, const SlideMotion& motion);
+    void writeShowMotion(const ShowMotion& motion);
     void restorePlace(const GridPlace& place) { emit placeRestored(place); }
 
 signals:
@@ -127,6 +144,8 @@ signals:
     void slidesChanged();
     /// All slides were replaced (a new or opened show).
     void slidesReset();
+    /// The show's default transition or pan-and-zoom changed.
+    void showMotionChanged();
     /// After a change of the number of slides; inside an edit, once when the edit ends.
     void slideCountChanged(int count);
     void modifiedChanged(bool modified);
@@ -145,6 +164,8 @@ private:
     void countChanged();
 
     SlideShowList mSlides;
+    ShowMotion mShowMotion;
+    std::vector<ExtensionTag> mUnknownTags; ///< kept from the file, written back on save
     QString mPath;
     QUndoStack* mStack;
     std::function<GridPlace()> mPlaceSource;

@@ -1,6 +1,7 @@
 #pragma once
 // What the show's history keeps of each kind of change, and where the grid stood around it.
 
+#include "model/motion.h"
 #include "model/sliderecord.h"
 
 #include <QImage>
@@ -24,6 +25,7 @@ struct PlacedSlide {
     int position = 0;
     TSlideRecord record{};
     QImage tile;
+    SlideMotion motion;
 };
 
 /// New defaults given to every slide, and each slide's delay, hold-for-audio and show-text

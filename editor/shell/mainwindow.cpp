@@ -261,6 +261,8 @@ void MainWindow::createMenus() {
     mActions.save = item(file, "&Save", "Save current file", QKeySequence::Save);
     mActions.saveShowAs = item(file, "&Save Slidora...", "Save current file under a new name");
     mActions.exportShow = item(file, "Sa&ve Stand-alone Slidora...");
+    mActions.showSettings =
+        item(file, "Show Se&ttings...", "Set the show's transitions and pan-and-zoom");
     file->addSeparator();
     mActions.printImage = item(file, "Print &Image...");
     mActions.printShow = item(file, "Print Sli&dora...", "Print current file");

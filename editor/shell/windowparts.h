@@ -55,7 +55,7 @@ struct ShowGridModels {
 /// The menu items. The window enables them as its menus open; the composition root connects
 /// them to the commands.
 struct EditorActions {
-    QAction *newShow, *openShow, *save, *saveShowAs, *exportShow;
+    QAction *newShow, *openShow, *save, *saveShowAs, *exportShow, *showSettings;
     QAction *printImage, *printShow, *printSetup, *exit;
     QAction *undo, *redo; ///< "&Undo <step>", "&Redo <step>"
     QAction *cut, *copy, *paste, *clear, *clearAll, *selectAll, *properties, *preferences;

@@ -176,7 +176,7 @@ void ShowFileCommands::save() {
 bool ShowFileCommands::writeDocument(const QString& name) {
     ShowDocument& document = mShow.document;
     BusyCursor busy;
-    const FileWriteResult written = writeShowDocument(toFsPath(name), document.records());
+    const FileWriteResult written = writeShowDocument(toFsPath(name), document.records(), document.extension());
     if (!written.ok) {
         // The old document is untouched and the show keeps its unsaved state, so the close
         // question does not throw the work away.
@@ -213,7 +213,7 @@ bool ShowFileCommands::loadShowFile(const QString& path) {
     }
     ShowDocument& document = mShow.document;
     // The history goes with the old slides: no step of the old show may be undone on this one.
-    document.reset(repairedRecords(read.records, folderPart(path)));
+    document.reset(repairedRecords(read.records, folderPart(path)), {}, read.extension);
     const int count = document.slideCount();
     setDocumentPath(path);
     setCounter(QString("Read 0 of %1...").arg(count));

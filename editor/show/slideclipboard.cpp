@@ -65,6 +65,7 @@ bool SlideClipboardCommands::copySlide() {
     SlideClipboardEntry<QImage>& clipboard = mSession.slideClipboard;
     clipboard.thumb = document.tile(p);
     clipboard.record = document.slide(p);
+    clipboard.motion = document.motion(p);
     return true;
 }
 
@@ -90,6 +91,7 @@ void SlideClipboardCommands::pasteSlide() {
     if (p < 0 || p >= mDocument.slideCount())
         return;
     mDocument.replace(p, clipboard.record, clipboard.thumb);
+    mDocument.setSlideMotion(p, clipboard.motion);
 }
 
 } // namespace slidora

@@ -90,6 +90,7 @@ void StandaloneExportCommand::build(const QString& target) {
         StandaloneBuildRequest request;
         const auto records = mSources.document.records();
         request.slides.assign(records.begin(), records.end());
+        request.extension = mSources.document.extension();
         request.target = toFsPath(target);
         request.dataFolder = toFsPath(mSettings.dataFolder());
         if (!temporaryBase.isEmpty()) request.temporaryBase = toFsPath(temporaryBase);

@@ -25,7 +25,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The Part's six kinds, and the kinds the editor lists beyond them, are made into PIC.
+// Pictures of these kinds go into the bundle as PIC: the six the export has always converted,
+// and the kinds the editor lists beyond them.
 constexpr std::array<std::string_view, 14> ConvertedExtensions{
     ".bmp", ".dib", ".pcx", ".png", ".tga", ".tif", ".tiff",
     ".heic", ".heif", ".avif", ".webp", ".jpeg", ".jpe", ".jfif"};
@@ -212,7 +213,8 @@ private:
             return fail("Cannot write " + quoted(dataPath) + ": " + data.error());
 
         const FileWriteResult list =
-            writeSlideList(mStaging / SlideListFileName, records, mRequest.slideListSink);
+            writeSlideList(mStaging / SlideListFileName, records, mRequest.extension,
+                           mRequest.slideListSink);
         if (!list.ok) return fail(list.message);
         mResult.imageDataBytes = mOffset;
         return true;

@@ -10,6 +10,7 @@
 
 #include "editor/standalone/bundlewriter.h"
 #include "editor/standalone/exportquality.h"
+#include "model/showextension.h"
 #include "model/sliderecord.h"
 
 #include <cstdint>
@@ -68,6 +69,8 @@ BuildSummary summarizeShow(std::span<const TSlideRecord> slides);
 
 struct StandaloneBuildRequest {
     std::vector<TSlideRecord> slides;     ///< the show, 1 to 500 slides
+    /// The show's transitions and pan-and-zoom, carried into the slide list after its records.
+    ShowExtension extension;
     std::filesystem::path target;         ///< the bundle to write
     std::filesystem::path dataFolder;     ///< holds slidora1.dat, slidora2.dat, slidora3.dat
     std::filesystem::path temporaryBase;  ///< empty: the system's temporary folder

@@ -35,9 +35,28 @@ imaging::DecodedPicture decodeForPanel(const QString& path, QSize panel) {
     return decoded;
 }
 
+imaging::DecodedPicture decodeForFrame(const QString& path, QSize box, PictureFit fit) {
+    if (fit == PictureFit::Contain) return decodeForPanel(path, box);
+    if (path.isEmpty() || !QFileInfo(path).isFile()) return {};
+    const imaging::DecodeRequest request =
+        box.isEmpty() ? imaging::DecodeRequest{} : imaging::DecodeRequest{box.width(), box.height()};
+    imaging::DecodedPicture decoded = Photo::decodeForLoad(path, request);
+    if (!decoded.ok() || box.isEmpty()) return decoded;
+    // DCT scaling goes by eighths: what is left over is shrunk away once here rather than at
+    // every frame.
+    imaging::Image& image = decoded.result.image;
+    const imaging::PictureSize cover = imaging::coverSize(image.width, image.height, request);
+    if (image.width > cover.width || image.height > cover.height) {
+        imaging::Image scaled = imaging::scaleArea(image, cover.width, cover.height);
+        if (!scaled.isNull()) image = std::move(scaled);
+    }
+    return decoded;
+}
+
 struct SlidePrefetcher::Job {
     QString path;
     QSize panel;
+    PictureFit fit = PictureFit::Contain;
     std::mutex mutex;
     std::condition_variable finished;
     bool done = false;
@@ -55,17 +74,18 @@ SlidePrefetcher::~SlidePrefetcher() {
     mPool.waitForDone();
 }
 
-void SlidePrefetcher::prefetch(const QString& path, QSize panel) {
+void SlidePrefetcher::prefetch(const QString& path, QSize panel, PictureFit fit) {
     if (!mEnabled) return;
-    if (mJob && mJob->path == path && mJob->panel == panel) return;
+    if (mJob && mJob->path == path && mJob->panel == panel && mJob->fit == fit) return;
     auto job = std::make_shared<Job>();
     job->path = path;
     job->panel = panel;
+    job->fit = fit;
     mJob = job;
     mPool.start([job] {
         // A job dropped before it started is not decoded at all.
         if (job.use_count() == 1) return;
-        imaging::DecodedPicture picture = decodeForPanel(job->path, job->panel);
+        imaging::DecodedPicture picture = decodeForFrame(job->path, job->panel, job->fit);
         std::lock_guard lock(job->mutex);
         job->picture = std::move(picture);
         job->done = true;
@@ -73,12 +93,17 @@ void SlidePrefetcher::prefetch(const QString& path, QSize panel) {
     });
 }
 
-std::optional<imaging::DecodedPicture> SlidePrefetcher::take(const QString& path, QSize panel) {
+std::optional<imaging::DecodedPicture> SlidePrefetcher::take(const QString& path, QSize panel,
+                                                             PictureFit fit) {
     std::shared_ptr<Job> job = std::exchange(mJob, nullptr);
-    if (!job || job->path != path || job->panel != panel) return std::nullopt;
+    if (!job || job->path != path || job->panel != panel || job->fit != fit) return std::nullopt;
     std::unique_lock lock(job->mutex);
     job->finished.wait(lock, [&] { return job->done; });
     return std::move(job->picture);
+}
+
+bool SlidePrefetcher::holds(const QString& path, QSize panel, PictureFit fit) const {
+    return mJob && mJob->path == path && mJob->panel == panel && mJob->fit == fit;
 }
 
 void SlidePrefetcher::clear() { mJob.reset(); }

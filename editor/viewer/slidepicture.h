@@ -3,6 +3,7 @@
 // read-ahead of the next slide's picture on a worker thread.
 
 #include "imaging/codecs/imagedecoder.h"
+#include "slideshow/render/framerenderer.h"
 
 #include <QRect>
 #include <QSize>
@@ -26,6 +27,10 @@ std::optional<QRect> ownSizePlacement(QSize picture, QSize panel);
 /// is shown at its own size is returned whole. Thread-safe (touches no widget).
 imaging::DecodedPicture decodeForPanel(const QString& path, QSize panel);
 
+/// Decodes `path` for the frame renderer: for Contain as decodeForPanel (exactly the fitted
+/// size), for Cover reduced to the smallest size that still covers `box`. Thread-safe.
+imaging::DecodedPicture decodeForFrame(const QString& path, QSize box, PictureFit fit);
+
 /// Reads the next slide's picture ahead on one worker thread. Holds at most one picture (the
 /// one read ahead); the caller holds the one on display. A request that does not match what
 /// is read ahead (another slide, another panel size) drops it.
@@ -39,11 +44,15 @@ public:
     SlidePrefetcher(const SlidePrefetcher&) = delete;
     SlidePrefetcher& operator=(const SlidePrefetcher&) = delete;
 
-    /// Starts reading `path` for a panel of `panel` pixels, unless that is already under way.
-    void prefetch(const QString& path, QSize panel);
-    /// The picture read ahead for exactly this path and panel size, waiting for the worker
-    /// when it is still decoding it; nullopt (and the read-ahead dropped) otherwise.
-    std::optional<imaging::DecodedPicture> take(const QString& path, QSize panel);
+    /// Starts reading `path` for a panel of `panel` pixels (decodeForFrame with `fit`), unless
+    /// that is already under way.
+    void prefetch(const QString& path, QSize panel, PictureFit fit = PictureFit::Contain);
+    /// The picture read ahead for exactly this path, panel size and fit, waiting for the
+    /// worker when it is still decoding it; nullopt (and the read-ahead dropped) otherwise.
+    std::optional<imaging::DecodedPicture> take(const QString& path, QSize panel,
+                                                PictureFit fit = PictureFit::Contain);
+    /// Whether exactly this picture is read ahead (or being read).
+    bool holds(const QString& path, QSize panel, PictureFit fit) const;
     /// Drops what is read ahead (the show changed).
     void clear();
 

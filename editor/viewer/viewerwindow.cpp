@@ -7,6 +7,7 @@
 #include "editor/shell/help.h"
 #include "editor/shell/preferencesdialog.h"
 #include "editor/viewer/slidepicture.h"
+#include "editor/viewer/viewerslidesource.h"
 #include "imaging/photo.h"
 #include "platform/table/tiletable.h"
 
@@ -26,7 +27,8 @@ public:
     int slideCount() const override { return mDocument.slideCount(); }
     PlaybackSlide slide(int index) const override {
         const TSlideRecord& record = mDocument.slide(index);
-        return {record.DelaySeconds, record.UseAudioTime != 0, usableSound(record.AudioFile.view())};
+        return {record.DelaySeconds, record.UseAudioTime != 0, usableSound(record.AudioFile.view()),
+                resolveMotion(mDocument.showMotion(), mDocument.motion(index))};
     }
 
 private:
@@ -39,7 +41,8 @@ ViewerWindow::ViewerWindow(const ShowDocument& document, const EditorSettings& s
                            QWidget& editor, PreferencesDialog* preferences)
     : ShowWindow(std::make_unique<EditorShow>(document), ShowWindowStyle{}), mDocument(document),
       mSettings(settings), mEditor(editor), mPreferences(preferences),
-      mPrefetcher(std::make_unique<SlidePrefetcher>()) {
+      mPrefetcher(std::make_unique<SlidePrefetcher>()),
+      mFrameSource(std::make_unique<ViewerSlideSource>(document, *mPrefetcher)) {
     setObjectName("ViewerWindow");
     setWindowTitle("Slidora Viewer");
     picture = new Photo(displayPanel);
@@ -57,10 +60,15 @@ ViewerWindow::ViewerWindow(const ShowDocument& document, const EditorSettings& s
         if (slideCount() > 0)
             showPicture(mDocument.slide(playback().currentSlide()));
     });
+    // Edits of the show's motion (the preferences' new delays, a hand-off) reach the timeline.
+    connect(&document, &ShowDocument::showMotionChanged, this, [this] { rebuildTimeline(); });
+    connect(&document, &ShowDocument::slidesChanged, this, [this] { rebuildTimeline(); });
     refreshControls();
 }
 
 ViewerWindow::~ViewerWindow() = default;
+
+SlideSource* ViewerWindow::frameSource() { return mFrameSource.get(); }
 
 // ---- Opening, showing, closing
 
@@ -88,6 +96,8 @@ void ViewerWindow::openShow(bool autoStart) {
     raise();
     activateWindow();
     if (wasVisible && autoStart) startAutoStart();
+    mFrameSource->clear();
+    rebuildTimeline();
     // Drawn once the window has its size, so the first picture is decoded for it.
     playback().rewind();
     drive();
@@ -108,6 +118,7 @@ void ViewerWindow::showEvent(QShowEvent* event) {
 void ViewerWindow::closeEvent(QCloseEvent* event) {
     ShowWindow::closeEvent(event);
     mPrefetcher->clear();
+    mFrameSource->clear();
     if (mOpen) {
         mOpen = false;
         if (mEditorHidden)
@@ -143,6 +154,8 @@ void ViewerWindow::openPreferences() {
 
 void ViewerWindow::showChanged() {
     mPrefetcher->clear();
+    mFrameSource->clear();
+    rebuildTimeline();
     playback().showChanged();
     drive();
 }
@@ -193,12 +206,18 @@ void ViewerWindow::slideOnScreen(int index) {
     if (following < 0) return;
     const TSlideRecord& slide = mDocument.slide(following);
     if (slide.isBlank()) return;
-    mPrefetcher->prefetch(recordPath(slide.ImageFile.view()), panelSize());
+    // The renderer's next picture at the size its frames need, before its transition starts.
+    if (rendersFrames() && following < timeline().slideCount())
+        mPrefetcher->prefetch(recordPath(slide.ImageFile.view()), frameCoverSize(following),
+                              pictureFitFor(timeline().slide(following)));
+    else
+        mPrefetcher->prefetch(recordPath(slide.ImageFile.view()), panelSize());
 }
 
 // A new panel size asks for the picture at that size; the old one is not repainted in
 // between (it would be stretched, or even decoded again at full size, for nothing).
 void ViewerWindow::displayPanelResized() {
+    if (rendersFrames()) return; // the renderer asks for pictures at the new size itself
     if (panelSize() == mShownPanel) return;
     if (!picture->isVisible()) {
         picture->setGeometry(QRect(QPoint(0, 0), panelSize()));

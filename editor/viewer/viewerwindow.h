@@ -3,7 +3,8 @@
 // caption strip, control bar with the preferences button). Created once at start-up and shown
 // on demand; while it is open the main window is hidden or disabled, as the "HIDE EDITOR"
 // setting says. Pictures are decoded from the slides' files at the display panel's size, the
-// next slide's read ahead on a worker thread.
+// next slide's read ahead on a worker thread (for the frame renderer, at the size its
+// transition and pan-and-zoom need, before its transition starts).
 
 #include "slideshow/showwindow/showwindow.h"
 
@@ -18,6 +19,7 @@ class Photo;
 class ShowDocument;
 class PreferencesDialog;
 class SlidePrefetcher;
+class ViewerSlideSource;
 
 class ViewerWindow : public ShowWindow {
     Q_OBJECT
@@ -44,6 +46,7 @@ public:
     void showChanged();
 
     SlidePrefetcher& prefetcher() { return *mPrefetcher; }
+    ViewerSlideSource& slideSource() { return *mFrameSource; }
 
 signals:
     /// The viewer closed and the editor's window is back.
@@ -60,6 +63,7 @@ protected:
     void preferencesRequested() override { openPreferences(); }
     void helpRequested() override;
     void setPicturePalette(const QPalette& palette) override;
+    SlideSource* frameSource() override;
 
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -74,6 +78,7 @@ private:
     QWidget& mEditor;
     PreferencesDialog* mPreferences;
     std::unique_ptr<SlidePrefetcher> mPrefetcher;
+    std::unique_ptr<ViewerSlideSource> mFrameSource; ///< the renderer's pictures
     QTimer* mRefitTimer;
     bool mAutoStart = false;
     bool mEditorHidden = false;   ///< the main window was hidden (else disabled) on showing

@@ -1,5 +1,6 @@
 #include "player/app/playerwindow.h"
 
+#include "player/app/libraryslidesource.h"
 #include "player/app/showfolder.h"
 #include "player/imageview/imageviewcontrol.h"
 #include "player/imageview/imaginglibraryimports.h"
@@ -37,20 +38,27 @@ public:
     int slideCount() const override { return int(mRecords.size()); }
     PlaybackSlide slide(int index) const override {
         const TSlideRecord& record = mRecords[std::size_t(index)];
-        return {record.DelaySeconds, record.UseAudioTime != 0, mSounds[std::size_t(index)]};
+        return {record.DelaySeconds, record.UseAudioTime != 0, mSounds[std::size_t(index)],
+                mMotions[std::size_t(index)]};
     }
 
     const TSlideRecord& record(int index) const { return mRecords[std::size_t(index)]; }
-    void setRecords(std::vector<TSlideRecord> records) {
+    void setRecords(std::vector<TSlideRecord> records, const ShowExtension& extension) {
         mRecords = std::move(records);
         mSounds.clear();
-        for (const TSlideRecord& record : mRecords)
-            mSounds.push_back(player::slideSound(mFolder, record.AudioFile.view()).value_or(std::filesystem::path()));
+        mMotions.clear();
+        for (std::size_t i = 0; i < mRecords.size(); ++i) {
+            mSounds.push_back(player::slideSound(mFolder, mRecords[i].AudioFile.view()).value_or(std::filesystem::path()));
+            mMotions.push_back(resolveMotion(extension.show, i < extension.slides.size()
+                                                                 ? extension.slides[i]
+                                                                 : SlideMotion{}));
+        }
     }
 
 private:
     std::filesystem::path mFolder;
     std::vector<TSlideRecord> mRecords;
+    std::vector<ResolvedMotion> mMotions;
     std::vector<std::filesystem::path> mSounds; ///< empty for no usable sound
 };
 
@@ -81,7 +89,11 @@ PlayerWindow::PlayerWindow(const ImagingLibraryImports& library, const std::file
         // the show folder, which the player makes its current folder.
         mImageData = data->string().size() <= MaxLibraryText ? data->string() : data->filename().string();
     }
+    mFrameSource = std::make_unique<LibrarySlideSource>(
+        mLibrary, mImageData, [this](int i) { return pictureOffset(i); },
+        [this](int i) { return captionOfRecord(slideRecord(i)); });
     readSlideList();
+    rebuildTimeline();
 
     resize(DefaultWidth, DefaultHeight);
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
@@ -98,6 +110,7 @@ PlayerWindow::PlayerWindow(const ImagingLibraryImports& library, const std::file
 
 PlayerWindow::~PlayerWindow() {
     dropReadAhead();
+    mFrameSource.reset();
     if (mStarted) mLibrary.shutdown();
 }
 
@@ -146,7 +159,7 @@ void PlayerWindow::readSlideList() {
     case SlideListStatus::ReadFailed:
         break; // a read error is not reported; the show stays empty
     }
-    mFolderShow->setRecords(mSlideList.records);
+    mFolderShow->setRecords(mSlideList.records, mSlideList.extension);
 }
 
 // ---- Showing a slide
@@ -193,6 +206,8 @@ std::int32_t PlayerWindow::loadedBuffer(std::int32_t offset) {
 // The view fills the panel; the library fits the picture to it at every paint.
 void PlayerWindow::displayPanelResized() { picture->setGeometry(displayPanel->contentsRect()); }
 
+SlideSource* PlayerWindow::frameSource() { return mFrameSource.get(); }
+
 void PlayerWindow::slideOnScreen(int index) {
     const int following = followingSlide(index);
     if (following >= 0) readAhead(following);
@@ -200,6 +215,13 @@ void PlayerWindow::slideOnScreen(int index) {
 
 void PlayerWindow::readAhead(int index) {
     if (!mReadAhead) return;
+    if (rendersFrames() && index < timeline().slideCount()) {
+        // The renderer's picture, painted at the size its frames need, before its transition
+        // starts.
+        mFrameSource->readAhead(index, frameCoverSize(index),
+                                pictureFitFor(timeline().slide(index)));
+        return;
+    }
     const std::optional<std::int32_t> offset = pictureOffset(index);
     if (!offset || *offset == mReadAheadJob.offset) return;
     dropReadAhead();
@@ -227,6 +249,7 @@ void PlayerWindow::setPicturePalette(const QPalette& palette) {
 void PlayerWindow::closeEvent(QCloseEvent* event) {
     ShowWindow::closeEvent(event);
     dropReadAhead();
+    mFrameSource->clear();
 }
 
 void PlayerWindow::showVersion() { mMessage(QMessageBox::NoIcon, "Version 1.0"); }

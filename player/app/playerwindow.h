@@ -4,7 +4,9 @@
 // the imaging library's view control; sounds from the show folder. Playback starts by itself a
 // second after the window was made and loops without end; the next slide's picture is loaded
 // into a buffer of its own on a worker thread while the current one shows, and the first
-// slide's while the window waits for the automatic start.
+// slide's while the window waits for the automatic start. The show's transitions and
+// pan-and-zoom (carried after the slide list's records) are drawn by the shared frame renderer,
+// its pictures still decoded by the imaging library.
 
 #include "model/slidelistfile.h"
 #include "slideshow/showwindow/showwindow.h"
@@ -22,6 +24,7 @@ namespace slidora {
 
 class ImageViewControl;
 class ImagingLibraryImports;
+class LibrarySlideSource;
 
 class PlayerWindow : public ShowWindow {
     Q_OBJECT
@@ -54,6 +57,7 @@ protected:
     void slideOnScreen(int index) override;
     void displayPanelResized() override;
     void setPicturePalette(const QPalette& palette) override;
+    SlideSource* frameSource() override;
 
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -83,6 +87,7 @@ private:
     FolderShow* mFolderShow;      ///< owned by the show window
     SlideListRead mSlideList;
     ReadAhead mReadAheadJob;
+    std::unique_ptr<LibrarySlideSource> mFrameSource; ///< the renderer's pictures
     bool mReadAhead = true;
     bool mStarted = false;        ///< the library's start-up, ended when the window closes
 };

@@ -1,5 +1,7 @@
 #include "slideshow/playback/playback.h"
 
+#include "slideshow/timeline/timeline.h"
+
 #include <algorithm>
 #include <utility>
 
@@ -16,7 +18,7 @@ std::int32_t addTicks(std::int32_t t, std::int64_t ms) {
 } // namespace
 
 std::int64_t Playback::slideTimeMs(int speed, int delaySeconds) {
-    return std::int64_t(MaxSpeed - std::clamp(speed, MinSpeed, MaxSpeed)) * std::max(0, delaySeconds) * 100;
+    return Timeline::delayTimeMs(speed, delaySeconds);
 }
 
 Playback::Playback(const PlaybackShow& show, PlaybackSound& sound, PlaybackRules rules)

@@ -19,6 +19,8 @@
 //
 // Threads: one thread (the user-interface thread); the machine holds no lock.
 
+#include "model/motion.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -31,6 +33,10 @@ struct PlaybackSlide {
     bool holdForAudio = false;
     /// The slide's sound when it names an existing file; empty for no usable sound.
     std::filesystem::path sound;
+    /// How it comes in and moves (the show's choice where it has none of its own); the
+    /// machine's timing does not depend on it (a transition takes the start of the slide's
+    /// own time, see slideshow/timeline/timeline.h).
+    ResolvedMotion motion;
 };
 
 /// The show being played. It may change between calls (slides added while the viewer is
@@ -80,7 +86,7 @@ public:
     static constexpr int StartSpeed = 10;
 
     /// How long a slide stays: (20 − speed) × delay × 100 ms, so at the start speed a slide
-    /// stays its delay, at 0 twice that, at 20 no time at all.
+    /// stays its delay, at 0 twice that, at 20 no time at all (Timeline::delayTimeMs).
     static std::int64_t slideTimeMs(int speed, int delaySeconds);
 
     /// `show` and `sound` must outlive the machine.
@@ -92,6 +98,13 @@ public:
     int speed() const { return mSpeed; }
     const PlaybackRules& rules() const { return mRules; }
     void setRules(const PlaybackRules& rules) { mRules = rules; }
+
+    /// When the current slide's time started (its due moment, or the end of its drawing),
+    /// in the tick count given to slideShown(); meaningful while Waiting or Holding.
+    std::int32_t shownAt() const { return mShownAt; }
+    /// The length of the current slide's own sound when it holds for it, else 0: the live
+    /// clock knows how long the slide will stay.
+    std::int64_t heldSoundLengthMs() const { return mSoundStarted ? mStartLength : 0; }
 
     /// When tick() wants to be called (Waiting and Holding only).
     std::optional<std::int32_t> nextDue() const;

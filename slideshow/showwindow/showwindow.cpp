@@ -11,7 +11,9 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QPushButton>
 #include <QSlider>
 #include <QSplitter>
@@ -21,6 +23,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <functional>
 
 namespace slidora {
 
@@ -52,6 +55,41 @@ std::int32_t ticksUntil(std::int32_t due, std::int32_t now) {
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(due) - static_cast<std::uint32_t>(now));
 }
 
+/// The widget the renderer's frames are painted on; the window does the painting.
+class MotionView : public QWidget {
+public:
+    MotionView(QWidget* parent, std::function<void(QPainter&)> paint)
+        : QWidget(parent), mPaint(std::move(paint)) {
+        setObjectName("motionView");
+        setAttribute(Qt::WA_OpaquePaintEvent);
+        setFocusPolicy(Qt::NoFocus);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        mPaint(painter);
+    }
+
+private:
+    std::function<void(QPainter&)> mPaint;
+};
+
+double fraction(std::int64_t part, std::int64_t whole) {
+    return whole <= 0 ? 1.0 : std::clamp(double(part) / double(whole), 0.0, 1.0);
+}
+
+/// The room a caption's text needs in `view`, wrapped at its width.
+int captionHeightNeeded(const QPlainTextEdit& view) {
+    const QString text = view.toPlainText();
+    if (text.isEmpty()) return 0;
+    const int margin = int(view.document()->documentMargin());
+    const int width = std::max(1, view.viewport()->width() - 2 * margin);
+    const QRect needed = QFontMetrics(view.font()).boundingRect(QRect(0, 0, width, 1 << 20),
+                                                                Qt::TextWordWrap, text);
+    return needed.height() + 2 * margin + 2 * view.frameWidth();
+}
+
 } // namespace
 
 ShowWindow::ShowWindow(std::unique_ptr<PlaybackShow> show, ShowWindowStyle style)
@@ -74,6 +112,13 @@ ShowWindow::ShowWindow(std::unique_ptr<PlaybackShow> show, ShowWindowStyle style
         if (mFullScreen) setCursor(Qt::BlankCursor);
     });
     mScreenSaver = new ScreenSaverInhibitor(this);
+    mFrameTimer = new QTimer(this);
+    mFrameTimer->setTimerType(Qt::PreciseTimer);
+    mFrameTimer->setInterval(FrameIntervalMs);
+    connect(mFrameTimer, &QTimer::timeout, this, [this] {
+        motionView->update();
+        armFrameTimer();
+    });
 
     setMinimumSize(MinimumWidth, MinimumHeight);
     resize(DefaultClientSize);
@@ -98,6 +143,9 @@ void ShowWindow::createControls() {
     displayPanel->setFocusPolicy(Qt::ClickFocus);
     displayPanel->setAutoFillBackground(true);
     displayPanel->installEventFilter(this);
+    motionView = new MotionView(displayPanel, [this](QPainter& painter) { paintFrame(painter); });
+    motionView->hide();
+    motionView->installEventFilter(this);
     auto* area = new QHBoxLayout(pictureArea);
     area->setContentsMargins(0, 0, 0, 0);
     area->setSpacing(0);
@@ -219,6 +267,7 @@ QFrame* ShowWindow::createControlPanel() {
     connect(slideSelector, &QSlider::valueChanged, this, &ShowWindow::selectorMoved);
     connect(speedSlider, &QSlider::valueChanged, this, [this](int speed) {
         mPlayback->setSpeed(speed, mClock->tickCount());
+        rebuildTimeline(); // transitions are never longer than a slide's time at this speed
         drive();
     });
     return panel;
@@ -293,14 +342,19 @@ void ShowWindow::resizeEvent(QResizeEvent* event) {
 void ShowWindow::play() {
     mAutoStartTimer->stop();
     if (!mFullScreen) controlBar->setVisible(wantsControlBar());
+    if (mTimeline.slideCount() != slideCount()) rebuildTimeline();
     mPlayback->play();
     drive();
 }
 
 void ShowWindow::stop() {
     mAutoStartTimer->stop();
+    // A stopped show keeps the frame it stood at.
+    if (mPlayback->isPlaying()) mStillMs = elapsedOnSlide();
+    mOutgoing = -1;
     mPlayback->stop();
     drive();
+    if (rendersFrames()) motionView->update();
 }
 
 void ShowWindow::previous() {
@@ -360,10 +414,14 @@ void ShowWindow::drive() {
     while (const std::optional<int> index = mPlayback->takeDisplayRequest()) {
         displaySlide(*index);
         // The slide's time starts once it is on screen, so a slow load does not shorten it.
-        if (mPlayback->phase() == PlaybackPhase::Showing) mPlayback->slideShown(mClock->tickCount());
+        if (mPlayback->phase() == PlaybackPhase::Showing) {
+            mPlayback->slideShown(mClock->tickCount());
+            mDueAt = mPlayback->shownAt();
+        }
     }
     refreshControls();
     armStepTimer();
+    armFrameTimer();
 }
 
 void ShowWindow::armStepTimer() {
@@ -398,20 +456,131 @@ void ShowWindow::refreshControls() {
 void ShowWindow::displaySlide(int index) {
     if (slideCount() <= 0) {
         clearDisplayPicture();
+        motionView->hide();
+        mShownSlide = -1;
         captionView->clear();
         return;
     }
+    if (mTimeline.slideCount() != slideCount()) rebuildTimeline();
     const TSlideRecord& slide = slideRecord(index);
     // The caption first: in fullscreen its strip comes and goes with the slide's text, and
     // the picture is fitted to the room that leaves.
     showCaption(slide);
     if (mFullScreen) placeCaptionStrip();
-    drawDisplayPicture(index);
-    // Drawn now rather than at the next pass of the event loop, so the slide is on screen
-    // when its time starts.
-    if (isVisible()) displayPanel->repaint();
+    noteIncoming(index);
+    if (rendersFrames()) {
+        clearDisplayPicture();
+        motionView->setGeometry(displayPanel->contentsRect());
+        motionView->show();
+        motionView->raise();
+        if (isVisible()) motionView->repaint();
+    } else {
+        motionView->hide();
+        drawDisplayPicture(index);
+        // Drawn now rather than at the next pass of the event loop, so the slide is on screen
+        // when its time starts.
+        if (isVisible()) displayPanel->repaint();
+    }
     emit slideDisplayed(index);
     slideOnScreen(index);
+}
+
+// ---- Frames through the renderer
+
+bool ShowWindow::rendersFrames() const {
+    return const_cast<ShowWindow*>(this)->frameSource() != nullptr && (mShowMoves || mFullScreen);
+}
+
+void ShowWindow::rebuildTimeline() {
+    std::vector<TimelineSlideInput> inputs;
+    const int count = slideCount();
+    inputs.reserve(std::size_t(std::max(0, count)));
+    mShowMoves = false;
+    for (int i = 0; i < count; ++i) {
+        const PlaybackSlide slide = mShow->slide(i);
+        TimelineSlideInput in;
+        in.delaySeconds = slide.delaySeconds;
+        in.holdForAudio = slide.holdForAudio;
+        in.motion = slide.motion;
+        mShowMoves = mShowMoves || !in.motion.transition.isCut() ||
+                     in.motion.panZoom.mode != PanZoomMode::Off;
+        inputs.push_back(in);
+    }
+    mTimeline = Timeline(inputs, {.speed = mPlayback->speed(), .loop = loops()});
+    mRenderer.clearCache();
+    mStillMs = 0;
+    if (mShownSlide >= count) mShownSlide = -1;
+    if (mOutgoing >= count) mOutgoing = -1;
+}
+
+QSize ShowWindow::frameCoverSize(int index) const {
+    const QSize panel = panelSize();
+    if (index < 0 || index >= mTimeline.slideCount()) return panel;
+    return coverSizeFor(mTimeline.slide(index), panel);
+}
+
+void ShowWindow::noteIncoming(int index) {
+    const std::int32_t now = mClock->tickCount();
+    if (index == mShownSlide && mPlayback->phase() != PlaybackPhase::Showing) return;
+    // While the show plays, the slide on screen leaves under the one coming in.
+    const bool playing = mPlayback->phase() == PlaybackPhase::Showing;
+    mOutgoing = playing && mShownSlide >= 0 && mShownSlide != index ? mShownSlide : -1;
+    mOutgoingDueAt = mDueAt;
+    mShownSlide = index;
+    mDueAt = now;
+    mStillMs = 0;
+}
+
+std::int64_t ShowWindow::elapsedOnSlide() const {
+    if (!mPlayback->isPlaying()) return mStillMs;
+    return std::max<std::int64_t>(0, ticksUntil(mClock->tickCount(), mDueAt));
+}
+
+FrameState ShowWindow::liveFrame() const {
+    FrameState state;
+    if (mShownSlide < 0 || mShownSlide >= mTimeline.slideCount()) return state;
+    const TimedSlide& slide = mTimeline.slide(mShownSlide);
+    const std::int64_t u = elapsedOnSlide();
+    // A slide held for its sound moves on for the sound's length.
+    std::int64_t span = slide.visibleMs;
+    if (const std::int64_t held = mPlayback->heldSoundLengthMs(); held > slide.lengthMs)
+        span += held - slide.lengthMs;
+    state.incoming = {mShownSlide, fraction(u, span)};
+    if (mOutgoing >= 0 && mOutgoing < mTimeline.slideCount() && mPlayback->isPlaying() &&
+        slide.transitionMs > 0 && u < slide.transitionMs) {
+        const TimedSlide& before = mTimeline.slide(mOutgoing);
+        const std::int64_t sinceBefore = std::max<std::int64_t>(0, ticksUntil(mClock->tickCount(), mOutgoingDueAt));
+        state.outgoing = {mOutgoing, fraction(sinceBefore, before.visibleMs)};
+        state.transition = slide.transition;
+        state.progress = fraction(u, slide.transitionMs);
+    }
+    return state;
+}
+
+void ShowWindow::armFrameTimer() {
+    bool moving = false;
+    if (rendersFrames() && mPlayback->isPlaying() && mShownSlide >= 0 &&
+        mShownSlide < mTimeline.slideCount()) {
+        const FrameState state = liveFrame();
+        moving = state.inTransition() ||
+                 (mTimeline.slide(mShownSlide).panZoom.mode != PanZoomMode::Off &&
+                  state.incoming.panProgress < 1.0);
+    }
+    if (moving && !mFrameTimer->isActive()) mFrameTimer->start();
+    else if (!moving) mFrameTimer->stop();
+}
+
+void ShowWindow::paintFrame(QPainter& painter) {
+    SlideSource* source = frameSource();
+    const QRect area = motionView->rect();
+    const QColor background = mFullScreen ? QColor(Qt::black) : displayPanel->palette().color(QPalette::Window);
+    if (!source || mShownSlide < 0) {
+        painter.fillRect(area, background);
+        return;
+    }
+    const FrameState state = liveFrame();
+    mRenderer.draw(painter, area, mTimeline, state, *source, {background, mFullScreen});
+    emit frameDrawn(state.incoming.slide, state.inTransition() ? state.progress : 1.0);
 }
 
 void ShowWindow::showCaption(const TSlideRecord& slide) {
@@ -423,6 +592,29 @@ void ShowWindow::showCaption(const TSlideRecord& slide) {
     palette.setColor(QPalette::Text, captionColour(slide.TextFontColor));
     captionView->setPalette(palette);
     captionView->setPlainText(recordText(slide.CaptionText.view()).trimmed());
+    if (!mFullScreen && slide.ShowText != 0) growCaptionStrip();
+}
+
+void ShowWindow::growCaptionStrip() {
+    const auto grow = [this](int needed) {
+        QList<int> sizes = splitter->sizes();
+        if (sizes.size() != 2 || needed <= sizes[1]) return false;
+        const int total = sizes[0] + sizes[1];
+        const int height = std::min(needed, total / 2);
+        if (height <= sizes[1]) return false;
+        sizes[1] = height;
+        sizes[0] = total - height;
+        splitter->setSizes(sizes);
+        return true;
+    };
+    grow(captionHeightNeeded(*captionView));
+    // The box's own layout has the last word: while it still scrolls, a line more.
+    const int line = QFontMetrics(captionView->font()).lineSpacing();
+    for (int i = 0; i < 20 && captionView->isVisible(); ++i) {
+        captionView->ensurePolished();
+        if (captionView->verticalScrollBar()->maximum() <= 0) break;
+        if (!grow(splitter->sizes().value(1) + line)) break;
+    }
 }
 
 // ---- Fullscreen
@@ -468,12 +660,27 @@ void ShowWindow::updateFullScreenLayout() {
     pictureArea->setAutoFillBackground(mFullScreen);
     pictureArea->setPalette(black);
     placeCaptionStrip();
+    // Fullscreen always draws through the renderer (its captions lie on the picture).
+    if (mShownSlide >= 0 && mShownSlide < slideCount()) {
+        const int shown = mShownSlide;
+        if (rendersFrames()) {
+            clearDisplayPicture();
+            motionView->setGeometry(displayPanel->contentsRect());
+            motionView->show();
+            motionView->raise();
+        } else {
+            motionView->hide();
+            drawDisplayPicture(shown);
+        }
+        armFrameTimer();
+    }
 }
 
 void ShowWindow::placeCaptionStrip() {
-    // In fullscreen only a slide that shows its text keeps the strip; the picture has the
-    // rest of the screen, on black.
-    captionStrip->setVisible(!mFullScreen || !captionView->isHidden());
+    // In fullscreen the renderer draws the caption over the picture, so the strip goes; the
+    // picture has the whole screen, on black. Without the renderer, only a slide that shows
+    // its text keeps the strip.
+    captionStrip->setVisible(!mFullScreen || (!captionView->isHidden() && frameSource() == nullptr));
     splitter->refresh();
     if (QLayout* outer = layout()) outer->activate();
 }
@@ -495,8 +702,10 @@ void ShowWindow::pointerMoved(QPoint globalPos) {
 
 bool ShowWindow::eventFilter(QObject* watched, QEvent* event) {
     if (watched == displayPanel && event->type() == QEvent::Resize) {
+        motionView->setGeometry(displayPanel->contentsRect());
         displayPanelResized();
-    } else if (watched == mDoubleClickTarget && event->type() == QEvent::MouseButtonDblClick) {
+    } else if ((watched == mDoubleClickTarget || watched == motionView) &&
+               event->type() == QEvent::MouseButtonDblClick) {
         toggleFullScreen();
         return true;
     } else if (mFullScreen && event->type() == QEvent::MouseMove && watched->isWidgetType()) {

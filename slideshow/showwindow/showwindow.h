@@ -15,11 +15,20 @@
 //
 // A program's window derives from this one and supplies the show's records, the picture
 // (drawDisplayPicture) and its rules (loops, whether the control bar shows).
+//
+// Transitions and pan-and-zoom: when the show has any, and always in fullscreen, the display
+// panel shows frames of the shared frame renderer (motionView) instead of the program's own
+// picture control, with the pictures the program's frameSource() hands out. The playback
+// machine stays the clock: a slide's due moment is when its transition starts (the timeline's
+// rule), and the frames between are drawn about 60 times a second while something moves. A
+// show without transitions and pan-and-zoom plays in a window exactly as it always did.
 
 #include "model/sliderecord.h"
 #include "platform/media/mediaplayer.h"
 #include "slideshow/playback/mediaplayersound.h"
 #include "slideshow/playback/playback.h"
+#include "slideshow/render/framerenderer.h"
+#include "slideshow/timeline/timeline.h"
 
 #include <QSize>
 #include <QWidget>
@@ -83,6 +92,9 @@ public:
     QLabel* speedLabel;        ///< "Speed"
     QLabel* fasterLabel;       ///< "+"
     QSlider* speedSlider;
+    /// Fills the display panel with the renderer's frames while rendersFrames(); hidden
+    /// otherwise.
+    QWidget* motionView;
 
     // The commands of the controls.
     void play();
@@ -107,9 +119,24 @@ public:
     const QTimer& autoStartTimer() const { return *mAutoStartTimer; }
     bool isScreenSaverInhibited() const;
 
+    /// Whether the display panel shows the renderer's frames: the program gives pictures for
+    /// them, and the show has a transition or pan-and-zoom, or the window is fullscreen.
+    bool rendersFrames() const;
+    /// The show in time at the current speed (computed again when the show or speed changes).
+    const Timeline& timeline() const { return mTimeline; }
+    /// What the frame drawn now shows, by the live clock.
+    FrameState liveFrame() const;
+    /// Frames per second while something moves.
+    static constexpr int FrameIntervalMs = 16;
+    /// The timer that draws the next frame while a transition or a pan-and-zoom runs.
+    const QTimer& frameTimer() const { return *mFrameTimer; }
+
 signals:
     /// A slide has been drawn on screen (after the paint), with its index.
     void slideDisplayed(int index);
+    /// The renderer drew a frame of slide `index`; `transition` is how far its transition had
+    /// come (1 when none ran).
+    void frameDrawn(int index, double transition);
 
 protected:
     /// The record of slide `index` (within the show) for its caption.
@@ -126,6 +153,9 @@ protected:
     virtual void slideOnScreen(int index) { Q_UNUSED(index); }
     /// The display panel changed its size.
     virtual void displayPanelResized() {}
+    /// The program's pictures for the frame renderer; null: frames are never rendered and
+    /// the program's picture control always shows the slide.
+    virtual SlideSource* frameSource() { return nullptr; }
     /// The preferences button was pressed while the show is stopped.
     virtual void preferencesRequested() {}
     /// F1.
@@ -151,6 +181,11 @@ protected:
     PlaybackSound& sound() { return mSound; }
     /// The next slide after `index` as playback goes on, or −1 when there is none.
     int followingSlide(int index) const;
+    /// The show's slides or their motion changed: the timeline is computed again (and the
+    /// display switches between the renderer and the program's picture as needed).
+    void rebuildTimeline();
+    /// The size slide `index`'s picture must cover to be drawn by the renderer now.
+    QSize frameCoverSize(int index) const;
 
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -164,10 +199,17 @@ private:
     void armStepTimer();
     void displaySlide(int index);
     void showCaption(const TSlideRecord& slide);
+    /// The caption box grows to show the whole caption (never past half the window); it does
+    /// not shrink back, so the picture does not jump from slide to slide.
+    void growCaptionStrip();
     void selectorMoved(int position);
     void updateFullScreenLayout();
     void placeCaptionStrip();
     void pointerMoved(QPoint globalPos);
+    void noteIncoming(int index);
+    void armFrameTimer();
+    void paintFrame(QPainter& painter);
+    std::int64_t elapsedOnSlide() const;
 
     ShowWindowStyle mStyle;
     std::unique_ptr<PlaybackShow> mShow;
@@ -182,6 +224,16 @@ private:
     QWidget* mDoubleClickTarget = nullptr;
     bool mMovingSelector = false; ///< the selector is moved by the window, not the user
     bool mFullScreen = false;
+
+    Timeline mTimeline;
+    bool mShowMoves = false;          ///< some slide has a transition or a pan-and-zoom
+    FrameRenderer mRenderer;
+    QTimer* mFrameTimer;
+    int mShownSlide = -1;             ///< the slide on screen
+    std::int32_t mDueAt = 0;          ///< its due moment (tick count)
+    int mOutgoing = -1;               ///< the slide it follows while its transition runs
+    std::int32_t mOutgoingDueAt = 0;
+    std::int64_t mStillMs = 0;        ///< where a stopped show stands on its slide
 };
 
 } // namespace slidora

@@ -24,7 +24,10 @@ inline bool appendOpenedSlides(ShowDocument& document, std::span<const TSlideRec
         allRecords.push_back(records[i]);
         allTiles.push_back(i < tiles.size() ? tiles[i] : QImage());
     }
-    document.reset(allRecords, allTiles);
+    // The show's transitions and pan-and-zoom stay; the new slides have none of their own.
+    ShowExtension extension = document.extension();
+    extension.slides.resize(allRecords.size());
+    document.reset(allRecords, allTiles, extension);
     return true;
 }
 
@@ -39,7 +42,7 @@ inline void rewriteOpenedSlide(ShowDocument& document, int position, const TSlid
     std::vector<QImage> tiles;
     for (int p = 0; p < document.slideCount(); ++p) tiles.push_back(document.tile(p));
     records.at(std::size_t(position)) = record;
-    document.reset(records, tiles);
+    document.reset(records, tiles, document.extension());
 }
 
 /// The show has unsaved changes without an edit to undo (as after changes the history no

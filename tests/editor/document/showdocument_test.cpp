@@ -253,3 +253,93 @@ TEST_F(ShowDocumentTest, HeldBytesCountTilesOnlyTheHistoryKeeps) {
 
 } // namespace
 } // namespace slidora
+
+namespace slidora {
+namespace {
+
+SlideMotion wipe(int ms) { return {Transition{TransitionKind::WipeLeft, ms}, std::nullopt}; }
+
+/// Each slide's own transition time (0 for none), in order.
+std::vector<int> ownTransitions(const ShowDocument& document) {
+    std::vector<int> times;
+    for (int p = 0; p < document.slideCount(); ++p)
+        times.push_back(document.motion(p).transition ? document.motion(p).transition->durationMs : 0);
+    return times;
+}
+
+TEST_F(ShowDocumentTest, SlideMotionIsAnEditThatUndoesAndRedoes) {
+    SignalLog log(document);
+    {
+        ShowDocument::Step step(document, "Image Properties");
+        document.setSlideMotion(1, wipe(700));
+    }
+    EXPECT_EQ(ownTransitions(document), (std::vector<int>{0, 700, 0}));
+    EXPECT_TRUE(document.isModified());
+    EXPECT_EQ(log.take(), "change 1;modified 1;");
+    document.undo();
+    EXPECT_EQ(ownTransitions(document), (std::vector<int>{0, 0, 0}));
+    EXPECT_FALSE(document.isModified());
+    document.redo();
+    EXPECT_EQ(ownTransitions(document), (std::vector<int>{0, 700, 0}));
+}
+
+TEST_F(ShowDocumentTest, TheSameMotionAgainIsNoEdit) {
+    document.setSlideMotion(0, {});
+    document.setShowMotion({});
+    EXPECT_FALSE(document.isModified());
+    EXPECT_EQ(document.undoStack().count(), 0);
+}
+
+TEST_F(ShowDocumentTest, ShowMotionIsAnEditThatUndoesAndRedoes) {
+    QSignalSpy changed(&document, &ShowDocument::showMotionChanged);
+    ShowMotion motion;
+    motion.transition = {TransitionKind::Crossfade, 1200};
+    motion.panZoom = PanZoomMode::Auto;
+    {
+        ShowDocument::Step step(document, "Show Settings");
+        document.setShowMotion(motion);
+    }
+    EXPECT_EQ(document.showMotion(), motion);
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(document.undoStack().undoText(), "Show Settings");
+    document.undo();
+    EXPECT_TRUE(document.showMotion().isDefault());
+    document.redo();
+    EXPECT_EQ(document.showMotion(), motion);
+    EXPECT_EQ(document.extension().show, motion);
+}
+
+TEST_F(ShowDocumentTest, MotionTravelsWithItsSlide) {
+    document.setSlideMotion(0, wipe(300));
+    document.setSlideMotion(2, wipe(900));
+    document.move(0, 2); // b c a
+    EXPECT_EQ(ownTransitions(document), (std::vector<int>{0, 900, 300}));
+    document.remove(1); // b a
+    EXPECT_EQ(ownTransitions(document), (std::vector<int>{0, 300}));
+    document.undo(); // c comes back with its wipe
+    EXPECT_EQ(ownTransitions(document), (std::vector<int>{0, 900, 300}));
+    document.insert(0, slideNamed("d"), tileOf(0), wipe(400));
+    EXPECT_EQ(ownTransitions(document), (std::vector<int>{400, 0, 900, 300}));
+    document.undo();
+    document.undo();
+    document.undo();
+    document.undo();
+    EXPECT_EQ(ownTransitions(document), (std::vector<int>{0, 0, 0}));
+}
+
+TEST_F(ShowDocumentTest, ResetTakesTheFilesExtensionAndNewShowsHaveNone) {
+    ShowExtension ext;
+    ext.show.transition = {TransitionKind::Iris, 800};
+    ext.slides.resize(2);
+    ext.slides[1] = wipe(500);
+    ext.unknownTags.push_back({{'N', 'E', 'X', 'T'}, {9}});
+    const TSlideRecord records[] = {slideNamed("x"), slideNamed("y")};
+    document.reset(records, {}, ext);
+    EXPECT_FALSE(document.isModified());
+    EXPECT_EQ(document.extension(), ext);
+    document.reset({});
+    EXPECT_TRUE(document.extension().isEmpty());
+}
+
+} // namespace
+} // namespace slidora

@@ -174,6 +174,40 @@ TEST_F(ShowFileCommandsTest, OpenedTilesMatchTheTilesOfAddedSlidesAndMarkOnlyExi
     }
 }
 
+TEST_F(ShowFileCommandsTest, MotionSettingsAndUnknownTagsSurviveOpenAndSave) {
+    const QString doc = makeDocument("motion.sdx", {makePicture("a.png"), makePicture("b.png")});
+    ShowExtension ext;
+    ext.show.transition = {TransitionKind::Crossfade, 1500};
+    ext.slides.resize(2);
+    ext.slides[1].panZoom = PanZoom{PanZoomMode::Auto, {}, {}};
+    ext.slides[1].transition = Transition{TransitionKind::Iris, 700};
+    ext.unknownTags.push_back({{'N', 'E', 'X', 'T'}, {1, 2, 3}});
+    {
+        const auto read = readShowDocument(QFile::encodeName(doc).toStdString());
+        writeShowDocument(QFile::encodeName(doc).toStdString(), read.records, ext);
+    }
+    QFile original(doc);
+    ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+    const QByteArray before = original.readAll();
+    original.close();
+
+    ASSERT_TRUE(commands().LoadShowFile(doc));
+    EXPECT_EQ(main->document().showMotion(), ext.show);
+    EXPECT_EQ(main->document().motion(1), ext.slides[1]);
+    dialogs.saveAnswers = {path("again.sdx")};
+    commands().SaveShowFile();
+    QFile again(path("again.sdx"));
+    ASSERT_TRUE(again.open(QIODevice::ReadOnly));
+    EXPECT_EQ(again.readAll(), before) << "the same show saved again is the same file";
+}
+
+TEST_F(ShowFileCommandsTest, ShowWithoutMotionIsSavedAsItAlwaysWas) {
+    addSlides(2);
+    dialogs.saveAnswers = {path("plain.sdx")};
+    commands().SaveShowFile();
+    EXPECT_EQ(QFileInfo(path("plain.sdx")).size(), 23 + 2 * 824);
+}
+
 TEST_F(ShowFileCommandsTest, EmptyDocumentOpensAsAnEmptyShow) {
     const QString doc = makeDocument("empty.sdx", {});
     EXPECT_EQ(QFileInfo(doc).size(), 23);

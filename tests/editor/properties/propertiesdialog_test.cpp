@@ -3,6 +3,10 @@
 // the sound with its audio mark, and the caption font. Pictures and sounds are written at
 // test time.
 #include "editor/browser/slidepropertiesdialog.h"
+#include "editor/motion/framepicker.h"
+#include "editor/motion/motiongroup.h"
+#include "editor/motion/motionpreview.h"
+#include "editor/motion/showsettingsdialog.h"
 #include "editor/show/audiomark.h"
 #include "editor/show/slidethumbs.h"
 #include "editor/show/slidetile.h"
@@ -14,6 +18,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QFontDatabase>
 #include <QFontDialog>
 #include <QPlainTextEdit>
@@ -462,6 +467,108 @@ TEST_F(PropertiesTest, RightClickOrTheMenuOpensTheDialogForASlideOnly) {
     whenOpen(capture);
     QTest::mousePress(gridViewport(), Qt::RightButton, {}, cellCentre(0));
     EXPECT_EQ(shown, "1 s0");
+}
+
+TEST_F(PropertiesTest, MotionGroupGivesTheSlideItsOwnTransitionAndFramesUndoably) {
+    addSlide(writePicture("a.png"));
+    const int second = addSlide(makePicture("b.png", {120, 80}, "PNG", Qt::yellow));
+    ASSERT_TRUE(openAndAnswer(second, [this] {
+        MotionGroup& motion = *dialog->motionGroup;
+        EXPECT_EQ(motion.transitionBox->currentIndex(), 0) << "the show's choice";
+        EXPECT_TRUE(motion.transitionBox->currentText().startsWith("Show's (Cut"));
+        EXPECT_FALSE(motion.framePicker->isEnabled());
+        motion.transitionBox->setCurrentIndex(motion.transitionBox->findData(int(TransitionKind::WipeLeft)));
+        motion.transitionTimeBox->setValue(0.7);
+        motion.panZoomBox->setCurrentIndex(motion.panZoomBox->findData(int(PanZoomMode::Frames)));
+        EXPECT_TRUE(motion.framePicker->isEnabled());
+        // The start frame dragged to the picture's left edge.
+        FramePicker& picker = *motion.framePicker;
+        const QPointF start = picker.frameRect(0).center();
+        QTest::mousePress(&picker, Qt::LeftButton, {}, start.toPoint());
+        QTest::mouseMove(&picker, (start - QPointF(200, 0)).toPoint());
+        QTest::mouseRelease(&picker, Qt::LeftButton, {}, (start - QPointF(200, 0)).toPoint());
+        ok();
+    }));
+    const SlideMotion& own = main->document().motion(second);
+    ASSERT_TRUE(own.transition);
+    EXPECT_EQ(*own.transition, (Transition{TransitionKind::WipeLeft, 700}));
+    ASSERT_TRUE(own.panZoom);
+    EXPECT_EQ(own.panZoom->mode, PanZoomMode::Frames);
+    EXPECT_LT(own.panZoom->start.centreX, 0.5) << "moved left";
+    EXPECT_TRUE(main->document().motion(0).isDefault());
+
+    main->document().undo();
+    EXPECT_TRUE(main->document().motion(second).isDefault()) << "one undo takes the whole edit back";
+    main->document().redo();
+    EXPECT_EQ(main->document().motion(second).transition->kind, TransitionKind::WipeLeft);
+
+    // Reopened, the group shows the slide's own choice; "Show's" gives it back to the show.
+    ASSERT_TRUE(openAndAnswer(second, [this] {
+        MotionGroup& motion = *dialog->motionGroup;
+        EXPECT_EQ(motion.transitionBox->currentData().toInt(), int(TransitionKind::WipeLeft));
+        EXPECT_DOUBLE_EQ(motion.transitionTimeBox->value(), 0.7);
+        motion.transitionBox->setCurrentIndex(0);
+        motion.panZoomBox->setCurrentIndex(0);
+        ok();
+    }));
+    EXPECT_TRUE(main->document().motion(second).isDefault());
+}
+
+TEST_F(PropertiesTest, MotionPreviewShowsTheTransitionIntoTheSlide) {
+    addSlide(makePicture("red.png", {160, 90}, "PNG", Qt::red));
+    const int second = addSlide(makePicture("blue.png", {160, 90}, "PNG", Qt::blue));
+    EXPECT_FALSE(openAndAnswer(second, [this] {
+        MotionGroup& motion = *dialog->motionGroup;
+        motion.transitionBox->setCurrentIndex(motion.transitionBox->findData(int(TransitionKind::Crossfade)));
+        motion.transitionTimeBox->setValue(1.0);
+        MotionPreview& preview = *motion.preview;
+        EXPECT_GT(preview.roundMs(), 1000);
+        const QPoint centre = preview.rect().center();
+        preview.showMoment(500); // the slide before
+        EXPECT_GT(QColor(preview.grab().toImage().pixel(centre)).red(), 200);
+        preview.showMoment(1500); // halfway through the crossfade
+        const QColor halfway(preview.grab().toImage().pixel(centre));
+        EXPECT_NEAR(halfway.red(), 128, 20);
+        EXPECT_NEAR(halfway.blue(), 128, 20);
+        cancel();
+    })) << "cancelled";
+    EXPECT_TRUE(opened);
+    EXPECT_TRUE(main->document().motion(second).isDefault()) << "a preview changes nothing";
+}
+
+TEST_F(PropertiesTest, ShowSettingsSetTheDefaultsOfEverySlideInOneUndoableStep) {
+    addSlide(writePicture("a.png"));
+    ShowSettingsDialog& settings = main->showSettingsDialog();
+    bool checked = false;
+    QTimer::singleShot(0, &settings, [&] {
+        checked = settings.isVisible();
+        EXPECT_EQ(settings.windowTitle(), "Show Settings");
+        EXPECT_FALSE(settings.transitionTimeBox->isEnabled()) << "a cut has no time";
+        settings.transitionBox->setCurrentIndex(settings.transitionBox->findData(int(TransitionKind::Iris)));
+        EXPECT_TRUE(settings.transitionTimeBox->isEnabled());
+        settings.transitionTimeBox->setValue(2.5);
+        settings.panZoomBox->setCurrentIndex(settings.panZoomBox->findData(int(PanZoomMode::Auto)));
+        settings.okButton->click();
+    });
+    main->actions().showSettings->trigger();
+    EXPECT_TRUE(checked);
+    ShowMotion expected;
+    expected.transition = {TransitionKind::Iris, 2500};
+    expected.panZoom = PanZoomMode::Auto;
+    EXPECT_EQ(main->document().showMotion(), expected);
+    EXPECT_TRUE(main->document().isModified());
+    EXPECT_EQ(main->document().undoStack().undoText(), "Show Settings");
+    main->document().undo();
+    EXPECT_TRUE(main->document().showMotion().isDefault());
+    EXPECT_FALSE(main->document().isModified());
+
+    // Cancel, and OK without a change, leave no step.
+    QTimer::singleShot(0, &settings, [&] { settings.cancelButton->click(); });
+    settings.openForShow();
+    QTimer::singleShot(0, &settings, [&] { settings.okButton->click(); });
+    settings.openForShow();
+    EXPECT_FALSE(main->document().isModified());
+    EXPECT_FALSE(main->document().canUndo());
 }
 
 } // namespace

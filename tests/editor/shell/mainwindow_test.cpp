@@ -54,7 +54,8 @@ TEST(MainWindow, MenusHoldEveryItemInOrder) {
     ASSERT_EQ(menus.size(), 4);
     EXPECT_EQ(menuItems(menus[0]->menu()),
               QStringList({"Create &New Slidora", "&Open Existing Slidora...",
-                           "&Save [Ctrl+S]", "&Save Slidora...", "Sa&ve Stand-alone Slidora...", "-",
+                           "&Save [Ctrl+S]", "&Save Slidora...", "Sa&ve Stand-alone Slidora...",
+                           "Show Se&ttings...", "-",
                            "Print &Image...", "Print Sli&dora...", "P&rint Setup...", "-",
                            "E&xit"}));
     EXPECT_EQ(menuItems(menus[1]->menu()),

@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSlider>
 #include <QTemporaryDir>
 #include <QTest>
@@ -419,6 +420,102 @@ TEST(ViewerWiring, MenuOpensTheViewerStoppedAndThePlayButtonStartsIt) {
     EXPECT_TRUE(viewer.isVisible());
     EXPECT_TRUE(viewer.autoStartTimer().isActive());
     viewer.close();
+}
+
+} // namespace
+} // namespace slidora
+
+namespace slidora {
+namespace {
+
+class ViewerMotionTest : public ViewerTest {
+protected:
+    void setShowMotion(TransitionKind kind, PanZoomMode pan = PanZoomMode::Off) {
+        ShowMotion motion;
+        motion.transition = {kind, 1000};
+        motion.panZoom = pan;
+        main->document().setShowMotion(motion);
+    }
+    QColor shownAt(QPoint p) { return QColor(viewer->motionView->grab().toImage().pixel(p)); }
+    QPoint centre() { return viewer->motionView->rect().center(); }
+};
+
+TEST_F(ViewerMotionTest, ACrossfadeIsDrawnByTheRendererWithTheNextPictureReadAhead) {
+    const QString red = makePicture("red.png", {60, 40}, "PNG", Qt::red);
+    const QString blue = makePicture("blue.png", {60, 40}, "PNG", Qt::blue);
+    addSlide(red, 2);
+    addSlide(blue, 2);
+    setShowMotion(TransitionKind::Crossfade);
+    viewer->openShow(false);
+    EXPECT_TRUE(viewer->rendersFrames());
+    EXPECT_TRUE(viewer->motionView->isVisible());
+    EXPECT_FALSE(viewer->picture->isVisible()) << "the renderer draws the picture";
+    EXPECT_EQ(viewer->timeline().slide(1).transition, TransitionKind::Crossfade);
+    // Before the blue slide is due, its picture is read ahead at the size its frames need.
+    const QSize panel = viewer->displayPanel->contentsRect().size();
+    ASSERT_TRUE(viewer->prefetcher().take(blue, coverSizeFor(viewer->timeline().slide(1), panel),
+                                          PictureFit::Contain));
+    EXPECT_GT(shownAt(centre()).red(), 200);
+
+    viewer->play();
+    passTime(2000);
+    ASSERT_EQ(viewer->playback().currentSlide(), 1);
+    EXPECT_TRUE(viewer->frameTimer().isActive());
+    clock.now += 500;
+    const QColor halfway = shownAt(centre());
+    EXPECT_NEAR(halfway.red(), 128, 2);
+    EXPECT_NEAR(halfway.blue(), 128, 2);
+    clock.now += 600;
+    EXPECT_EQ(shownAt(centre()), QColor(Qt::blue));
+    EXPECT_EQ(viewer->playback().nextDue(), std::optional<std::int32_t>(4000))
+        << "the transition took the start of the slide's own time";
+}
+
+TEST_F(ViewerMotionTest, PanAndZoomMovesWhilePlayingAndStandsStillWhenStopped) {
+    addSlide(makePicture("wide.png", {800, 450}, "PNG", Qt::gray), 5);
+    addSlide(makePicture("tall.png", {300, 600}, "PNG", Qt::green), 5);
+    setShowMotion(TransitionKind::Cut, PanZoomMode::Auto);
+    viewer->openShow(false);
+    EXPECT_TRUE(viewer->rendersFrames());
+    EXPECT_FALSE(viewer->frameTimer().isActive()) << "stopped: a still frame";
+    viewer->play();
+    EXPECT_TRUE(viewer->frameTimer().isActive());
+    const double begun = viewer->liveFrame().incoming.panProgress;
+    clock.now += 2500;
+    EXPECT_GT(viewer->liveFrame().incoming.panProgress, begun);
+    viewer->stop();
+    EXPECT_FALSE(viewer->frameTimer().isActive());
+    const double stoppedAt = viewer->liveFrame().incoming.panProgress;
+    clock.now += 1000;
+    EXPECT_DOUBLE_EQ(viewer->liveFrame().incoming.panProgress, stoppedAt) << "the frame stays";
+}
+
+TEST_F(ViewerMotionTest, FullscreenDrawsTheCaptionOnThePictureAndTheWindowedBoxShowsItWhole) {
+    const QString picture = makePicture("p.png", {200, 150}, "PNG", Qt::darkCyan);
+    addSlide(picture, 5, [](TSlideRecord& r) {
+        r.ShowText = 1;
+        r.TextFontSize = 28;
+        r.CaptionText.assign("Summer at the lake with the whole family and the old rowing boat ");
+    });
+    viewer->openShow(false);
+    EXPECT_FALSE(viewer->rendersFrames()) << "no motion: the window draws as it always did";
+    QCoreApplication::processEvents();
+    EXPECT_GT(viewer->captionStrip->height(), 61) << "the box grew";
+    EXPECT_EQ(viewer->captionView->verticalScrollBar()->maximum(), 0) << "nothing is cut off";
+
+    viewer->setFullScreen(true);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(viewer->rendersFrames());
+    EXPECT_FALSE(viewer->captionStrip->isVisible()) << "the caption lies on the picture";
+    EXPECT_TRUE(viewer->motionView->isVisible());
+    const QImage frame = viewer->motionView->grab().toImage();
+    const QRgb bottomLeft = frame.pixel(2, frame.height() - 3);
+    EXPECT_NE(bottomLeft, qRgb(0, 0, 0)) << "the caption's band over the lower part";
+    viewer->setFullScreen(false);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(viewer->rendersFrames());
+    EXPECT_TRUE(viewer->picture->isVisible());
+    EXPECT_FALSE(viewer->motionView->isVisible());
 }
 
 } // namespace

@@ -350,3 +350,52 @@ TEST(PlayerProgram, StartedEarlyItWaitsForTheStubsWordBeforeItLooksAtTheShow) {
 
 } // namespace
 } // namespace slidora
+
+namespace slidora {
+namespace {
+
+class PlayerMotionTest : public PlayerWindowTest {};
+
+/// The display panel's picture as it is on screen.
+QImage shownFrame(PlayerWindow& window) { return window.motionView->grab().toImage(); }
+
+TEST_F(PlayerMotionTest, TheShowsTransitionsComeWithTheSlideListAndAreDrawnByTheRenderer) {
+    ShowExtension extension;
+    extension.show.transition = {TransitionKind::Crossfade, 1000};
+    extension.slides.resize(2);
+    const std::vector<TSlideRecord> records = {slide("0"), slide(pngOffset)};
+    ASSERT_TRUE(writeSlideList(folder / "IMAGES.SLD", records, extension).ok);
+    open();
+    ASSERT_EQ(window->timeline().slideCount(), 2);
+    EXPECT_EQ(window->timeline().slide(1).transition, TransitionKind::Crossfade);
+    EXPECT_TRUE(window->rendersFrames());
+    window->play();
+    EXPECT_TRUE(window->motionView->isVisible());
+    EXPECT_FALSE(window->picture->isVisible()) << "the renderer draws the picture";
+    const QPoint centre = window->motionView->rect().center();
+    EXPECT_EQ(QColor(shownFrame(*window).pixel(centre)).red() > 200, true) << "the red JPEG";
+
+    passTime(2000); // the blue slide is due: its crossfade starts
+    EXPECT_EQ(window->playback().currentSlide(), 1);
+    EXPECT_TRUE(window->frameTimer().isActive()) << "frames are drawn while it runs";
+    clock.now += 500;
+    const QColor halfway(shownFrame(*window).pixel(centre));
+    EXPECT_NEAR(halfway.red(), 127, 12);
+    EXPECT_NEAR(halfway.blue(), 127, 12);
+    clock.now += 600;
+    const QColor after(shownFrame(*window).pixel(centre));
+    EXPECT_LT(after.red(), 30);
+    EXPECT_GT(after.blue(), 220);
+}
+
+TEST_F(PlayerMotionTest, AShowWithoutMotionPlaysThroughTheImageViewAsBefore) {
+    writeList({slide("0"), slide(pngOffset)});
+    open();
+    EXPECT_FALSE(window->rendersFrames());
+    window->play();
+    EXPECT_TRUE(window->picture->isVisible());
+    EXPECT_FALSE(window->motionView->isVisible());
+}
+
+} // namespace
+} // namespace slidora

@@ -1,0 +1,46 @@
+#pragma once
+// The "Show Settings" dialog (File ▸ Show Se&ttings...): the show's default transition, its
+// time, and the default pan-and-zoom, used by every slide that has no choice of its own (the
+// image properties dialog's Motion group). Created once and reused; "OK" makes one undoable
+// edit of the document, and only when something changed.
+//
+// User-interface thread only.
+
+#include "model/motion.h"
+
+#include <QDialog>
+
+class QComboBox;
+class QDoubleSpinBox;
+class QPushButton;
+
+namespace slidora {
+
+class ShowDocument;
+
+class ShowSettingsDialog : public QDialog {
+    Q_OBJECT
+public:
+    explicit ShowSettingsDialog(ShowDocument& document, QWidget* parent = nullptr);
+
+    /// Loads the document's settings, shows the dialog modally and writes them back on "OK".
+    /// True when the dialog was confirmed.
+    bool openForShow();
+
+    QComboBox* transitionBox;          ///< "&Transition:"
+    QDoubleSpinBox* transitionTimeBox; ///< "T&ime:", 0.2 to 5 seconds; off for a cut
+    QComboBox* panZoomBox;             ///< "&Pan and zoom:", off or automatic
+    QPushButton* okButton;
+    QPushButton* cancelButton;
+
+    /// The settings as the dialog shows them.
+    ShowMotion shownMotion() const;
+    void showMotion(const ShowMotion& motion);
+
+private:
+    void followKind();
+
+    ShowDocument& mDocument;
+};
+
+} // namespace slidora
