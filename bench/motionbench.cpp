@@ -10,8 +10,7 @@
 #include "editor/viewer/slidepicture.h"
 #include "editor/viewer/viewerslidesource.h"
 #include "editor/viewer/viewerwindow.h"
-#include "platform/settingsstore.h"
-#include "slideshow/playback/tickclock.h"
+#include "viewerdoubles.h"
 #include "slideshow/render/framerenderer.h"
 #include "tests/support/openedshow.h"
 
@@ -29,22 +28,10 @@
 #include <vector>
 
 using namespace slidora;
+using slidora::bench::BenchClock;
+using slidora::bench::NoSettings;
 
 namespace {
-
-class NoSettings : public SettingsStore {
-public:
-    std::optional<QString> readString(const QString&) const override { return std::nullopt; }
-    void writeString(const QString&, const QString&) override {}
-    void remove(const QString&) override {}
-    SettingsSyncResult sync() override { return {}; }
-};
-
-class BenchClock : public TickClock {
-public:
-    std::int32_t tickCount() override { return now; }
-    std::int32_t now = 0;
-};
 
 /// Two photos decoded as the viewer decodes them for the frame.
 class DecodedSlides : public SlideSource {

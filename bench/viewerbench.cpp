@@ -10,7 +10,7 @@
 #include "editor/shell/waitwithmessages.h"
 #include "editor/viewer/slidepicture.h"
 #include "editor/viewer/viewerwindow.h"
-#include "platform/settingsstore.h"
+#include "viewerdoubles.h"
 
 #include <QApplication>
 #include <QDir>
@@ -23,22 +23,10 @@
 #include <vector>
 
 using namespace slidora;
+using slidora::bench::BenchClock;
+using slidora::bench::NoSettings;
 
 namespace {
-
-class NoSettings : public SettingsStore {
-public:
-    std::optional<QString> readString(const QString&) const override { return std::nullopt; }
-    void writeString(const QString&, const QString&) override {}
-    void remove(const QString&) override {}
-    SettingsSyncResult sync() override { return {}; }
-};
-
-class BenchClock : public TickClock {
-public:
-    std::int32_t tickCount() override { return now; }
-    std::int32_t now = 0;
-};
 
 struct Figures {
     double median = 0, worst = 0;
