@@ -13,7 +13,7 @@ namespace {
 /// The slide leaving, the slide coming in and the one read ahead.
 constexpr std::size_t KeptPictures = 3;
 
-void freePixels(void* pixels) { delete static_cast<std::vector<std::uint32_t>*>(pixels); }
+void freePixels(void* pixels) { delete static_cast<imaging::PixelBuffer*>(pixels); }
 } // namespace
 
 SlidePicture slidePictureOf(imaging::DecodedPicture&& decoded) {
@@ -29,7 +29,7 @@ SlidePicture slidePictureOf(imaging::DecodedPicture&& decoded) {
         return {view.convertToFormat(QImage::Format_ARGB32_Premultiplied), full};
     }
     // The pixels move into the image, which frees them when its last copy goes.
-    auto* pixels = new std::vector<std::uint32_t>(std::move(image.pixels));
+    auto* pixels = new imaging::PixelBuffer(std::move(image.pixels));
     QImage held(reinterpret_cast<uchar*>(pixels->data()), image.width, image.height,
                 image.width * 4, QImage::Format_RGB32, freePixels, pixels);
     return {std::move(held), full};

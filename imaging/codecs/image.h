@@ -2,6 +2,8 @@
 // Decoded pictures and decode results shared by every codec. No toolkit: the pixel layout
 // matches a 32-bit ARGB image so the editor can wrap it without converting.
 
+#include "imaging/codecs/largepageallocator.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -22,11 +24,14 @@ bool dimensionsAllowed(std::int64_t w, std::int64_t h);
 /// every ratio. For thumbnails and tiles, where that detail cannot show anyway.
 enum class ShrinkFilter { Area, Smooth };
 
+/// A picture's pixels, in large pages when the picture is large.
+using PixelBuffer = std::vector<std::uint32_t, LargePageAllocator<std::uint32_t>>;
+
 /// Top-down rows of 0xAARRGGBB pixels (native order, so ARGB32 in memory on little-endian).
 struct Image {
     int width = 0;
     int height = 0;
-    std::vector<std::uint32_t> pixels;
+    PixelBuffer pixels;
 
     Image() = default;
     Image(int w, int h, std::uint32_t fill = 0xFF000000u)

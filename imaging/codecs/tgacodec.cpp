@@ -179,7 +179,7 @@ private:
     std::vector<std::uint32_t> mMap;
 };
 
-bool readRaw(Bytes src, const PixelReader& read, std::vector<std::uint32_t>& out) {
+bool readRaw(Bytes src, const PixelReader& read, PixelBuffer& out) {
     const std::size_t step = read.bytes();
     if (src.size() / step < out.size())
         return false;
@@ -192,7 +192,7 @@ bool readRaw(Bytes src, const PixelReader& read, std::vector<std::uint32_t>& out
 }
 
 /// RLE packets form one stream over the whole picture, so packets crossing rows work.
-bool readRle(Bytes src, const PixelReader& read, std::vector<std::uint32_t>& out) {
+bool readRle(Bytes src, const PixelReader& read, PixelBuffer& out) {
     const std::size_t step = read.bytes(), n = src.size(), total = out.size();
     std::size_t p = 0, i = 0;
     while (i < total) {
