@@ -197,9 +197,11 @@ void MainWindow::createControls(QWidget* client) {
     mImageListPanel = loweredPanel(client);
     mImageList = new TileTable(1, ListCellWidth, ListCellHeight, mImageListPanel);
     mImageList->setObjectName("imageList");
+    mImageList->setAccessibleName("Select Images"); // a scroll area does not read its label
     mImageList->setRowSelectionEnabled(true);
     label("&Select Images", mImageList, client, {8, 66, 100, 18});
-    mFileCountLabel = new QLabel(fileCounterText(0), client);
+    mFileCountLabel = new QLabel(client);
+    setCounterText(*mFileCountLabel, fileCounterText(0));
 
     mAddSelectedButton = new QPushButton(">", client);
     mAddSelectedButton->setToolTip("Add selected photo");
@@ -216,6 +218,7 @@ void MainWindow::createControls(QWidget* client) {
     mShowGridPanel = loweredPanel(client);
     mShowGrid = new TileTable(GridColumns, GridCellWidth, GridCellHeight, mShowGridPanel);
     mShowGrid->setObjectName("showGrid");
+    mShowGrid->setAccessibleName("Slidora");
     mShowGrid->setModel(&mGridModels.cells, &mGridModels.selection);
     mShowGrid->setCellPainter(paintBitmapCellOnWhite);
     mImageList->setCellPainter(paintBitmapCellOnWhite);

@@ -244,7 +244,7 @@ void ShowFileCommands::scrollGridToShow() {
 }
 
 void ShowFileCommands::setCounter(const QString& text) {
-    mCounter.setText(text);
+    setCounterText(mCounter, text);
     mCounter.repaint();
 }
 
