@@ -2,6 +2,7 @@
 
 #include "cli/commands.h"
 #include "editor/printing/sheetprinter.h"
+#include "editor/printing/systempaper.h"
 #include "model/showdocument.h"
 
 #include <QFile>
@@ -27,7 +28,7 @@ struct PrintArguments {
     std::string show;
     std::string target;
     SheetOptions options;
-    QPageSize::PageSizeId paper = QPageSize::Letter;
+    std::optional<QPageSize::PageSizeId> paper; ///< none: the system's default
     int dpi = 600;
 };
 
@@ -102,7 +103,9 @@ int printShow(const PrintArguments& a, std::ostream& out, std::ostream& err) {
     options.showName = QFile::decodeName(a.show.c_str());
     options.printedAt = QDateTime::currentDateTime();
     const std::vector<PrintSlide> slides = printSlidesOf(read.records);
-    PdfPageOutput output(QFile::decodeName(a.target.c_str()), QPageSize(a.paper), a.dpi);
+    // The paper the editor's print dialog offers, unless the caller chose one.
+    const QPageSize paper = a.paper ? QPageSize(*a.paper) : systemDefaultPageSize();
+    PdfPageOutput output(QFile::decodeName(a.target.c_str()), paper, a.dpi);
     const PrintReport report = printContactSheets(slides, options, output, printLogo());
     if (!report.ok()) {
         QFile::remove(QFile::decodeName(a.target.c_str()));

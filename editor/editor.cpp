@@ -5,6 +5,7 @@
 #include "editor/browser/imagebrowser.h"
 #include "editor/browser/showgrid.h"
 #include "editor/browser/slidepropertiesdialog.h"
+#include "editor/document/showrunningtime.h"
 #include "editor/motion/showsettingsdialog.h"
 #include "editor/printing/printcommands.h"
 #include "editor/printing/printshowdialog.h"
@@ -12,11 +13,13 @@
 #include "editor/shell/confirmdialog.h"
 #include "editor/shell/editorwindow.h"
 #include "editor/shell/preferencesdialog.h"
+#include "editor/shell/recentshows.h"
 #include "editor/show/addbyname.h"
 #include "editor/show/showfilecommands.h"
 #include "editor/show/slideclipboard.h"
 #include "editor/standalone/exportcommand.h"
 #include "editor/standalone/exportdialog.h"
+#include "editor/tiles/gridtiles.h"
 #include "editor/tiles/listtiles.h"
 #include "editor/viewer/previewwindow.h"
 #include "editor/viewer/viewerwindow.h"
@@ -25,12 +28,15 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QFile>
+#include <QLabel>
 #include <QPushButton>
 #include <QToolButton>
 
 namespace slidora {
 
-Editor::Editor(SettingsStore& store) : mSettings(std::make_unique<EditorSettings>(store)) {
+Editor::Editor(SettingsStore& store)
+    : mSettings(std::make_unique<EditorSettings>(store)),
+      mRecentShows(std::make_unique<RecentShows>(store)) {
     readSettings();
     mWindow = createEditorWindow(store, mDocument, *mSettings, mSession, mListing,
                                  {mGridCells, mGridSelection});
@@ -38,11 +44,13 @@ Editor::Editor(SettingsStore& store) : mSettings(std::make_unique<EditorSettings
     createViews();
     createCommands();
     connectMenus();
+    connectRecentShows();
 }
 
 Editor::~Editor() {
     setConfirmBox(nullptr);
     mSlideAdder.reset();
+    mRunningTime.reset();
     mViewer.reset(); // a window of its own; it plays the document the window shows
     mWindow.reset(); // owns every dialog, view and command
 }
@@ -94,6 +102,15 @@ void Editor::createViews() {
                      [this] { mGridEditor->addSelected(true); });
     QObject::connect(w, &EditorWindow::imageFolderListRequested, mBrowser,
                      &ImageBrowser::listFolderAtStart);
+    mGridTiles = new GridTiles(grid.grid, mDocument, w);
+    followTileZoom(w->tileZoom());
+    QObject::connect(w, &EditorWindow::tileZoomChanged, mListTiles,
+                     [this](qreal zoom) { followTileZoom(zoom); });
+    mRunningTime = std::make_unique<ShowRunningTime>(mDocument);
+    QLabel& runningTimeLabel = w->runningTimeLabel();
+    runningTimeLabel.setText(runningTimeText(mRunningTime->ms()));
+    QObject::connect(mRunningTime.get(), &ShowRunningTime::changed, &runningTimeLabel,
+                     [&runningTimeLabel](qint64 ms) { runningTimeLabel.setText(runningTimeText(ms)); });
     QObject::connect(mViewer.get(), &ViewerWindow::editorBack, w, [list, grid] {
         list.list.viewport()->update();
         grid.grid.viewport()->update();
@@ -168,6 +185,34 @@ void Editor::connectMenus() {
                      [viewer] { viewer->openShow(true); });
 }
 
+void Editor::followTileZoom(qreal zoom) {
+    mListTiles->setZoom(zoom);
+    mGridTiles->setZoom(zoom);
+    // At the Small size the grid shows the slides' own tiles; larger ones are made apart.
+    TileTable& grid = mWindow->showGridControls().grid;
+    if (zoom == 1.0) {
+        grid.setCellData({});
+    } else {
+        EditorWindow* w = mWindow.get();
+        grid.setCellData([this, w](int row, int column) {
+            return mGridTiles->tileFor(row, column, w->thumbs().readDevicePixelRatio(w));
+        });
+    }
+    grid.refresh();
+}
+
+void Editor::connectRecentShows() {
+    EditorWindow* w = mWindow.get();
+    RecentShows* recent = mRecentShows.get();
+    w->setRecentShows(recent->paths());
+    QObject::connect(recent, &RecentShows::changed, w, &EditorWindow::setRecentShows);
+    QObject::connect(mShowCommands, &ShowFileCommands::showFileUsed, recent, &RecentShows::used);
+    QObject::connect(mShowCommands, &ShowFileCommands::recentShowMissing, recent,
+                     &RecentShows::forget);
+    QObject::connect(w, &EditorWindow::recentShowChosen, mShowCommands,
+                     &ShowFileCommands::openRecentShow);
+}
+
 QWidget& Editor::window() {
     return *mWindow;
 }
@@ -192,6 +237,10 @@ SlideThumbs& Editor::thumbs() {
 
 QPushButton& Editor::playButton() const {
     return mWindow->playButton();
+}
+
+QLabel& Editor::runningTimeLabel() const {
+    return mWindow->runningTimeLabel();
 }
 
 void Editor::processCommandLine(const QStringList& parameters) {

@@ -25,6 +25,7 @@ class ConfirmDialog;
 class ExportDialog;
 class FindImageDialog;
 class FolderDialog;
+class GridTiles;
 class ImageBrowser;
 class ListTiles;
 class EditorWindow;
@@ -32,9 +33,11 @@ class PreferencesDialog;
 class PreviewWindow;
 class PrintCommands;
 class PrintShowDialog;
+class RecentShows;
 class SettingsStore;
 class ShowFileCommands;
 class ShowGridEditor;
+class ShowRunningTime;
 class ShowSettingsDialog;
 class SlideAdder;
 class SlideClipboardCommands;
@@ -54,6 +57,8 @@ public:
     EditorSettings& settings() { return *mSettings; }
     EditorSession& session() { return mSession; }
     FolderListing& listing() { return mListing; }
+    const ShowRunningTime& runningTime() const { return *mRunningTime; }
+    RecentShows& recentShows() { return *mRecentShows; }
 
     /// The main window, as a window: to show, activate, close.
     QWidget& window();
@@ -63,12 +68,14 @@ public:
     ShowGridControls showGridControls() const;
     const EditorActions& actions() const;
     QPushButton& playButton() const;
+    QLabel& runningTimeLabel() const;
     const FocusTargets& focus() const;
     SlideThumbs& thumbs();
 
     ShowFileCommands& showCommands() { return *mShowCommands; }
     ImageBrowser& browser() { return *mBrowser; }
     ListTiles& listTiles() { return *mListTiles; }
+    GridTiles& gridTiles() { return *mGridTiles; }
     ShowGridEditor& gridEditor() { return *mGridEditor; }
     SlideClipboardCommands& clipboard() { return *mClipboard; }
     PrintCommands& printCommands() { return *mPrintCommands; }
@@ -99,6 +106,9 @@ private:
     void createViews();
     void createCommands();
     void connectMenus();
+    void connectRecentShows();
+    /// The list and the grid show their tiles `zoom` times as large as the Small ones.
+    void followTileZoom(qreal zoom);
 
     ShowDocument mDocument;
     ShowGridModel mGridCells{mDocument};
@@ -109,6 +119,8 @@ private:
     std::unique_ptr<EditorWindow> mWindow; ///< owns the dialogs, views and commands below
     std::unique_ptr<ViewerWindow> mViewer; ///< a window of its own
     std::unique_ptr<SlideAdder> mSlideAdder;
+    std::unique_ptr<ShowRunningTime> mRunningTime;
+    std::unique_ptr<RecentShows> mRecentShows;
 
     ConfirmDialog* mConfirmDialog = nullptr;
     SlidePropertiesDialog* mPropertiesDialog = nullptr;
@@ -122,6 +134,7 @@ private:
     ShowSettingsDialog* mShowSettingsDialog = nullptr;
 
     ListTiles* mListTiles = nullptr;
+    GridTiles* mGridTiles = nullptr;
     ImageBrowser* mBrowser = nullptr;
     ShowGridEditor* mGridEditor = nullptr;
     SlideClipboardCommands* mClipboard = nullptr;

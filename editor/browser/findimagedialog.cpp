@@ -12,6 +12,7 @@ FindImageDialog::FindImageDialog(QWidget* parent) : QDialog(parent) {
                    Qt::WindowCloseButtonHint);
     nameList = new QListWidget(this);
     nameList->setObjectName("nameList");
+    nameList->setAccessibleName("Image names");
     nameList->setSelectionMode(QAbstractItemView::SingleSelection);
     nameList->setUniformItemSizes(true);
     // The selection is not shown while the list does not have the focus.

@@ -186,7 +186,7 @@ bool ImageBrowser::readFolder(const QString& text) {
     if (!QDir::setCurrent(text))
         return false;
     clearList();
-    mControls.list.counter.setText(fileCounterText(0));
+    setCounterText(mControls.list.counter, fileCounterText(0));
     mState.thumbs.prepareForFolder(mControls.list.list.window());
     mCurrentFolder = folder;
     // The folder last read is what the settings keep at exit.
@@ -209,7 +209,7 @@ void ImageBrowser::clearList() {
 
 void ImageBrowser::showNewList() {
     const QStringList& paths = mState.listing.paths();
-    mControls.list.counter.setText(fileCounterText(int(paths.size())));
+    setCounterText(mControls.list.counter, fileCounterText(int(paths.size())));
     if (mWindows.findImageDialog)
         mWindows.findImageDialog->setNames(searchListNames(paths));
     TileTable& list = mControls.list.list;

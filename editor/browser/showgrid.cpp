@@ -217,7 +217,7 @@ void ShowGridEditor::updateCounterAndButtons() {
 }
 
 void ShowGridEditor::showSlideCount(int count) {
-    mGrid.counter.setText(slideCounterText(count));
+    setCounterText(mGrid.counter, slideCounterText(count));
     const bool room = count < MaxSlides;
     mGrid.addSelected.setEnabled(room);
     mGrid.addAll.setEnabled(room);

@@ -198,13 +198,16 @@ void SlidePropertiesDialog::createControls() {
     chooseSoundButton = new QToolButton(this);
     chooseSoundButton->setIcon(style()->standardIcon(QStyle::SP_DialogOpenButton));
     chooseSoundButton->setToolTip("Open audio file");
+    chooseSoundButton->setAccessibleName(chooseSoundButton->toolTip()); // an icon names nothing
     playSoundButton = new QToolButton(this);
     playSoundButton->setIcon(style()->standardIcon(QStyle::SP_MediaPlay));
     playSoundButton->setToolTip("Play audio file");
+    playSoundButton->setAccessibleName(playSoundButton->toolTip());
     useAudioTimeCheck = new QCheckBox("&Use Time of Attached Audio when Available", this);
     showTextCheck = new QCheckBox("&Show text with image", this);
     captionEdit = new CaptionEdit(this);
     captionEdit->setMinimumSize(300, 80);
+    captionEdit->setAccessibleName("Caption");
     fontButton = new QPushButton("&Text Properties", this);
     motionGroup = new MotionGroup(this);
     okButton = new QPushButton("OK", this);

@@ -81,6 +81,7 @@ PrintShowDialog::PrintShowDialog(QWidget* parent) : QDialog(parent) {
     footerBox = new QCheckBox("C&ustom Footer:", this);
     footerEdit = new QLineEdit(this);
     footerEdit->setMaxLength(FooterMaxLength);
+    footerEdit->setAccessibleName("Custom footer text"); // its check box is no label
     printButton = new QPushButton("&Print", this);
     cancelButton = new QPushButton("Cancel", this);
     printButton->setDefault(true);

@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 
+class QLabel;
 class QPrinter;
 
 namespace slidora {
@@ -31,6 +32,10 @@ public:
     virtual ShowGridControls showGridControls() const = 0;
     virtual const EditorActions& actions() const = 0;
     virtual QPushButton& playButton() const = 0;
+    /// How many times the Small tiles the list and the grid show now (View > Tile Size).
+    virtual qreal tileZoom() const = 0;
+    /// Beside the slide counter: how long the show runs.
+    virtual QLabel& runningTimeLabel() const = 0;
     virtual const FocusTargets& focusTargets() const = 0;
     /// Tiles of slides, made through the window's hidden photo control.
     virtual SlideThumbs& thumbs() = 0;
@@ -43,6 +48,8 @@ public:
     virtual void handOffReceived(const QByteArray& name) = 0;
     /// The close question: asked before the window closes; the window stays on false.
     virtual void setCloseQuestion(std::function<bool()> ask) = 0;
+    /// The File menu's recent shows, newest first (at most eight are shown).
+    virtual void setRecentShows(const QStringList& paths) = 0;
 
 signals:
     /// Local files dropped on the window or the grid, in drop order.
@@ -51,6 +58,10 @@ signals:
     void nameHandedOver(const QString& name);
     /// A first activation asked for the image folder to be listed.
     void imageFolderListRequested();
+    /// The list's and the grid's tiles are shown at another size (see tileZoom).
+    void tileZoomChanged(qreal zoom);
+    /// One of the File menu's recent shows was chosen.
+    void recentShowChosen(const QString& path);
 };
 
 /// The editor's main window over its state; `store` keeps the window's place and size.

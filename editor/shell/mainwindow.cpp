@@ -1,10 +1,14 @@
 #include "editor/shell/mainwindow.h"
 
 #include "editor/document/showgridmodel.h"
+#include "editor/document/showrunningtime.h"
 #include "editor/listing/folderlisting.h"
 #include "editor/shell/aboutdialog.h"
 #include "editor/shell/confirmdialog.h"
+#include "editor/printing/systempaper.h"
 #include "editor/shell/help.h"
+#include "editor/shell/recentshows.h"
+#include "editor/shell/tilelayout.h"
 #include "editor/show/countertext.h"
 #include "editor/show/slidethumbs.h"
 #include "editor/show/tilepainter.h"
@@ -13,6 +17,7 @@
 #include "platform/table/tiletable.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
@@ -47,6 +52,7 @@ constexpr int ClientHeight = 414;
 constexpr int ListCellWidth = 76, ListCellHeight = 72;
 constexpr int GridCellWidth = 76, GridCellHeight = 73;
 constexpr int GridColumns = ShowGridModel::Columns;
+static_assert(ClientWidth == SmallestClientWidth);
 
 QLabel* label(const QString& text, QWidget* buddy, QWidget* parent, QRect geometry) {
     auto* l = new QLabel(text, parent);
@@ -83,6 +89,8 @@ QFrame* loweredPanel(QWidget* parent) {
 }
 
 const QString ProgramTitle = QStringLiteral("Tolvane Slidora");
+/// "&Redo" would share its key with "Slidora P&references...".
+const QString RedoCaption = QStringLiteral("Re&do");
 
 /// The main window's client: it lays the controls out again whenever its size changes.
 class ClientArea : public QWidget {
@@ -140,8 +148,12 @@ MainWindow::MainWindow(SettingsStore& store, ShowDocument& document, EditorSetti
     setAcceptDrops(true);
     adjustSize();
     // Today's layout is the smallest size; the window grows from there.
-    setMinimumSize(sizeHint());
+    mSmallestSize = sizeHint();
+    mTileSize = readTileSize(mStore);
+    mTileSizeItems[std::size_t(mTileSize)]->setChecked(true);
+    fitMinimumToTileSize();
     restorePlacement();
+    layOutControls(centralWidget()->size());
 }
 
 QRect MainWindow::firstStartGeometry() const {
@@ -197,9 +209,11 @@ void MainWindow::createControls(QWidget* client) {
     mImageListPanel = loweredPanel(client);
     mImageList = new TileTable(1, ListCellWidth, ListCellHeight, mImageListPanel);
     mImageList->setObjectName("imageList");
+    mImageList->setAccessibleName("Select Images"); // a scroll area does not read its label
     mImageList->setRowSelectionEnabled(true);
     label("&Select Images", mImageList, client, {8, 66, 100, 18});
-    mFileCountLabel = new QLabel(fileCounterText(0), client);
+    mFileCountLabel = new QLabel(client);
+    setCounterText(*mFileCountLabel, fileCounterText(0));
 
     mAddSelectedButton = new QPushButton(">", client);
     mAddSelectedButton->setToolTip("Add selected photo");
@@ -210,17 +224,20 @@ void MainWindow::createControls(QWidget* client) {
         f.setBold(true);
         b->setFont(f);
     }
-    mAddSelectedButton->setGeometry(112, 190, 32, 28);
-    mAddAllButton->setGeometry(112, 226, 32, 28);
 
     mShowGridPanel = loweredPanel(client);
     mShowGrid = new TileTable(GridColumns, GridCellWidth, GridCellHeight, mShowGridPanel);
     mShowGrid->setObjectName("showGrid");
+    mShowGrid->setAccessibleName("Slidora");
     mShowGrid->setModel(&mGridModels.cells, &mGridModels.selection);
     mShowGrid->setCellPainter(paintBitmapCellOnWhite);
     mImageList->setCellPainter(paintBitmapCellOnWhite);
-    label("Slidor&a", mShowGrid, client, {150, 66, 100, 18});
-    mSlideCountLabel = new QLabel(slideCounterText(0), client);
+    mShowGridLabel = label("Slidor&a", mShowGrid, client, {150, 66, 100, 18});
+    mSlideCountLabel = new QLabel(client);
+    setCounterText(*mSlideCountLabel, slideCounterText(0));
+    mRunningTimeLabel = new QLabel(runningTimeText(0), client);
+    mRunningTimeLabel->setObjectName("runningTimeLabel");
+    mRunningTimeLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
     mTilePhoto = new Photo(client);
     mTilePhoto->setObjectName("tilePhoto");
@@ -233,7 +250,8 @@ void MainWindow::layOutControls(QSize client) {
     // At the smallest size every control sits where the fixed layout put it. Growing, the
     // path boxes stretch to the right and the buttons beside them keep to the right edge;
     // the image list and the show grid stretch downwards (the grid keeps its five columns
-    // and shows more rows) with their counters below them. The rest stays at the top left.
+    // and shows more rows) with their counters below them. Larger tiles widen the list and
+    // the grid's columns; the rest stays at the top left.
     const int dx = std::max(0, client.width() - ClientWidth);
     const int dy = std::max(0, client.height() - ClientHeight);
     mShowPathEdit->setGeometry(72, 8, 322 + dx, 22);
@@ -242,23 +260,39 @@ void MainWindow::layOutControls(QSize client) {
     mChooseFolderButton->setGeometry(398 + dx, 36, 26, 22);
     mPlayButton->setGeometry(440 + dx, 8, 140, 50);
 
-    const int listHeight = 4 * ListCellHeight + dy;
-    mImageListPanel->setGeometry(6, 84, ListCellWidth + 26, listHeight + 8);
-    mImageList->setGeometry(2, 2, ListCellWidth + 22, listHeight + 4);
-    mFileCountLabel->setGeometry(8, 384 + dy, 130, 18);
+    const qreal zoom = slidora::tileZoom(mTileSize, client.width());
+    const QSize listCell = listCellSize(zoom), gridCell = gridCellSize(zoom);
+    mImageList->setCellSize(listCell.width(), listCell.height());
+    mShowGrid->setCellSize(gridCell.width(), gridCell.height());
+    const TileColumns columns = tileColumns(zoom);
 
-    const int gridWidth = GridColumns * GridCellWidth + 22;
+    const int listHeight = 4 * ListCellHeight + dy;
+    mImageListPanel->setGeometry(columns.listPanelLeft, 84, columns.listPanelWidth, listHeight + 8);
+    mImageList->setGeometry(2, 2, columns.listPanelWidth - 4, listHeight + 4);
+    mFileCountLabel->setGeometry(8, 384 + dy, 130, 18);
+    mAddSelectedButton->setGeometry(columns.addButtonsLeft, 190, 32, 28);
+    mAddAllButton->setGeometry(columns.addButtonsLeft, 226, 32, 28);
+
     const int gridHeight = 4 * GridCellHeight + dy;
-    mShowGridPanel->setGeometry(150, 84, gridWidth + 4, gridHeight + 8);
-    mShowGrid->setGeometry(2, 2, gridWidth, gridHeight + 4);
-    mSlideCountLabel->setGeometry(150, 384 + dy, 200, 18);
+    mShowGridLabel->move(columns.gridPanelLeft, 66);
+    mShowGridPanel->setGeometry(columns.gridPanelLeft, 84, columns.gridPanelWidth, gridHeight + 8);
+    mShowGrid->setGeometry(2, 2, columns.gridPanelWidth - 4, gridHeight + 4);
+    mSlideCountLabel->setGeometry(columns.gridPanelLeft, 384 + dy, 200, 18);
+    // Right-aligned under the grid's right edge, clear of the counter's text.
+    mRunningTimeLabel->setGeometry(columns.gridPanelLeft + columns.gridPanelWidth - 200, 384 + dy,
+                                   200, 18);
+    if (zoom != mTileZoom) {
+        mTileZoom = zoom;
+        emit tileZoomChanged(zoom);
+    }
 }
 
 void MainWindow::createMenus() {
     QMenu* file = menuBar()->addMenu("&File");
     mActions.newShow = item(file, "Create &New Slidora", "Create a new Slideshow file");
     mActions.openShow = item(file, "&Open Existing Slidora...", "Open an existing file");
-    mActions.save = item(file, "&Save", "Save current file", QKeySequence::Save);
+    // Items beyond the original menus take letters no other item of their menu uses.
+    mActions.save = item(file, "S&ave", "Save current file", QKeySequence::Save);
     mActions.saveShowAs = item(file, "&Save Slidora...", "Save current file under a new name");
     mActions.exportShow = item(file, "Sa&ve Stand-alone Slidora...");
     mActions.showSettings =
@@ -268,12 +302,13 @@ void MainWindow::createMenus() {
     mActions.printShow = item(file, "Print Sli&dora...", "Print current file");
     mActions.printSetup = item(file, "P&rint Setup...", "Change printer setup");
     file->addSeparator();
+    createRecentShowItems(file);
     mActions.exit = item(file, "E&xit", "Exit this application");
 
     QMenu* edit = menuBar()->addMenu("&Edit");
     mActions.undo = item(edit, "&Undo", "Undo the last change of the show", QKeySequence("Ctrl+Z"));
     mActions.redo =
-        item(edit, "&Redo", "Redo the change last undone", QKeySequence("Ctrl+Shift+Z"));
+        item(edit, RedoCaption, "Redo the change last undone", QKeySequence("Ctrl+Shift+Z"));
     mActions.redo->setShortcuts({QKeySequence("Ctrl+Shift+Z"), QKeySequence("Ctrl+Y")});
     edit->addSeparator();
     mActions.cut = item(edit, "Cu&t", "Delete selected item", QKeySequence("Ctrl+X"));
@@ -289,6 +324,8 @@ void MainWindow::createMenus() {
     QMenu* view = menuBar()->addMenu("&View");
     mActions.viewImage = item(view, "&Image");
     mActions.viewShow = item(view, "Sli&dora");
+    view->addSeparator();
+    createTileSizeItems(view->addMenu("Tile Si&ze"));
 
     QMenu* help = menuBar()->addMenu("&Help");
     mActions.helpTopics =
@@ -302,6 +339,66 @@ void MainWindow::createMenus() {
     connect(view, &QMenu::aboutToShow, this, &MainWindow::updateViewMenu);
     for (QMenu* menu : {file, edit, view})
         connect(menu, &QMenu::aboutToHide, this, &MainWindow::reenableCommandItems);
+}
+
+void MainWindow::createTileSizeItems(QMenu* sizes) {
+    auto* group = new QActionGroup(this);
+    const std::pair<TileSize, QString> choices[] = {{TileSize::Small, "&Small"},
+                                                    {TileSize::Medium, "&Medium"},
+                                                    {TileSize::Large, "&Large"},
+                                                    {TileSize::FitToWindow, "&Fit to Window"}};
+    for (const auto& choice : choices) {
+        const TileSize size = choice.first;
+        QAction* a = group->addAction(choice.second);
+        a->setCheckable(true);
+        a->setChecked(size == mTileSize);
+        connect(a, &QAction::triggered, this, [this, size] { setTileSize(size); });
+        sizes->addAction(a);
+        mTileSizeItems[std::size_t(size)] = a;
+    }
+}
+
+void MainWindow::setTileSize(TileSize size) {
+    mTileSize = size;
+    mTileSizeItems[std::size_t(size)]->setChecked(true);
+    fitMinimumToTileSize();
+    if (!isMaximized() && !isFullScreen() && width() < minimumWidth())
+        resize(minimumWidth(), height());
+    layOutControls(centralWidget()->size());
+}
+
+void MainWindow::fitMinimumToTileSize() {
+    // A fixed size wider than the smallest window widens it; Fit to Window takes the width
+    // there is.
+    const int needed =
+        mTileSize == TileSize::FitToWindow
+            ? ClientWidth
+            : std::max(ClientWidth, tileColumns(slidora::tileZoom(mTileSize, 0)).neededWidth());
+    setMinimumSize(mSmallestSize + QSize(needed - ClientWidth, 0));
+}
+
+void MainWindow::createRecentShowItems(QMenu* file) {
+    for (int n = 1; n <= RecentShows::MaxShows; ++n) {
+        QAction* a = file->addAction(QString());
+        a->setVisible(false);
+        connect(a, &QAction::triggered, this, [this, a] { emit recentShowChosen(a->data().toString()); });
+        mRecentShowItems << a;
+    }
+    mRecentShowsEnd = file->addSeparator();
+    mRecentShowsEnd->setVisible(false);
+}
+
+void MainWindow::setRecentShows(const QStringList& paths) {
+    for (int i = 0; i < mRecentShowItems.size(); ++i) {
+        QAction* a = mRecentShowItems[i];
+        const bool used = i < paths.size();
+        a->setVisible(used);
+        a->setData(used ? paths[i] : QString());
+        a->setText(used ? recentShowCaption(i + 1, paths[i]) : QString());
+        a->setStatusTip(used ? paths[i] : QString());
+        a->setToolTip(used ? paths[i] : QString());
+    }
+    mRecentShowsEnd->setVisible(!paths.isEmpty());
 }
 
 void MainWindow::connectWindowItems() {
@@ -335,7 +432,7 @@ void MainWindow::connectDocument() {
         mActions.undo->setText(text.isEmpty() ? "&Undo" : "&Undo " + text);
     });
     connect(&stack, &QUndoStack::redoTextChanged, this, [this](const QString& text) {
-        mActions.redo->setText(text.isEmpty() ? "&Redo" : "&Redo " + text);
+        mActions.redo->setText(text.isEmpty() ? RedoCaption : RedoCaption + ' ' + text);
     });
 }
 
@@ -495,6 +592,7 @@ void MainWindow::finishClose() {
     mImageList->suspendPainting();
     mShowGrid->suspendPainting();
     writeWindowPlacement(mStore, placementForWriting());
+    writeTileSize(mStore, mTileSize);
     const SettingsSyncResult written = mSettings.write();
     if (!written.ok) {
         // The next start would silently come back with old folders and choices.
@@ -516,7 +614,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 }
 
 QPrinter& MainWindow::printer() {
-    if (!mPrinter) mPrinter = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    if (!mPrinter) mPrinter = newEditorPrinter();
     return *mPrinter;
 }
 

@@ -8,11 +8,13 @@
 #include "editor/shell/editorsettings.h"
 #include "editor/shell/editorwindow.h"
 #include "editor/shell/menuenabling.h"
+#include "editor/shell/tilelayout.h"
 #include "editor/shell/windowparts.h"
 
 #include <QImage>
 #include <QMainWindow>
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -49,6 +51,8 @@ public:
     ShowGridControls showGridControls() const override;
     const EditorActions& actions() const override { return mActions; }
     QPushButton& playButton() const override { return *mPlayButton; }
+    qreal tileZoom() const override { return mTileZoom; }
+    QLabel& runningTimeLabel() const override { return *mRunningTimeLabel; }
     const FocusTargets& focusTargets() const override { return *mFocus; }
     /// Tiles of slides, made through the window's hidden photo control.
     SlideThumbs& thumbs() override { return *mThumbs; }
@@ -63,6 +67,7 @@ public:
 
     /// The close question: asked before the window closes; the window stays on false.
     void setCloseQuestion(std::function<bool()> ask) override { mCloseQuestion = std::move(ask); }
+    void setRecentShows(const QStringList& paths) override;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -86,6 +91,10 @@ private:
     void layOutControls(QSize client);
     void restorePlacement();
     void createMenus();
+    void createRecentShowItems(QMenu* file);
+    void createTileSizeItems(QMenu* sizes);
+    void setTileSize(TileSize size);
+    void fitMinimumToTileSize();
     void connectWindowItems();
     void updateFileMenu();
     void updateEditMenu();
@@ -117,11 +126,19 @@ private:
     QLabel* mFileCountLabel = nullptr;
     QPushButton* mAddSelectedButton = nullptr;
     QPushButton* mAddAllButton = nullptr;
+    QLabel* mShowGridLabel = nullptr; ///< "Slidor&a", above the grid
     QFrame* mShowGridPanel = nullptr;
     TileTable* mShowGrid = nullptr;
     QLabel* mSlideCountLabel = nullptr;
+    QLabel* mRunningTimeLabel = nullptr;
     Photo* mTilePhoto = nullptr; ///< hidden photo control for tiles (and printing)
     EditorActions mActions{};
+    QList<QAction*> mRecentShowItems;
+    std::array<QAction*, 4> mTileSizeItems{}; ///< by TileSize
+    TileSize mTileSize = TileSize::Small;
+    qreal mTileZoom = 1.0;
+    QSize mSmallestSize; ///< the window at Small tiles and today's layout
+    QAction* mRecentShowsEnd = nullptr; ///< the separator after the recent shows
     std::unique_ptr<FocusTargets> mFocus;
 
     std::unique_ptr<SlideThumbs> mThumbs;

@@ -150,6 +150,17 @@ void writeWindowPlacement(SettingsStore& store, const std::optional<WindowPlacem
     if (placement) store.writeString(settingkeys::WindowPlacement, windowPlacementText(*placement));
 }
 
+TileSize readTileSize(const SettingsStore& store) {
+    const std::optional<std::int64_t> value = readNumber(store, settingkeys::TileSize);
+    return value ? tileSizeFromValue(*value) : TileSize::Small;
+}
+
+void writeTileSize(SettingsStore& store, TileSize size) {
+    store.remove(settingkeys::TileSize);
+    if (size != TileSize::Small)
+        store.writeString(settingkeys::TileSize, QString::number(tileSizeValue(size)));
+}
+
 void enterStartFolders(Settings& settings, const QString& programFolder) {
     if (!QDir::setCurrent(settings.slideFolder)) settings.slideFolder = programFolder;
     if (!QDir::setCurrent(settings.imageFolder)) {

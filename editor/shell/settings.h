@@ -2,6 +2,7 @@
 // The editor's eight settings: a value object read once at start and written back at close.
 // Every value is stored as a string; numbers are decimal or "0x" hexadecimal text.
 
+#include "editor/shell/tilelayout.h"
 #include "model/sliderecord.h"
 #include "platform/settingsstore.h"
 
@@ -43,6 +44,8 @@ inline const QString LoopSlideShow = QStringLiteral("LOOP SLIDE SHOW");
 inline const QString HideEditor = QStringLiteral("HIDE EDITOR");
 /// The main window's place, kept apart from the eight values (see WindowPlacement).
 inline const QString WindowPlacement = QStringLiteral("WINDOW PLACEMENT");
+/// The View menu's tile size, "0" (Small) to "3" (Fit to Window); absent for Small.
+inline const QString TileSize = QStringLiteral("TILE SIZE");
 } // namespace settingkeys
 
 /// The main window's size and place between runs, stored as one readable value
@@ -77,6 +80,11 @@ std::optional<WindowPlacement> readWindowPlacement(const SettingsStore& store);
 
 /// Writes the placement, or removes the value when there is none. Does not flush the store.
 void writeWindowPlacement(SettingsStore& store, const std::optional<WindowPlacement>& placement);
+
+/// The stored tile size; Small when there is none or it cannot be read.
+TileSize readTileSize(const SettingsStore& store);
+/// Writes the tile size; Small, the default, is stored as no value. Does not flush the store.
+void writeTileSize(SettingsStore& store, TileSize size);
 
 /// Decimal (optionally signed) or "0x"/"0X" hexadecimal text; nullopt when unreadable.
 std::optional<std::int64_t> parseSettingNumber(const QString& text);

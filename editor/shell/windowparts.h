@@ -57,7 +57,7 @@ struct ShowGridModels {
 struct EditorActions {
     QAction *newShow, *openShow, *save, *saveShowAs, *exportShow, *showSettings;
     QAction *printImage, *printShow, *printSetup, *exit;
-    QAction *undo, *redo; ///< "&Undo <step>", "&Redo <step>"
+    QAction *undo, *redo; ///< "&Undo <step>", "Re&do <step>"
     QAction *cut, *copy, *paste, *clear, *clearAll, *selectAll, *properties, *preferences;
     QAction *viewImage, *viewShow;
     QAction *helpTopics, *about;

@@ -1,7 +1,8 @@
 #pragma once
 // The texts of the main window's two counters: the caption, the number and 24 trailing
-// spaces, which the counters have always carried.
+// spaces, which the counters have always carried (only the screen reader is spared them).
 
+#include <QLabel>
 #include <QString>
 
 namespace slidora {
@@ -16,6 +17,12 @@ inline QString fileCounterText(int count) { return counterText(QStringLiteral("F
 /// The show's counter, "Images: N".
 inline QString slideCounterText(int count) {
     return counterText(QStringLiteral("Images: "), count);
+}
+
+/// Puts `text` in a counter; a screen reader reads it without the padding.
+inline void setCounterText(QLabel& counter, const QString& text) {
+    counter.setText(text);
+    counter.setAccessibleName(text.trimmed());
 }
 
 } // namespace slidora

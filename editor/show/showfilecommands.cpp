@@ -126,9 +126,24 @@ void ShowFileCommands::resetEmptyShow() {
 }
 
 void ShowFileCommands::openShow() {
-    const ShowDocument& document = mShow.document;
     const QString chosen = mDialogs->chooseOpenFile(dialogParent(), mSettings.value().slideFolder);
     if (chosen.isEmpty()) return;
+    openChosenShow(chosen);
+}
+
+void ShowFileCommands::openRecentShow(const QString& path) {
+    if (!QFileInfo(path).isFile()) {
+        QApplication::beep();
+        showError("The show \"" + path +
+                  "\" is no longer there; it was taken off the list of recent shows.");
+        emit recentShowMissing(path);
+        return;
+    }
+    openChosenShow(path);
+}
+
+void ShowFileCommands::openChosenShow(const QString& chosen) {
+    const ShowDocument& document = mShow.document;
     if (document.slideCount() > 0) {
         mSession.resetAfterClear = true;
         newShow();
@@ -189,6 +204,7 @@ bool ShowFileCommands::writeDocument(const QString& name) {
     document.markSaved();
     setDocumentPath(name);
     mSettings.setSlideFolder(folderPart(name));
+    emit showFileUsed(name);
     return true;
 }
 
@@ -224,6 +240,7 @@ bool ShowFileCommands::loadShowFile(const QString& path) {
     });
     scrollGridToShow();
     setCounter(slideCounterText(count));
+    emit showFileUsed(path);
     if (read.status == ShowDocumentStatus::Truncated) {
         busy.restore();
         showError(QString("The show \"%1\" is damaged: %2 of its %3 slides could be read.")
@@ -244,7 +261,7 @@ void ShowFileCommands::scrollGridToShow() {
 }
 
 void ShowFileCommands::setCounter(const QString& text) {
-    mCounter.setText(text);
+    setCounterText(mCounter, text);
     mCounter.repaint();
 }
 

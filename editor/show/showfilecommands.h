@@ -50,6 +50,9 @@ public:
     /// Asks for a document first; the current show is replaced (after the save question) only
     /// once one is chosen.
     void openShow();
+    /// Opens a show of the recent list as if chosen in the open dialog; one that is gone is
+    /// refused with a message (and recentShowMissing).
+    void openRecentShow(const QString& path);
     /// Save under a new name: asks for the file.
     void saveShowFile();
     /// Save: writes the current document without a dialog, or asks like saveShowFile when the
@@ -68,11 +71,19 @@ public:
     /// Enter in the box: commit, then put the typed text back.
     void showPathReturnPressed();
 
+signals:
+    /// A show document was opened or saved under `path`.
+    void showFileUsed(const QString& path);
+    /// A recent show that was chosen is no longer there.
+    void recentShowMissing(const QString& path);
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void commitShowPath();
+    /// Replaces the show by the chosen document, after the save question.
+    void openChosenShow(const QString& chosen);
     bool writeDocument(const QString& name);
     /// Puts a document path in the show-path box; the box's last committed text follows, so
     /// leaving the box later does not take it for a newly typed name.

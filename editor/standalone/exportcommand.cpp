@@ -5,6 +5,7 @@
 #include "editor/shell/disabledwindow.h"
 #include "editor/shell/editorsession.h"
 #include "editor/shell/editorsettings.h"
+#include "editor/show/countertext.h"
 #include "editor/show/showpaths.h"
 #include "editor/standalone/exportdialog.h"
 #include "editor/standalone/portableruntime.h"
@@ -119,7 +120,7 @@ void StandaloneExportCommand::build(const QString& target) {
 }
 
 void StandaloneExportCommand::setStatus(const QString& text) {
-    mSources.status.setText(text);
+    setCounterText(mSources.status, text);
     mSources.status.repaint();
     emit statusShown(text);
 }

@@ -78,6 +78,7 @@ void ExportDialog::createQualityPanel() {
 
     qualitySlider = new QSlider(Qt::Horizontal, qualityPanel);
     qualitySlider->setObjectName("qualitySlider");
+    qualitySlider->setAccessibleName("Compression quality");
     qualitySlider->setRange(LowestQualityPosition, HighestQualityPosition);
     qualitySlider->setTickInterval(1);
     qualitySlider->setTickPosition(QSlider::TicksBelow);

@@ -21,18 +21,26 @@ void ListTiles::setThumbnailFolder(const QString& folder) {
     mCache->setThumbnails(folder.isEmpty() ? nullptr : std::make_shared<ThumbnailCache>(folder));
 }
 
-TileKey ListTiles::keyOf(int row, qreal dpr) const {
-    return TileKey::forFile(mPaths.at(row), tileDevicePixelRatio(dpr));
+TileKey ListTiles::keyOf(int row, qreal dpr, qreal zoom) const {
+    return TileKey::forFile(mPaths.at(row), tileDevicePixelRatio(dpr), false, zoom);
+}
+
+void ListTiles::setZoom(qreal zoom) {
+    if (zoom == mZoom) return;
+    mZoom = zoom;
+    visibleRowsChanged();
+    mTable.refresh();
 }
 
 const QImage* ListTiles::tileFor(int row, qreal dpr) {
     if (row < 0 || row >= mPaths.size()) return nullptr;
     mLastDpr = dpr;
-    const TileKey key = keyOf(row, dpr);
+    const TileKey key = keyOf(row, dpr, mZoom);
     mPainted = mSynchronous ? mCache->tileNow(key) : mCache->request(key);
     if (mPainted.isNull()) {
         // The name line alone: cheap to draw, and the row keeps its place and text.
-        mPainted = drawTile({}, mPaths.at(row), false, key.dpr);
+        mPainted = drawTile({}, mPaths.at(row), false, tileDevicePixelRatio(key.dpr * mZoom));
+        mPainted.setDevicePixelRatio(key.dpr);
     } else {
         markShown(row);
     }
@@ -41,7 +49,7 @@ const QImage* ListTiles::tileFor(int row, qreal dpr) {
 
 QImage ListTiles::tileNow(int row, qreal dpr) {
     if (row < 0 || row >= mPaths.size()) return {};
-    const QImage tile = mCache->tileNow(keyOf(row, dpr));
+    const QImage tile = mCache->tileNow(keyOf(row, dpr, 1.0));
     markShown(row);
     return tile;
 }
@@ -66,7 +74,7 @@ void ListTiles::visibleRowsChanged() {
     QList<TileKey> keys;
     const int first = mTable.topRow();
     const int last = std::min(int(mPaths.size()), first + mTable.visibleRowCount() + 1);
-    for (int row = first; row < last; ++row) keys << keyOf(row, mLastDpr);
+    for (int row = first; row < last; ++row) keys << keyOf(row, mLastDpr, mZoom);
     mCache->setVisible(keys);
 }
 

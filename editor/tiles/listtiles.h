@@ -32,11 +32,15 @@ public:
     void setThumbnailFolder(const QString& folder);
     /// Tiles made at once while painting (for tests that read tiles right after a paint).
     void setSynchronous(bool on) { mSynchronous = on; }
+    /// The tile size the table shows (see TileSpec::zoom); tiles of other sizes are no
+    /// longer asked for, so the cache lets them go first.
+    void setZoom(qreal zoom);
+    qreal zoom() const { return mZoom; }
 
     /// What the table paints for `row` at `dpr`: its tile, or its placeholder while the tile
     /// is made. Valid until the next call.
     const QImage* tileFor(int row, qreal dpr);
-    /// Row's tile, made on this thread when it is not ready.
+    /// Row's tile at the 80 × 70 size a slide keeps, made on this thread when it is not ready.
     QImage tileNow(int row, qreal dpr);
 
     /// A new list: no row counts as shown, queued tiles are dropped (made tiles are kept for
@@ -50,7 +54,7 @@ public:
     TileCache& cache() { return *mCache; }
 
 private:
-    TileKey keyOf(int row, qreal dpr) const;
+    TileKey keyOf(int row, qreal dpr, qreal zoom) const;
     void visibleRowsChanged();
     void tileArrived(const TileKey& key);
     void markShown(int row);
@@ -61,6 +65,7 @@ private:
     std::vector<bool> mShown;
     QImage mPainted;
     qreal mLastDpr = 1.0;
+    qreal mZoom = 1.0;
     bool mSynchronous = false;
 };
 

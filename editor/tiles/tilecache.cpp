@@ -11,14 +11,14 @@
 
 namespace slidora {
 
-TileKey TileKey::forFile(const QString& path, qreal dpr, bool audioMark) {
+TileKey TileKey::forFile(const QString& path, qreal dpr, bool audioMark, qreal zoom) {
     const QFileInfo info(path);
     const qint64 modified = info.isFile() ? info.lastModified().toMSecsSinceEpoch() : 0;
-    return {path, modified, dpr, audioMark};
+    return {path, modified, dpr, audioMark, zoom};
 }
 
 size_t qHash(const TileKey& key, size_t seed) noexcept {
-    return qHashMulti(seed, key.path, key.modified, key.dpr, key.audioMark);
+    return qHashMulti(seed, key.path, key.modified, key.dpr, key.audioMark, key.zoom);
 }
 
 TileCache::TileCache(std::shared_ptr<const ThumbnailCache> thumbnails, QObject* parent)
@@ -45,7 +45,7 @@ void TileCache::setThumbnails(std::shared_ptr<const ThumbnailCache> thumbnails) 
     // The maker holds its own shares of the thumbnail cache and the depth, so a worker never
     // reads one that was replaced or freed.
     setMaker([thumbnails = std::move(thumbnails), depth = mScreenDepth](const TileKey& key) {
-        return makeTile({key.path, key.audioMark, key.dpr, depth->load(), {}}, std::nullopt,
+        return makeTile({key.path, key.audioMark, key.dpr, depth->load(), {}, key.zoom}, std::nullopt,
                         thumbnails.get());
     });
 }

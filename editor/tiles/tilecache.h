@@ -26,15 +26,17 @@ namespace slidora {
 class ThumbnailCache;
 
 /// What a tile depends on: the file (its path and modification time), the screen's pixel
-/// ratio and the audio mark.
+/// ratio, the audio mark and the tile size it is shown at (see TileSpec::zoom).
 struct TileKey {
     QString path;
     qint64 modified = 0; ///< milliseconds since the epoch; 0 for "BLANK" and missing files
     qreal dpr = 1.0;
     bool audioMark = false;
+    qreal zoom = 1.0;
 
     /// The key of `path` as the file is now (its modification time read from the disk).
-    static TileKey forFile(const QString& path, qreal dpr, bool audioMark = false);
+    static TileKey forFile(const QString& path, qreal dpr, bool audioMark = false,
+                           qreal zoom = 1.0);
     bool operator==(const TileKey&) const = default;
 };
 

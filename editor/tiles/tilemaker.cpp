@@ -212,6 +212,19 @@ imaging::DecodeRequest tileDecodeRequest(qreal dpr) {
 
 TileResult makeTile(const TileSpec& spec, std::optional<imaging::DecodedPicture> predecoded,
                     const ThumbnailCache* thumbnails) {
+    if (spec.zoom == 1.0) return makeTileAtRatio(spec, std::move(predecoded), thumbnails);
+    TileSpec drawn = spec;
+    drawn.dpr = spec.dpr * std::max<qreal>(1.0, spec.zoom);
+    drawn.zoom = 1.0;
+    TileResult result = makeTileAtRatio(drawn, std::move(predecoded), thumbnails);
+    const qreal screen = tileDevicePixelRatio(spec.dpr);
+    result.tile.setDevicePixelRatio(screen);
+    if (!result.picture.isNull()) result.picture.setDevicePixelRatio(screen);
+    return result;
+}
+
+TileResult makeTileAtRatio(const TileSpec& spec, std::optional<imaging::DecodedPicture> predecoded,
+                           const ThumbnailCache* thumbnails) {
     const qreal dpr = tileDevicePixelRatio(spec.dpr);
     const QString& path = spec.imageFile;
     TileResult result;

@@ -50,6 +50,10 @@ struct TileSpec {
     /// Told 0, 50 and 100 as the picture of an existing file is loaded (started, decoded,
     /// done), on the calling thread; may be empty.
     std::function<void(int pctDone)> progress;
+    /// How many times the 80 × 70 tile is shown (a larger tile size of the window). The tile
+    /// is drawn at dpr × zoom and labelled with dpr, so it shows zoom times as large with
+    /// every pixel drawn, not blown up; its geometry stays that of the 80 × 70 tile.
+    qreal zoom = 1.0;
 };
 
 /// The decode request of a tile at `dpr`, for decoding ahead on other threads.
@@ -65,5 +69,10 @@ imaging::DecodeRequest tileDecodeRequest(qreal dpr = 1.0);
 TileResult makeTile(const TileSpec& spec,
                     std::optional<imaging::DecodedPicture> predecoded = std::nullopt,
                     const ThumbnailCache* thumbnails = nullptr);
+
+/// makeTile at zoom 1: the tile at the ratio of `spec.dpr`.
+TileResult makeTileAtRatio(const TileSpec& spec,
+                           std::optional<imaging::DecodedPicture> predecoded = std::nullopt,
+                           const ThumbnailCache* thumbnails = nullptr);
 
 } // namespace slidora

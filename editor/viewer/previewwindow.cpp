@@ -44,6 +44,7 @@ PreviewWindow::PreviewWindow(QWidget* parent) : QDialog(parent) {
                    Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     pictureView = new Photo(this);
     pictureView->setObjectName("pictureView");
+    pictureView->setAccessibleName("Preview");
     pictureView->setAutoSize(PhotoOwnSize);
     pictureView->setFrameShape(QFrame::NoFrame);
     auto* layout = new QVBoxLayout(this);

@@ -95,6 +95,17 @@ void TileTable::setActiveCell(int row, int column) {
     emit activeCellChanged(row, column);
 }
 
+void TileTable::setCellSize(int columnWidth, int rowHeight) {
+    if (columnWidth <= 0 || rowHeight <= 0) return;
+    if (columnWidth == mColumnWidth && rowHeight == mRowHeight) return;
+    const int top = topRow();
+    mColumnWidth = columnWidth;
+    mRowHeight = rowHeight;
+    updateScrollRange();
+    setTopRow(top);
+    viewport()->update();
+}
+
 int TileTable::topRow() const { return verticalScrollBar()->value(); }
 
 void TileTable::setTopRow(int row) {
@@ -162,10 +173,10 @@ void TileTable::paintEvent(QPaintEvent* event) {
             const QRect r = cellRect(row, column);
             painter.fillRect(r, palette().color(QPalette::Base));
             QImage modelTile;
-            if (mModel) modelTile = modelImage(row, column);
-            const QImage* image = mModel ? (modelTile.isNull() ? nullptr : &modelTile)
-                                  : mCellData ? mCellData(row, column)
-                                              : nullptr;
+            if (mModel && !mCellData) modelTile = modelImage(row, column);
+            const QImage* image = mCellData ? mCellData(row, column)
+                                  : modelTile.isNull() ? nullptr
+                                                       : &modelTile;
             if (mCellPainter) mCellPainter(painter, r, image);
             else if (image) painter.drawImage(r.topLeft(), *image, QRect(0, 0, r.width(), r.height()));
             if (mRowSelection && mSelectedRows.contains(row))

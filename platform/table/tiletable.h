@@ -33,6 +33,8 @@ public:
 
     TileTable(int columns, int columnWidth, int rowHeight, QWidget* parent = nullptr);
 
+    /// Cell pictures from `fn`; while it is set it is asked even when a model is shown (the
+    /// model keeps the rows and the active cell). An empty function: the model's again.
     void setCellData(CellDataFn fn) { mCellData = std::move(fn); }
 
     /// Shows an item model instead: a cell's picture is its index's DecorationRole image, the
@@ -52,6 +54,8 @@ public:
     int columnCount() const { return mColumns; }
     int columnWidth() const { return mColumnWidth; }
     int rowHeight() const { return mRowHeight; }
+    /// Cells of another size (the columns stay); the top row stays where it was.
+    void setCellSize(int columnWidth, int rowHeight);
 
     int activeRow() const { return mActive.row; }
     int activeColumn() const { return mActive.column; }

@@ -1,13 +1,19 @@
 // `slidora-cli print`: the built program on show documents and pictures made at test time.
 #include "clirun.h"
+#include "editor/printing/systempaper.h"
 #include "model/showdocument.h"
 
 #include <QFile>
 #include <QImage>
+#include <QPrinter>
+#include <QPrinterInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace slidora {
 namespace {
@@ -26,6 +32,20 @@ int pdfPageCount(const QString& path) {
         return -1;
     return int(bytes.count("/Type /Page\n") + bytes.count("/Type /Page/") +
                bytes.count("/Type /Page>") + bytes.count("/Type /Page\r"));
+}
+
+/// The first page's size in points, from its media box; empty when there is none.
+QSizeF pdfPageSize(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    static const QRegularExpression box(R"(/MediaBox\s*\[\s*0\s+0\s+([0-9.]+)\s+([0-9.]+)\s*\])");
+    const QRegularExpressionMatch m = box.match(QString::fromLatin1(file.readAll()));
+    if (!m.hasMatch()) return {};
+    return {m.captured(1).toDouble(), m.captured(2).toDouble()};
+}
+
+bool sameSize(QSizeF a, QSizeF b) {
+    return std::abs(a.width() - b.width()) < 1.0 && std::abs(a.height() - b.height()) < 1.0;
 }
 
 class CliPrint : public ::testing::Test {
@@ -64,6 +84,50 @@ TEST_F(CliPrint, WritesEveryPageOfTheShowIntoOnePdf) {
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
     EXPECT_EQ(run.out, "2 page(s), 16 picture(s)\n");
     EXPECT_EQ(pdfPageCount(pdf), 2);
+}
+
+TEST_F(CliPrint, WithoutPaperItPrintsOnThePaperThePrintDialogStartsFrom) {
+    const CliRun run = runPrint({show(2), pdf, "--dpi", "72"});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const QSizeF dialogPaper = newEditorPrinter()->pageLayout().pageSize().size(QPageSize::Point);
+    EXPECT_TRUE(sameSize(pdfPageSize(pdf), dialogPaper))
+        << pdfPageSize(pdf).width() << " x " << pdfPageSize(pdf).height() << " against "
+        << dialogPaper.width() << " x " << dialogPaper.height();
+}
+
+struct LocalePaper {
+    const char* locale;
+    QPageSize::PageSizeId paper;
+    std::vector<const char*> options;
+};
+
+class CliPrintPaper : public CliPrint, public ::testing::WithParamInterface<LocalePaper> {};
+
+TEST_P(CliPrintPaper, FollowsTheLocaleWithoutAPrinterUnlessTold) {
+    if (!QPrinterInfo::defaultPrinter().isNull()) GTEST_SKIP() << "a default printer decides";
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("LC_ALL", GetParam().locale);
+    QStringList args{"print", show(1), pdf, "--dpi", "72"};
+    for (const char* option : GetParam().options) args << option;
+    const CliRun run = test::runCli(args, environment);
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_TRUE(sameSize(pdfPageSize(pdf), QPageSize(GetParam().paper).size(QPageSize::Point)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Locales, CliPrintPaper,
+    ::testing::Values(LocalePaper{"en_US.UTF-8", QPageSize::Letter, {}},
+                      LocalePaper{"de_DE.UTF-8", QPageSize::A4, {}},
+                      LocalePaper{"en_GB.UTF-8", QPageSize::A4, {}},
+                      LocalePaper{"en_US.UTF-8", QPageSize::A4, {"--paper", "a4"}},
+                      LocalePaper{"de_DE.UTF-8", QPageSize::Letter, {"--paper", "letter"}}));
+
+TEST(SystemPaper, APrintersDefaultWinsOverTheLocale) {
+    EXPECT_EQ(defaultPageSizeFor(QPageSize(QPageSize::A5), QLocale::ImperialUSSystem).id(),
+              QPageSize::A5);
+    EXPECT_EQ(defaultPageSizeFor({}, QLocale::ImperialUSSystem).id(), QPageSize::Letter);
+    EXPECT_EQ(defaultPageSizeFor({}, QLocale::MetricSystem).id(), QPageSize::A4);
+    EXPECT_EQ(defaultPageSizeFor({}, QLocale::ImperialUKSystem).id(), QPageSize::A4);
 }
 
 TEST_F(CliPrint, JournalLayoutsWithComments) {

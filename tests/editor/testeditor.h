@@ -34,6 +34,7 @@ public:
     QLabel* const slideCountLabel = &showGridControls().counter;
     QPushButton* const addSelectedButton = &showGridControls().addSelected;
     QPushButton* const addAllButton = &showGridControls().addAll;
+    QLabel* const runningTimeLabel = &Editor::runningTimeLabel();
 
     QAction* const newShowAction = actions().newShow;
     QAction* const openShowAction = actions().openShow;

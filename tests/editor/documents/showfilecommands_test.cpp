@@ -1,9 +1,13 @@
 #include "documentfixture.h"
+#include "editor/shell/recentshows.h"
 #include "editor/show/slidethumbs.h"
 #include "platform/table/tiletable.h"
 
+#include <QAction>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QTest>
 
 namespace slidora::test {
@@ -313,6 +317,62 @@ TEST_F(ShowFileCommandsTest, TypingAShowPathOpensIt) {
     commands().showPathReturnPressed();
     EXPECT_EQ(show().slideCount, 1);
     EXPECT_EQ(commands().lastShowPath, doc);
+}
+
+/// The File menu's recent-show items as the user reads them.
+QStringList recentItems(TestEditor& main) {
+    QStringList items;
+    const QMenu* file = main.windowWidget()->menuBar()->actions().first()->menu();
+    for (const QAction* a : file->actions())
+        if (a->isVisible() && !a->isSeparator() && a->text().size() > 1 && a->text()[0] == '&' &&
+            a->text()[1].isDigit())
+            items << a->text();
+    return items;
+}
+
+TEST_F(ShowFileCommandsTest, OpenedAndSavedShowsComeFirstInTheFileMenu) {
+    const QString first = makeDocument("first.sdx", {makePicture("a.png")});
+    const QString second = makeDocument("second.sdx", {makePicture("b.png")});
+    dialogs.openAnswers = {first};
+    commands().openShow();
+    dialogs.openAnswers = {second};
+    commands().openShow();
+    EXPECT_EQ(recentItems(*main), QStringList({"&1 second.sdx", "&2 first.sdx"}));
+    markUnsaved(main->document());
+    dialogs.saveAnswers = {path("third")};
+    commands().saveShowFile();
+    EXPECT_EQ(recentItems(*main), QStringList({"&1 third.sdx", "&2 second.sdx", "&3 first.sdx"}));
+
+    // The next editor over the same settings offers the same shows.
+    answers = {ConfirmDialog::No};
+    main.reset();
+    makeMainWindow();
+    EXPECT_EQ(recentItems(*main), QStringList({"&1 third.sdx", "&2 second.sdx", "&3 first.sdx"}));
+}
+
+TEST_F(ShowFileCommandsTest, ChoosingARecentShowOpensItAndAMissingOneIsDroppedWithAMessage) {
+    const QString kept = makeDocument("kept.sdx", {makePicture("a.png"), makePicture("b.png")});
+    const QString gone = makeDocument("gone.sdx", {makePicture("c.png")});
+    main->recentShows().used(kept);
+    main->recentShows().used(gone);
+    QFile::remove(gone);
+    QMenu* file = main->windowWidget()->menuBar()->actions().first()->menu();
+    const auto item = [file](const QString& text) {
+        for (QAction* a : file->actions())
+            if (a->text() == text) return a;
+        return static_cast<QAction*>(nullptr);
+    };
+    ASSERT_NE(item("&1 gone.sdx"), nullptr);
+    item("&1 gone.sdx")->trigger();
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].contains("gone.sdx")) << messages[0].toStdString();
+    EXPECT_TRUE(messages[0].contains("no longer there")) << messages[0].toStdString();
+    EXPECT_EQ(recentItems(*main), QStringList({"&1 kept.sdx"}));
+    EXPECT_EQ(show().slideCount, 0);
+
+    item("&1 kept.sdx")->trigger();
+    EXPECT_EQ(show().slideCount, 2);
+    EXPECT_EQ(main->document().path(), kept);
 }
 
 } // namespace

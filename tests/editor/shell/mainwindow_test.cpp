@@ -17,10 +17,11 @@
 namespace slidora {
 namespace {
 
+/// The items the user sees (the recent shows' places are hidden while unused).
 QStringList menuItems(QMenu* menu) {
     QStringList items;
     for (QAction* a : menu->actions())
-        items << (a->isSeparator() ? QString("-")
+        if (a->isVisible()) items << (a->isSeparator() ? QString("-")
                                    : a->text() + (a->shortcut().isEmpty()
                                                       ? QString()
                                                       : " [" + a->shortcut().toString() + "]"));
@@ -54,20 +55,37 @@ TEST(MainWindow, MenusHoldEveryItemInOrder) {
     ASSERT_EQ(menus.size(), 4);
     EXPECT_EQ(menuItems(menus[0]->menu()),
               QStringList({"Create &New Slidora", "&Open Existing Slidora...",
-                           "&Save [Ctrl+S]", "&Save Slidora...", "Sa&ve Stand-alone Slidora...",
+                           "S&ave [Ctrl+S]", "&Save Slidora...", "Sa&ve Stand-alone Slidora...",
                            "Show Se&ttings...", "-",
                            "Print &Image...", "Print Sli&dora...", "P&rint Setup...", "-",
                            "E&xit"}));
     EXPECT_EQ(menuItems(menus[1]->menu()),
-              QStringList({"&Undo [Ctrl+Z]", "&Redo [Ctrl+Shift+Z]", "-",
+              QStringList({"&Undo [Ctrl+Z]", "Re&do [Ctrl+Shift+Z]", "-",
                            "Cu&t [Ctrl+X]", "&Copy [Ctrl+C]", "&Paste [Ctrl+V]", "Cle&ar [Del]",
                            "Cl&ear All", "Select A&ll", "-", "Image Pr&operties...",
                            "Slidora P&references..."}));
-    EXPECT_EQ(menuItems(menus[2]->menu()), QStringList({"&Image", "Sli&dora"}));
+    EXPECT_EQ(menuItems(menus[2]->menu()),
+              QStringList({"&Image", "Sli&dora", "-", "Tile Si&ze"}));
     EXPECT_EQ(menuItems(menus[3]->menu()),
               QStringList({"&Help Topics [F1]", "-", "&About Slidora..."}));
     EXPECT_EQ(main.saveShowAsAction->statusTip(), "Save current file under a new name");
     EXPECT_EQ(main.helpTopicsAction->statusTip(), "Display the help contents screen");
+}
+
+TEST(MainWindow, TheRunningTimeStandsBesideTheSlideCounterAndFollowsTheShow) {
+    test::MemorySettingsStore store;
+    test::TestEditor main(store);
+    const QLabel& time = *main.runningTimeLabel;
+    EXPECT_EQ(time.text(), "Running time: 0:00");
+    EXPECT_EQ(time.y(), main.slideCountLabel->y());
+    EXPECT_GT(time.x(), main.slideCountLabel->x());
+    EXPECT_EQ(time.geometry().right(), main.showGridPanel->geometry().right())
+        << "it ends under the grid's right edge";
+    test::appendOpenedSlide(main.document(), newSlideRecord("/a.jpg", {40, false, false}));
+    test::appendOpenedSlide(main.document(), newSlideRecord("/b.jpg", {35, false, false}));
+    EXPECT_EQ(time.text(), "Running time: 1:15");
+    main.document().remove(0);
+    EXPECT_EQ(time.text(), "Running time: 0:35");
 }
 
 TEST(MainWindow, OpeningMenusAppliesTheEnablingRules) {

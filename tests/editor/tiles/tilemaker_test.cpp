@@ -157,6 +157,50 @@ QImage columnStripes(int w, int h) {
 
 // Every source pixel counts alike at every ratio: the tile of fine stripes is flat grey, not
 // bands, whether the file is decoded reduced row by row (BMP, PNG) or whole and shrunk.
+struct ZoomCase {
+    const FileCase* file;
+    qreal dpr;
+    qreal zoom;
+};
+
+void PrintTo(const ZoomCase& c, std::ostream* os) {
+    *os << c.file->name << " dpr " << c.dpr << " zoom " << c.zoom;
+}
+
+class TileMakerAtALargerSize : public testing::TestWithParam<ZoomCase> {
+protected:
+    void SetUp() override { ASSERT_TRUE(dir.isValid()); }
+    QTemporaryDir dir;
+};
+
+// A larger tile is drawn with all its pixels (those of a tile for a denser screen), and shows
+// zoom times as large on this screen: never an 80 × 70 tile blown up.
+TEST_P(TileMakerAtALargerSize, IsDrawnAtTheSizeShown) {
+    const ZoomCase c = GetParam();
+    const QString path = c.file->make(QDir(dir.path()));
+    const TileResult zoomed = makeTile({path, true, c.dpr, 32, {}, c.zoom});
+    const TileResult dense = makeTile({path, true, c.dpr * c.zoom, 32, {}});
+    EXPECT_EQ(zoomed.outcome, dense.outcome);
+    EXPECT_EQ(zoomed.tile.devicePixelRatio(), c.dpr);
+    EXPECT_EQ(zoomed.tile.deviceIndependentSize(), QSizeF(80, 70) * c.zoom);
+    EXPECT_EQ(zoomed.tile.size(), dense.tile.size());
+    QImage pixels = zoomed.tile;
+    pixels.setDevicePixelRatio(dense.tile.devicePixelRatio());
+    EXPECT_TRUE(pixels == dense.tile) << "the same pixels as a tile for a denser screen";
+}
+
+std::vector<ZoomCase> zoomCases() {
+    std::vector<ZoomCase> cases;
+    for (const FileCase& file : Files) {
+        cases.push_back({&file, 1.0, 1.5});
+        cases.push_back({&file, 1.0, 2.0});
+        cases.push_back({&file, 2.0, 1.5});
+    }
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, TileMakerAtALargerSize, testing::ValuesIn(zoomCases()));
+
 TEST(TileMaker, FineStripesMakeAFlatGreyTile) {
     QTemporaryDir dir;
     // Each shrinks at every ratio (a tile at ratio 2 is 128 pixels wide).

@@ -220,10 +220,10 @@ TEST_F(UndoTest, TheMenuNamesTheStepAndAPathBoxKeepsTheKeysForItsText) {
     clickCell(2);
     key(&grid(), Qt::Key_Delete);
     EXPECT_EQ(main->undoAction->text(), "&Undo Delete");
-    EXPECT_EQ(main->redoAction->text(), "&Redo");
+    EXPECT_EQ(main->redoAction->text(), "Re&do");
     undoKey();
     EXPECT_EQ(main->undoAction->text(), "&Undo");
-    EXPECT_EQ(main->redoAction->text(), "&Redo Delete");
+    EXPECT_EQ(main->redoAction->text(), "Re&do Delete");
 
     // In the show-path box Ctrl+Z and Ctrl+Y edit the text; the show keeps its step to redo.
     main->showPathEdit->setFocus();
