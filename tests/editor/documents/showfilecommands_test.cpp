@@ -191,11 +191,11 @@ TEST_F(ShowFileCommandsTest, MotionSettingsAndUnknownTagsSurviveOpenAndSave) {
     const QByteArray before = original.readAll();
     original.close();
 
-    ASSERT_TRUE(commands().LoadShowFile(doc));
+    ASSERT_TRUE(commands().loadShowFile(doc));
     EXPECT_EQ(main->document().showMotion(), ext.show);
     EXPECT_EQ(main->document().motion(1), ext.slides[1]);
     dialogs.saveAnswers = {path("again.sdx")};
-    commands().SaveShowFile();
+    commands().saveShowFile();
     QFile again(path("again.sdx"));
     ASSERT_TRUE(again.open(QIODevice::ReadOnly));
     EXPECT_EQ(again.readAll(), before) << "the same show saved again is the same file";
@@ -204,7 +204,7 @@ TEST_F(ShowFileCommandsTest, MotionSettingsAndUnknownTagsSurviveOpenAndSave) {
 TEST_F(ShowFileCommandsTest, ShowWithoutMotionIsSavedAsItAlwaysWas) {
     addSlides(2);
     dialogs.saveAnswers = {path("plain.sdx")};
-    commands().SaveShowFile();
+    commands().saveShowFile();
     EXPECT_EQ(QFileInfo(path("plain.sdx")).size(), 23 + 2 * 824);
 }
 
