@@ -143,7 +143,9 @@ void SoundMixer::mixBlock(float* out, std::size_t frames) {
     // The ducking ramps from where it is toward its target, one step per frame.
     const double duckTarget = anyDuckerSounding() ? 1.0 : 0.0;
     const double duckStep = 1.0 / double(std::max<std::int64_t>(1, msToFrames(DuckRampMs)));
-    std::vector<double> duck(frames);
+    // A member, so the audio thread allocates nothing once it runs.
+    std::vector<double>& duck = mDuckRamp;
+    duck.resize(frames);
     for (double& d : duck) {
         mDuck = duckTarget > mDuck ? std::min(duckTarget, mDuck + duckStep)
                                    : std::max(duckTarget, mDuck - duckStep);

@@ -91,6 +91,7 @@ private:
     double mDuck = 0.0;         ///< 0 → not ducked, 1 → fully ducked; ramped
     float mLimiterGain = 1.0f;  ///< recovers toward 1 after a peak
     std::vector<float> mVoiceBuffer;
+    std::vector<double> mDuckRamp; ///< the ducking of each frame of a block
 };
 
 inline double gainFromDb(double db) { return std::pow(10.0, db / 20.0); }
