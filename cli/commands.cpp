@@ -3,6 +3,7 @@
 #include "cli/framecommand.h"
 #include "cli/makecommand.h"
 #include "cli/printcommand.h"
+#include "cli/soundtrackcommand.h"
 #include "cli/thumbcommand.h"
 
 #include <algorithm>
@@ -21,9 +22,14 @@ constexpr std::array Commands{
             &infoCommand},
     Command{"make",
             "SHOW.sdx PICTURE... [--delay S] [--transition KIND[:SECONDS]] [--pan-zoom off|auto] "
-            "[--caption-from-name]",
-            "make a show of pictures (a folder stands for its pictures in name order)",
+            "[--caption-from-name] [--music FILE]... [--duck DB]",
+            "make a show of pictures (a folder stands for its pictures in name order), with "
+            "music tracks played in turn under it",
             &makeCommand},
+    Command{"soundtrack", "SHOW.sdx OUT.wav",
+            "write a show's whole sound (its music and its slides' sounds at their times) as "
+            "48 kHz stereo WAV",
+            &soundtrackCommand},
     Command{"frame", "SHOW.sdx SECONDS OUT.png [--size WxH]",
             "write the frame of a show at a moment as PNG (1280x720 unless --size)", &frameCommand},
     Command{"thumb", "IMAGE OUT.png | --size N SHOW.sdx OUT.png",

@@ -41,6 +41,19 @@ std::string motionJson(const ShowMotion& show, const SlideMotion& own, const Tim
     return s;
 }
 
+/// The music, or nothing for a show without: the listing of such a show stays as it was.
+std::string musicJson(const ShowMusic& music) {
+    if (music.isEmpty()) return {};
+    std::string s = "\n  \"music\": {\"tracks\": [";
+    for (std::size_t i = 0; i < music.tracks.size(); ++i)
+        s += (i == 0 ? "" : ", ") + jsonString(music.tracks[i]);
+    s += "], \"volume\": " + std::to_string(music.volumePercent);
+    s += ", \"fadeIn\": " + secondsText(music.fadeInMs);
+    s += ", \"fadeOut\": " + secondsText(music.fadeOutMs);
+    s += ", \"duck\": " + std::to_string(music.duckDb);
+    return s + "},";
+}
+
 std::string slideJson(const TSlideRecord& r) {
     std::string s = "{";
     s += "\"image\": " + text(r.ImageFile.view());
@@ -62,6 +75,7 @@ std::string showInfoJson(std::span<const TSlideRecord> records, const ShowExtens
                          const Timeline* timeline) {
     std::string s = "{\n  \"count\": " + std::to_string(records.size()) + ",";
     s += "\n  \"settings\": " + settingsJson(extension.show) + ",";
+    s += musicJson(extension.music);
     if (timeline) s += "\n  \"length\": " + secondsText(timeline->lengthMs()) + ",";
     s += "\n  \"slides\": [";
     for (std::size_t i = 0; i < records.size(); ++i) {

@@ -3,6 +3,7 @@
 #include "cli/commands.h"
 #include "editor/listing/imagefilelist.h"
 #include "model/showdocument.h"
+#include "platform/media/sounddecoder.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -25,6 +26,7 @@ struct MakeArguments {
     int delay = SlideDefaults{}.delaySeconds;
     ShowMotion motion;
     bool captionFromName = false;
+    ShowMusic music;
     std::string error;
 };
 
@@ -69,7 +71,8 @@ MakeArguments parseArguments(std::span<const std::string> args) {
     std::vector<std::string> positional;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
-        const bool takesValue = a == "--delay" || a == "--transition" || a == "--pan-zoom";
+        const bool takesValue = a == "--delay" || a == "--transition" || a == "--pan-zoom" ||
+                                a == "--music" || a == "--duck";
         if (takesValue && i + 1 >= args.size()) {
             parsed.error = a + " needs a value";
             return parsed;
@@ -91,6 +94,15 @@ MakeArguments parseArguments(std::span<const std::string> args) {
                 return parsed;
             }
             parsed.motion.panZoom = *mode;
+        } else if (a == "--music") {
+            parsed.music.tracks.push_back(args[++i]);
+        } else if (a == "--duck") {
+            const std::optional<int> db = wholeNumber(args[++i]);
+            if (!db || *db < 0 || *db > ShowMusic::MaxDuckDb) {
+                parsed.error = "--duck takes whole decibels from 0 to 40, not '" + args[i] + "'";
+                return parsed;
+            }
+            parsed.music.duckDb = *db;
         } else if (a == "--caption-from-name") {
             parsed.captionFromName = true;
         } else if (a.size() > 1 && a.front() == '-') {
@@ -125,12 +137,27 @@ std::string expand(const std::string& named, std::vector<QString>& files) {
     return {};
 }
 
+/// The tracks as full paths; an error text naming the first that is no readable sound.
+std::string checkMusic(ShowMusic& music) {
+    for (std::string& track : music.tracks) {
+        const MediaResult readable = SoundDecoder().openFile(track);
+        if (!readable.ok) return "cannot use " + track + " as music: " + readable.message;
+        track = QFileInfo(QFile::decodeName(track.c_str())).absoluteFilePath().toStdString();
+    }
+    return {};
+}
+
 } // namespace
 
 int makeCommand(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
     const MakeArguments parsed = parseArguments(args);
     if (!parsed.error.empty()) {
         err << Prefix << parsed.error << "\n\n" << usageText();
+        return ExitFailure;
+    }
+    ShowMusic music = parsed.music;
+    if (const std::string problem = checkMusic(music); !problem.empty()) {
+        err << Prefix << problem << "\n";
         return ExitFailure;
     }
     std::vector<QString> files;
@@ -173,6 +200,7 @@ int makeCommand(std::span<const std::string> args, std::ostream& out, std::ostre
     ShowExtension extension;
     extension.show = parsed.motion;
     extension.slides.resize(records.size());
+    extension.music = music;
     const FileWriteResult written = writeShowDocument(parsed.show, records, extension);
     if (!written.ok) {
         err << Prefix << written.message << "\n";

@@ -17,10 +17,14 @@ QString foundFile(const QString& documentFolder, std::string_view stored) {
     return findShowFile(documentFolder, recordPath(stored).trimmed());
 }
 
-std::int64_t soundLengthMs(const QString& file) {
-    if (file.isEmpty()) return 0;
+std::filesystem::path fsPath(const QString& file) {
+    return file.isEmpty() ? std::filesystem::path() : std::filesystem::path(QFile::encodeName(file).toStdString());
+}
+
+std::int64_t soundLengthMs(const std::filesystem::path& file) {
+    if (file.empty()) return 0;
     SoundDecoder decoder;
-    if (!decoder.openFile(std::filesystem::path(QFile::encodeName(file).toStdString())).ok) return 0;
+    if (!decoder.openFile(file).ok) return 0;
     return decoder.lengthMs();
 }
 
@@ -34,8 +38,9 @@ ShowTiming showTiming(const ShowDocumentRead& show, const std::filesystem::path&
     std::vector<std::int64_t> sounds;
     for (const TSlideRecord& record : show.records) {
         timing.pictures.push_back(record.isBlank() ? QString() : foundFile(folder, record.ImageFile.view()));
+        timing.sounds.push_back(fsPath(foundFile(folder, record.AudioFile.view())));
         // Only a slide that holds for its sound needs its length.
-        sounds.push_back(record.UseAudioTime ? soundLengthMs(foundFile(folder, record.AudioFile.view())) : 0);
+        sounds.push_back(record.UseAudioTime ? soundLengthMs(timing.sounds.back()) : 0);
     }
     const auto inputs = timelineInputs(show.records, show.extension.show, show.extension.slides,
                                        [&](int i) { return sounds[std::size_t(i)]; });

@@ -16,6 +16,7 @@ namespace slidora::cli {
 struct ShowTiming {
     Timeline timeline;
     std::vector<QString> pictures; ///< per slide; empty for a blank or missing picture
+    std::vector<std::filesystem::path> sounds; ///< per slide; empty for none or a missing one
 };
 
 /// `documentPath` is the show's own path (its folder is where moved files are looked for).

@@ -1,5 +1,5 @@
-// Feeds arbitrary bytes to the reader of the extension block (the transitions and
-// pan-and-zoom after a show's records). The first byte is the show's slide count, the rest the
+// Feeds arbitrary bytes to the reader of the extension block (the transitions, pan-and-zoom
+// and music after a show's records). The first byte is the show's slide count, the rest the
 // block. Besides memory errors it checks the reader's promises: one motion per slide whatever
 // the status, nothing taken from a damaged block, and a block written from what was read
 // reads back the same.
@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 
 namespace {
 
@@ -35,6 +36,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 check(f.scale >= slidora::MinPanZoomScale && f.scale <= 1.0 && f.centreX >= 0 &&
                       f.centreX <= 1 && f.centreY >= 0 && f.centreY <= 1);
     }
+    const slidora::ShowMusic& music = read.extension.music;
+    check(music == music.clamped());
+    for (const std::string& track : music.tracks)
+        check(!track.empty() && track.find('\0') == std::string::npos);
     const auto bytes = slidora::serializeExtensionBlock(read.extension, slides);
     check(bytes.size() <= slidora::MaxExtensionBlockBytes);
     const slidora::ExtensionRead again = slidora::parseExtensionBlock(bytes, slides);

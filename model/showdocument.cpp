@@ -22,6 +22,13 @@ void readExtension(std::span<const std::uint8_t> bytes, ShowDocumentRead& read) 
     if (!ext.message.empty()) read.message = ext.message;
 }
 
+/// The document's folder as a full path (relative music paths are taken from it).
+std::filesystem::path folderOf(const std::filesystem::path& document) {
+    std::error_code error;
+    const std::filesystem::path full = std::filesystem::absolute(document, error);
+    return (error ? document : full).parent_path();
+}
+
 } // namespace
 
 ShowDocumentRead parseShowDocument(std::span<const std::uint8_t> bytes) {
@@ -64,7 +71,9 @@ ShowDocumentRead parseShowDocument(std::span<const std::uint8_t> bytes) {
 ShowDocumentRead readShowDocument(const std::filesystem::path& path) {
     auto file = recordfile::readFilePrefix(path, MaxShowDocumentFileBytes);
     if (!file.ok) return refused(ShowDocumentStatus::ReadFailed, 0, std::move(file.message));
-    return parseShowDocument(file.bytes);
+    ShowDocumentRead read = parseShowDocument(file.bytes);
+    read.extension.music = resolvedFromDocument(read.extension.music, folderOf(path));
+    return read;
 }
 
 std::vector<std::uint8_t> serializeShowDocument(std::span<const TSlideRecord> records,
@@ -86,7 +95,9 @@ FileWriteResult writeShowDocument(const std::filesystem::path& path,
     if (records.size() > static_cast<std::size_t>(MaxSlides))
         return {false, "Could not save " + path.string() + ": a show holds at most " +
                            std::to_string(MaxSlides) + " slides"};
-    return replaceFile(path, serializeShowDocument(records, extension), sink);
+    ShowExtension stored = extension;
+    stored.music = storedForDocument(extension.music, folderOf(path));
+    return replaceFile(path, serializeShowDocument(records, stored), sink);
 }
 
 } // namespace slidora

@@ -58,7 +58,8 @@ struct ShowDocumentRead {
 ShowDocumentRead parseShowDocument(std::span<const std::uint8_t> bytes);
 
 /// Reads the document at `path`, taking at most MaxShowDocumentFileBytes from the file. The
-/// path is used as given (letter case kept).
+/// path is used as given (letter case kept). Music tracks come back as full paths, looked for
+/// in the document's folder when they are not where they were stored (model/showmusic.h).
 ShowDocumentRead readShowDocument(const std::filesystem::path& path);
 
 /// The bytes of a document holding `records` (the caller keeps to MaxSlides), followed by the
@@ -68,7 +69,8 @@ std::vector<std::uint8_t> serializeShowDocument(std::span<const TSlideRecord> re
 
 /// Saves `records` at `path` (letter case kept) through a temporary file in the same folder,
 /// so a failed save leaves an existing document untouched. More than MaxSlides records are
-/// refused. `sink` lets tests make the writing fail.
+/// refused. `sink` lets tests make the writing fail. Music tracks inside the document's folder
+/// are stored relative to it.
 FileWriteResult writeShowDocument(const std::filesystem::path& path,
                                   std::span<const TSlideRecord> records, FileSink* sink = nullptr);
 /// The same with the show's transitions and pan-and-zoom.

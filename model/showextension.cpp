@@ -10,6 +10,9 @@ namespace {
 
 constexpr std::array<char, 4> ShowTag = {'S', 'H', 'O', 'W'};
 constexpr std::array<char, 4> SlidesTag = {'S', 'L', 'I', 'D'};
+constexpr std::array<char, 4> MusicTag = {'M', 'U', 'S', 'I'};
+constexpr std::size_t MusicSettingsSize = 6;
+constexpr std::size_t MaxTrackPathBytes = 4096;
 constexpr std::size_t ShowPayloadSize = 4;
 constexpr std::size_t SlideEntrySize = 19;
 constexpr std::size_t SlidesHeaderSize = 4;
@@ -152,6 +155,52 @@ bool readSlidesTag(std::span<const std::uint8_t> payload, std::vector<SlideMotio
     return true;
 }
 
+bool readMusicTag(std::span<const std::uint8_t> payload, ShowMusic& music) {
+    ByteReader in(payload);
+    const std::size_t settingsSize = in.u16();
+    if (in.failed() || settingsSize < MusicSettingsSize) return false;
+    ByteReader settings(in.take(settingsSize));
+    ShowMusic read;
+    read.volumePercent = settings.u8();
+    read.duckDb = settings.u8();
+    read.fadeInMs = settings.u16();
+    read.fadeOutMs = settings.u16();
+    const std::size_t count = in.u16();
+    for (std::size_t i = 0; i < count && !in.failed(); ++i) {
+        const std::size_t length = in.u16();
+        const auto path = in.take(length);
+        if (length == 0 || length > MaxTrackPathBytes) return false;
+        const std::string track(path.begin(), path.end());
+        // A NUL names no file anywhere; the track is dropped, the others stay.
+        if (track.find('\0') == std::string::npos) read.tracks.push_back(track);
+    }
+    if (in.failed() || settings.failed()) return false;
+    // Settings without a track are not kept: they would not be written back.
+    if (!read.tracks.empty()) music = read.clamped();
+    return true;
+}
+
+void writeMusicTag(ByteWriter& out, const ShowMusic& music) {
+    const ShowMusic m = music.clamped();
+    ByteWriter payload;
+    payload.u16(std::uint16_t(MusicSettingsSize));
+    payload.u8(std::uint8_t(m.volumePercent));
+    payload.u8(std::uint8_t(m.duckDb));
+    payload.u16(std::uint16_t(m.fadeInMs));
+    payload.u16(std::uint16_t(m.fadeOutMs));
+    std::vector<const std::string*> tracks;
+    for (const std::string& track : m.tracks)
+        if (!track.empty() && track.size() <= MaxTrackPathBytes) tracks.push_back(&track);
+    payload.u16(std::uint16_t(std::min<std::size_t>(tracks.size(), 0xFFFF)));
+    for (std::size_t i = 0; i < tracks.size() && i < 0xFFFF; ++i) {
+        payload.u16(std::uint16_t(tracks[i]->size()));
+        payload.bytes({reinterpret_cast<const std::uint8_t*>(tracks[i]->data()), tracks[i]->size()});
+    }
+    out.tag(MusicTag);
+    out.u32(std::uint32_t(payload.out().size()));
+    out.bytes(payload.out());
+}
+
 void writeShowTag(ByteWriter& out, const ShowMotion& show) {
     out.tag(ShowTag);
     out.u32(ShowPayloadSize);
@@ -195,7 +244,7 @@ ExtensionRead damaged(std::size_t slideCount, std::string message) {
 } // namespace
 
 bool ShowExtension::isEmpty() const {
-    return show.isDefault() && unknownTags.empty() &&
+    return show.isDefault() && music.isEmpty() && unknownTags.empty() &&
            std::all_of(slides.begin(), slides.end(), [](const SlideMotion& m) { return m.isDefault(); });
 }
 
@@ -218,7 +267,7 @@ ExtensionRead parseExtensionBlock(std::span<const std::uint8_t> bytes, std::size
     ByteReader entries(header.take(entryBytes));
     ShowExtension ext;
     ext.slides.resize(slideCount);
-    bool sawShow = false, sawSlides = false;
+    bool sawShow = false, sawSlides = false, sawMusic = false;
     while (entries.left() > 0) {
         const std::array<char, 4> tag = entries.tag();
         const std::uint32_t length = entries.u32();
@@ -234,7 +283,11 @@ ExtensionRead parseExtensionBlock(std::span<const std::uint8_t> bytes, std::size
                 ext.slides.assign(slideCount, SlideMotion{});
                 read.message = "the slides' own settings are damaged and were left out";
             }
-        } else if (tag != ShowTag && tag != SlidesTag) {
+        } else if (tag == MusicTag && !sawMusic) {
+            sawMusic = true;
+            if (!readMusicTag(payload, ext.music))
+                read.message = "the show's music is damaged and was left out";
+        } else if (tag != ShowTag && tag != SlidesTag && tag != MusicTag) {
             ext.unknownTags.push_back({tag, {payload.begin(), payload.end()}});
         }
     }
@@ -252,6 +305,7 @@ std::vector<std::uint8_t> serializeExtensionBlock(const ShowExtension& extension
     ByteWriter entries;
     if (!extension.show.isDefault()) writeShowTag(entries, extension.show);
     writeSlidesTag(entries, trimmed.slides, slideCount);
+    if (!extension.music.isEmpty()) writeMusicTag(entries, extension.music);
     for (const ExtensionTag& unknown : extension.unknownTags) {
         // What a reader would refuse is not written: the block stays readable whole.
         if (entries.out().size() + 8 + unknown.payload.size() > MaxExtensionEntryBytes) continue;

@@ -1,6 +1,6 @@
 #pragma once
-// The extension block: what a show holds beyond its 824-byte records (its transitions and
-// pan-and-zoom), stored after the last record of a show document (.sdx) and of a stand-alone
+// The extension block: what a show holds beyond its 824-byte records (its transitions,
+// pan-and-zoom and music), stored after the last record of a show document (.sdx) and of a stand-alone
 // show's slide list (images.sld). The documented readers take N × record size bytes and
 // ignore what follows, so files with a block still open everywhere; a show that uses none of
 // it is written without a block and stays byte for byte what it always was.
@@ -25,6 +25,12 @@
 //            (u16), pan-and-zoom mode (u8: 0 off, 1 auto, 2 frames), start frame and end frame
 //            (3 × u16 each: centre x, centre y, scale, as fractions × 65535; read only in
 //            frames mode, written as the whole picture otherwise).
+//   "MUSI" — the show's music (model/showmusic.h): settings size S (u16, 6 in version 1), then
+//            S bytes: volume percent (u8, 0..100), duck dB (u8, 0..40), fade-in and fade-out
+//            milliseconds (u16 each, 0..30000); then the track count C (u16) and C tracks, each
+//            a path length n (u16, 1..4096) and n bytes of path (UTF-8 as written; relative
+//            to the document's folder or whole). Written only when the show has a track. A
+//            payload that runs out early is left out whole and reported.
 //
 // Compatibility: a later version may add tags and may lengthen a payload or an entry (readers
 // take the fields they know and skip the rest), but never changes what existing bytes mean;
@@ -35,6 +41,7 @@
 // bytes after the block are ignored. Reading never throws and never reads past `bytes`.
 
 #include "model/motion.h"
+#include "model/showmusic.h"
 
 #include <array>
 #include <cstddef>
@@ -64,6 +71,7 @@ struct ShowExtension {
     ShowMotion show;
     /// One per slide, in show order (as many as the show has slides when read).
     std::vector<SlideMotion> slides;
+    ShowMusic music;
     std::vector<ExtensionTag> unknownTags;
 
     /// Nothing to store: the file is written without a block.

@@ -9,7 +9,7 @@ packages=(
     qt6-base-dev qt6-base-dev-tools libgl-dev
     libturbojpeg0-dev libjpeg62-turbo-dev libpng-dev libtiff-dev
     libheif-dev libavif-dev libwebp-dev
-    libsndfile1-dev libsdl2-dev
+    libsndfile1-dev libsamplerate0-dev libsdl2-dev
     # tests: GoogleTest, fonts for the offscreen platform, picture and archive tools
     libgtest-dev libgmock-dev fonts-dejavu-core imagemagick lhasa jlha-utils sox
     # fuzzing with libFuzzer (the "fuzz" preset); benchmarks compare with vipsthumbnail and

@@ -53,6 +53,12 @@ ShowMotionCommand::ShowMotionCommand(ShowDocument& document, const ShowMotion& a
 void ShowMotionCommand::redo() { mDocument.writeShowMotion(mAfter); }
 void ShowMotionCommand::undo() { mDocument.writeShowMotion(mBefore); }
 
+ShowMusicCommand::ShowMusicCommand(ShowDocument& document, const ShowMusic& after)
+    : SlideEditCommand(document), mBefore(document.music()), mAfter(after) {}
+
+void ShowMusicCommand::redo() { mDocument.writeMusic(mAfter); }
+void ShowMusicCommand::undo() { mDocument.writeMusic(mBefore); }
+
 void GridPlaceMark::redo() {
     // Pushing redoes a command at once; the grid is already where the edit put it then.
     const bool pushing = !std::exchange(mPushed, true);

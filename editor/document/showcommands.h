@@ -4,6 +4,7 @@
 // another, so undo and redo also put the grid back where the edit found or left it.
 
 #include "editor/document/slidechanges.h"
+#include "model/showmusic.h"
 
 #include <QUndoCommand>
 
@@ -125,6 +126,17 @@ public:
 
 private:
     ShowMotion mBefore, mAfter;
+};
+
+/// The show's music set (the Show Settings dialog's Music page).
+class ShowMusicCommand : public SlideEditCommand {
+public:
+    ShowMusicCommand(ShowDocument& document, const ShowMusic& after);
+    void redo() override;
+    void undo() override;
+
+private:
+    ShowMusic mBefore, mAfter;
 };
 
 /// Opens or closes an edit's macro: undoing the opening mark (the last thing undone) puts

@@ -140,9 +140,14 @@ void ShowDocument::setShowMotion(const ShowMotion& motion) {
     pushChange(new ShowMotionCommand(*this, motion));
 }
 
+void ShowDocument::setMusic(const ShowMusic& music) {
+    if (music == mMusic) return;
+    pushChange(new ShowMusicCommand(*this, music));
+}
+
 ShowExtension ShowDocument::extension() const {
     const auto motions = mSlides.motions();
-    return {mShowMotion, {motions.begin(), motions.end()}, mUnknownTags};
+    return {mShowMotion, {motions.begin(), motions.end()}, mMusic, mUnknownTags};
 }
 
 bool ShowDocument::canUndo() const { return mDepth == 0 && mStack->canUndo(); }
@@ -208,12 +213,18 @@ void ShowDocument::writeShowMotion(const ShowMotion& motion) {
     emit showMotionChanged();
 }
 
+void ShowDocument::writeMusic(const ShowMusic& music) {
+    mMusic = music;
+    emit musicChanged();
+}
+
 // ---- What is not an edit
 
 void ShowDocument::reset(std::span<const TSlideRecord> records, std::span<const QImage> tiles,
                          const ShowExtension& extension) {
     mSlides.replaceAll(records, extension.slides);
     mShowMotion = extension.show;
+    mMusic = extension.music;
     mUnknownTags = extension.unknownTags;
     for (int p = 0; p < slideCount(); ++p)
         mSlides.thumb(p) = std::size_t(p) < tiles.size() ? tiles[std::size_t(p)] : QImage();
@@ -223,6 +234,7 @@ void ShowDocument::reset(std::span<const TSlideRecord> records, std::span<const 
     mStack->setClean();
     followCleanState();
     emit showMotionChanged();
+    emit musicChanged();
     emit slidesReset();
     emit slideCountChanged(slideCount());
 }

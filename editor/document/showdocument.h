@@ -53,6 +53,8 @@ public:
     const SlideMotion& motion(int position) const { return mSlides.motion(position); }
     /// The show's default transition and pan-and-zoom.
     const ShowMotion& showMotion() const { return mShowMotion; }
+    /// The music under the show (its tracks as full paths).
+    const ShowMusic& music() const { return mMusic; }
     /// What the document stores after its records: the show's and the slides' motion, and the
     /// tags of a later version that came with the file.
     ShowExtension extension() const;
@@ -96,6 +98,8 @@ public:
     void setSlideMotion(int position, const SlideMotion& motion);
     /// The show's default transition and pan-and-zoom; the same as before is no edit.
     void setShowMotion(const ShowMotion& motion);
+    /// The show's music; the same as before is no edit.
+    void setMusic(const ShowMusic& music);
 
     bool canUndo() const;
     bool canRedo() const;
@@ -132,6 +136,7 @@ public:
     void writeDefaults(const DefaultsApplied& change, bool forward);
     void writeSlideMotion(int position, const SlideMotion& motion);
     void writeShowMotion(const ShowMotion& motion);
+    void writeMusic(const ShowMusic& music);
     void restorePlace(const GridPlace& place) { emit placeRestored(place); }
 
 signals:
@@ -146,6 +151,8 @@ signals:
     void slidesReset();
     /// The show's default transition or pan-and-zoom changed.
     void showMotionChanged();
+    /// The show's music changed.
+    void musicChanged();
     /// After a change of the number of slides; inside an edit, once when the edit ends.
     void slideCountChanged(int count);
     void modifiedChanged(bool modified);
@@ -165,6 +172,7 @@ private:
 
     SlideShowList mSlides;
     ShowMotion mShowMotion;
+    ShowMusic mMusic;
     std::vector<ExtensionTag> mUnknownTags; ///< kept from the file, written back on save
     QString mPath;
     QUndoStack* mStack;

@@ -1,8 +1,10 @@
 #pragma once
-// The "Show Settings" dialog (File ▸ Show Se&ttings...): the show's default transition, its
-// time, and the default pan-and-zoom, used by every slide that has no choice of its own (the
-// image properties dialog's Motion group). Created once and reused; "OK" makes one undoable
-// edit of the document, and only when something changed.
+// The "Show Settings" dialog (File ▸ Show Se&ttings...). Its Motion page holds the show's
+// default transition, its time, and the default pan-and-zoom, used by every slide that has no
+// choice of its own (the image properties dialog's Motion group); its Music page the show's
+// music (editor/music/musicpage.h). Created once and reused; "OK" makes one undoable edit of
+// the document, and only when something changed. "Fit Show to Music" is an undoable step of
+// its own, made at once (Cancel does not take it back; Undo does).
 //
 // User-interface thread only.
 
@@ -13,9 +15,11 @@
 class QComboBox;
 class QDoubleSpinBox;
 class QPushButton;
+class QTabWidget;
 
 namespace slidora {
 
+class MusicPage;
 class ShowDocument;
 
 class ShowSettingsDialog : public QDialog {
@@ -27,6 +31,8 @@ public:
     /// True when the dialog was confirmed.
     bool openForShow();
 
+    QTabWidget* pages;                 ///< "Motion", "Music"
+    MusicPage* musicPage;
     QComboBox* transitionBox;          ///< "&Transition:"
     QDoubleSpinBox* transitionTimeBox; ///< "T&ime:", 0.2 to 5 seconds; off for a cut
     QComboBox* panZoomBox;             ///< "&Pan and zoom:", off or automatic
@@ -39,6 +45,8 @@ public:
 
 private:
     void followKind();
+    QWidget* createMotionPage();
+    void fitShowToShownMusic();
 
     ShowDocument& mDocument;
 };

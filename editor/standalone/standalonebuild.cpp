@@ -212,9 +212,10 @@ private:
         if (!data.close())
             return fail("Cannot write " + quoted(dataPath) + ": " + data.error());
 
+        ShowExtension extension = mRequest.extension;
+        extension.music = packMusic(extension.music);
         const FileWriteResult list =
-            writeSlideList(mStaging / SlideListFileName, records, mRequest.extension,
-                           mRequest.slideListSink);
+            writeSlideList(mStaging / SlideListFileName, records, extension, mRequest.slideListSink);
         if (!list.ok) return fail(list.message);
         mResult.imageDataBytes = mOffset;
         return true;
@@ -305,6 +306,33 @@ private:
             mMembers.push_back({name, mStaging / name});
         }
         record.AudioFile.assign(name);
+    }
+
+    /// Stages the music's tracks as members and names them by their members; a track that
+    /// cannot be packed is left out of the music.
+    ShowMusic packMusic(const ShowMusic& music) {
+        ShowMusic packed = music;
+        packed.tracks.clear();
+        for (const std::string& track : music.tracks) {
+            const fs::path source(track);
+            std::error_code ec;
+            if (!namesAFile(track) || !fs::is_regular_file(source, ec) || !isSound(source)) {
+                mResult.skippedMusic.push_back(track);
+                continue;
+            }
+            bool isNew = false;
+            const std::string name = mSounds.nameFor(source, isNew);
+            if (isNew) {
+                if (copyIntoStaging(source, mStaging / name)) {
+                    mSounds.drop(source, name);
+                    mResult.skippedMusic.push_back(track);
+                    continue;
+                }
+                mMembers.push_back({name, mStaging / name});
+            }
+            packed.tracks.push_back(name);
+        }
+        return packed;
     }
 
     bool isSound(const fs::path& source) const {
@@ -543,6 +571,14 @@ std::pair<std::string, std::string> createdMessage(const StandaloneBuildResult& 
                                   ? "This file is not a sound and was left out: "
                                   : "These files are not sounds and were left out: ") +
                   names + ".";
+    }
+    if (!result.skippedMusic.empty()) {
+        std::string names;
+        for (const std::string& track : result.skippedMusic) names += (names.empty() ? "" : ", ") + track;
+        detail += (detail.empty() ? "" : " ") +
+                  count(result.skippedMusic.size(), "music track", "music tracks") +
+                  " could not be read and " + (result.skippedMusic.size() == 1 ? "was" : "were") +
+                  " left out: " + names + ".";
     }
     return {std::string(BuildCreatedText), detail};
 }

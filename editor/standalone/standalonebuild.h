@@ -108,6 +108,9 @@ struct StandaloneBuildResult {
     std::string message;                    ///< the error, when !ok
     std::vector<LeftOutFile> skippedImages; ///< slides whose image could not be packed
     std::vector<LeftOutFile> skippedSounds; ///< slides whose sound could not be packed
+    /// Music tracks that could not be packed (missing, unreadable, no sound): left out of the
+    /// show's music, as the show names them.
+    std::vector<std::string> skippedMusic;
     /// Files named as sounds that are not sounds, left out (a show from elsewhere could name
     /// any private file); each once.
     std::vector<std::filesystem::path> notSounds;

@@ -70,6 +70,8 @@ ViewerWindow::~ViewerWindow() = default;
 
 SlideSource* ViewerWindow::frameSource() { return mFrameSource.get(); }
 
+ShowMusic ViewerWindow::showMusic() const { return mDocument.music(); }
+
 // ---- Opening, showing, closing
 
 void ViewerWindow::openShow(bool autoStart) {

@@ -64,6 +64,7 @@ protected:
     void helpRequested() override;
     void setPicturePalette(const QPalette& palette) override;
     SlideSource* frameSource() override;
+    ShowMusic showMusic() const override;
 
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;

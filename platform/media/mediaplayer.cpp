@@ -26,33 +26,27 @@ struct MediaPlayer::Playback {
     std::mutex callbackLock;
     FinishedCallback onFinished;
 
-    static void feed(void* user, std::uint8_t* out, int bytes);
-    void fill(float* out, std::size_t frames);
+    static std::size_t feed(void* user, float* out, std::size_t frames);
+    std::size_t fill(float* out, std::size_t frames);
     void reachEnd();
     bool rewind();
 };
 
-void MediaPlayer::Playback::feed(void* user, std::uint8_t* out, int bytes) {
-    auto* playback = static_cast<Playback*>(user);
-    const auto channels = static_cast<std::size_t>(playback->decoder.channels());
-    // The output hands out float buffers (see SoundOutput::Feed).
-    playback->fill(reinterpret_cast<float*>(out),
-                   static_cast<std::size_t>(bytes) / (channels * sizeof(float)));
+std::size_t MediaPlayer::Playback::feed(void* user, float* out, std::size_t frames) {
+    return static_cast<Playback*>(user)->fill(out, frames);
 }
 
-void MediaPlayer::Playback::fill(float* out, std::size_t frames) {
-    const auto channels = static_cast<std::size_t>(decoder.channels());
+std::size_t MediaPlayer::Playback::fill(float* out, std::size_t frames) {
     if (endHandedOver) {
-        // Asked again after the last frame: all of the sound has gone to the output, where at
+        // Asked again after the last frame: all of the sound has gone to the mixer, where at
         // most a buffer or two of it is still waiting to be heard.
-        std::fill(out, out + frames * channels, 0.0f);
         reachEnd();
-        return;
+        return 0;
     }
     const std::size_t got = decoder.read(out, frames);
-    std::fill(out + got * channels, out + frames * channels, 0.0f);
     endHandedOver = decoder.atEnd();
     positionMs = endHandedOver ? lengthMs.load() : decoder.framesToMs(decoder.framesRead());
+    return got;
 }
 
 void MediaPlayer::Playback::reachEnd() {
@@ -121,13 +115,14 @@ MediaResult MediaPlayer::play() {
     Playback& p = *mPlayback;
     if (!p.open) return MediaResult::failure("No sound is open");
     if (p.playing) return MediaResult::success();
-    p.output.close(); // after the end the voice idles, silent, until here
+    p.output.close(); // after the end the voice stays open, silent, until here
     if (p.decoder.atEnd() && !p.rewind())
         return MediaResult::failure("The sound cannot be played again from its start");
     p.endHandedOver = false;
     p.finished = false;
     MediaResult result =
-        p.output.open(p.decoder.sampleRate(), p.decoder.channels(), &Playback::feed, &p);
+        p.output.open(p.decoder.sampleRate(), p.decoder.channels(), &Playback::feed, &p,
+                      {.ducksOthers = true});
     if (!result.ok) return result;
     p.playing = true; // before the first feed, which may already reach the end
     p.output.start();

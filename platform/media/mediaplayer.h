@@ -11,9 +11,10 @@
 // the viewers may ignore: a slide then simply has no sound.
 //
 // Threads: a player belongs to the thread that made it (the UI thread); call its operations
-// from there. The sound is decoded on SDL's audio thread, about 20 ms at a time, so memory
+// from there. The sound is decoded on SDL's audio thread, a few milliseconds at a time, so memory
 // stays flat whatever the length. lengthMs(), positionMs(), isPlaying() and finished() may be
-// polled from any thread. Several players may play at once; their sounds are mixed.
+// polled from any thread. Several players may play at once; their sounds are mixed by the one
+// SoundMixer, and a playing sound lowers the show's music (it "ducks" it).
 
 #include "platform/media/sounddecoder.h"
 

@@ -9,21 +9,32 @@
 namespace slidora {
 
 struct SoundOutput::Voice {
-    Feed feed = nullptr;
-    void* user = nullptr;
-    SDL_AudioStream* stream = nullptr; ///< from the voice's format to the device's
-    std::vector<float> chunk;          ///< one feed's worth of the voice's frames
-    bool running = false;              ///< changed under the device lock
-
-    ~Voice() { SDL_FreeAudioStream(stream); }
-
-    // Audio thread: `bytes` bytes of converted sound into `out`.
-    void pull(float* out, int bytes);
+    std::unique_ptr<SoundSource> pending; ///< until start() hands it to the mixer
+    VoiceOptions options;
+    SoundMixer::VoiceId id = 0;           ///< 0 until started
 };
 
 namespace {
 
 constexpr const char* DummyDriver = "dummy";
+
+/// A feed function as a source.
+class FeedSource : public SoundSource {
+public:
+    FeedSource(int sampleRate, int channels, SoundOutput::Feed feed, void* user)
+        : mRate(sampleRate), mChannels(channels), mFeed(feed), mUser(user) {}
+    int sampleRate() const override { return mRate; }
+    int channels() const override { return mChannels; }
+    std::size_t read(float* out, std::size_t frames) override {
+        return std::min(frames, mFeed(mUser, out, frames));
+    }
+
+private:
+    int mRate;
+    int mChannels;
+    SoundOutput::Feed mFeed;
+    void* mUser;
+};
 
 bool startAudio() {
     if (SDL_WasInit(SDL_INIT_AUDIO) != 0) return true;
@@ -49,13 +60,8 @@ bool switchToDummyDriver() {
     return startAudio();
 }
 
-// Frames per feed of a voice: about 20 ms, so positions move in small steps.
-int chunkFrames(int sampleRate) {
-    return std::max(64, sampleRate / 50);
-}
-
-// The process's one output device and the voices it mixes. Never destroyed, so that players
-// living in static objects can still close at exit.
+// The process's one output device, its mixer and the voices open in it. Never destroyed, so
+// that players living in static objects can still close at exit.
 class SharedDevice {
 public:
     static SharedDevice& instance() {
@@ -63,21 +69,23 @@ public:
         return *device;
     }
 
-    MediaResult add(SoundOutput::Voice* voice, int sampleRate, int channels);
-    void start(SoundOutput::Voice* voice);
-    void remove(SoundOutput::Voice* voice);
+    /// Opens the device when it is not open and counts the voice in; the device's format.
+    MediaResult join(int& sampleRate, int& channels);
+    void leave(SoundOutput::Voice& voice);
+    void start(SoundOutput::Voice& voice);
+    SoundMixer* mixer() { return mMixer.get(); }
 
 private:
     static void mix(void* self, Uint8* out, int bytes);
     MediaResult openDevice();
 
-    // Guards everything below against other owner threads; mVoices and Voice::running are
-    // also guarded by SDL's lock of the device against the audio thread.
+    // Guards the device and the count against other owner threads; the mixer guards itself
+    // against the audio thread.
     std::mutex mLock;
     SDL_AudioDeviceID mDevice = 0;
     SDL_AudioSpec mSpec{};
-    std::vector<SoundOutput::Voice*> mVoices;
-    std::vector<float> mVoiceMix; ///< audio thread: one voice's share of a buffer
+    int mVoices = 0;
+    std::unique_ptr<SoundMixer> mMixer;
 };
 
 MediaResult SharedDevice::openDevice() {
@@ -88,85 +96,54 @@ MediaResult SharedDevice::openDevice() {
     wanted.samples = 1024;
     wanted.callback = &SharedDevice::mix;
     wanted.userdata = this;
-    // The device's own rate and channels are taken; the voices' streams convert to them.
+    // The device's own rate and channels are taken; the mixer converts every voice to them.
     const int changes = SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE;
     if (startAudio()) mDevice = SDL_OpenAudioDevice(nullptr, 0, &wanted, &mSpec, changes);
     if (mDevice == 0 && !onDummyDriver() && switchToDummyDriver())
         mDevice = SDL_OpenAudioDevice(nullptr, 0, &wanted, &mSpec, changes);
     if (mDevice == 0)
         return MediaResult::failure("No sound output: " + std::string(SDL_GetError()));
-    mVoiceMix.assign(mSpec.size / sizeof(float), 0.0f);
+    mMixer = std::make_unique<SoundMixer>(mSpec.freq, mSpec.channels);
     SDL_PauseAudioDevice(mDevice, 0);
     return MediaResult::success();
 }
 
-MediaResult SharedDevice::add(SoundOutput::Voice* voice, int sampleRate, int channels) {
+MediaResult SharedDevice::join(int& sampleRate, int& channels) {
     std::lock_guard lock(mLock);
     if (mDevice == 0) {
         MediaResult opened = openDevice();
         if (!opened.ok) return opened;
     }
-    voice->stream = SDL_NewAudioStream(AUDIO_F32SYS, static_cast<Uint8>(channels), sampleRate,
-                                       mSpec.format, mSpec.channels, mSpec.freq);
-    if (voice->stream != nullptr) {
-        voice->chunk.assign(static_cast<std::size_t>(chunkFrames(sampleRate) * channels), 0.0f);
-        SDL_LockAudioDevice(mDevice);
-        mVoices.push_back(voice);
-        SDL_UnlockAudioDevice(mDevice);
-        return MediaResult::success();
-    }
-    MediaResult failed = MediaResult::failure("Cannot convert the sound for the output: " +
-                                              std::string(SDL_GetError()));
-    if (mVoices.empty()) {
-        SDL_CloseAudioDevice(mDevice);
-        mDevice = 0;
-    }
-    return failed;
+    ++mVoices;
+    sampleRate = mSpec.freq;
+    channels = mSpec.channels;
+    return MediaResult::success();
 }
 
-void SharedDevice::start(SoundOutput::Voice* voice) {
+void SharedDevice::start(SoundOutput::Voice& voice) {
     std::lock_guard lock(mLock);
-    SDL_LockAudioDevice(mDevice);
-    voice->running = true;
-    SDL_UnlockAudioDevice(mDevice);
+    if (!voice.pending || !mMixer) return;
+    voice.id = mMixer->add(std::move(voice.pending), voice.options);
 }
 
-void SharedDevice::remove(SoundOutput::Voice* voice) {
+void SharedDevice::leave(SoundOutput::Voice& voice) {
     std::lock_guard lock(mLock);
-    SDL_LockAudioDevice(mDevice); // waits for a mix in progress
-    std::erase(mVoices, voice);
-    SDL_UnlockAudioDevice(mDevice);
-    if (mVoices.empty()) {
-        SDL_CloseAudioDevice(mDevice); // joins SDL's audio thread
-        mDevice = 0;
-    }
+    if (voice.id != 0) mMixer->remove(voice.id); // waits for a mix in progress
+    voice.id = 0;
+    if (--mVoices > 0) return;
+    SDL_CloseAudioDevice(mDevice); // joins SDL's audio thread
+    mDevice = 0;
+    mMixer.reset();
 }
 
 void SharedDevice::mix(void* self, Uint8* out, int bytes) {
     auto& device = *static_cast<SharedDevice*>(self);
-    auto* mixed = reinterpret_cast<float*>(out); // SDL's buffers are aligned for its format
-    const std::size_t samples =
-        std::min(static_cast<std::size_t>(bytes) / sizeof(float), device.mVoiceMix.size());
-    std::fill(mixed, mixed + static_cast<std::size_t>(bytes) / sizeof(float), 0.0f);
-    for (SoundOutput::Voice* voice : device.mVoices) {
-        if (!voice->running) continue;
-        voice->pull(device.mVoiceMix.data(), static_cast<int>(samples * sizeof(float)));
-        for (std::size_t i = 0; i < samples; ++i) mixed[i] += device.mVoiceMix[i];
-    }
-    for (std::size_t i = 0; i < samples; ++i) mixed[i] = std::clamp(mixed[i], -1.0f, 1.0f);
+    // SDL's buffers are aligned for its format; the mixer is there while the device is open.
+    const auto frames = std::size_t(bytes) / (sizeof(float) * std::size_t(device.mSpec.channels));
+    device.mMixer->pull(reinterpret_cast<float*>(out), frames);
 }
 
 } // namespace
-
-void SoundOutput::Voice::pull(float* out, int bytes) {
-    const int chunkBytes = static_cast<int>(chunk.size() * sizeof(float));
-    while (SDL_AudioStreamAvailable(stream) < bytes) {
-        feed(user, reinterpret_cast<std::uint8_t*>(chunk.data()), chunkBytes);
-        if (SDL_AudioStreamPut(stream, chunk.data(), chunkBytes) != 0) break;
-    }
-    const int got = std::max(SDL_AudioStreamGet(stream, out, bytes), 0);
-    std::fill(out + got / sizeof(float), out + bytes / sizeof(float), 0.0f);
-}
 
 SoundOutput::SoundOutput() = default;
 
@@ -174,23 +151,49 @@ SoundOutput::~SoundOutput() {
     close();
 }
 
-MediaResult SoundOutput::open(int sampleRate, int channels, Feed feed, void* user) {
+MediaResult SoundOutput::open(int sampleRate, int channels, Feed feed, void* user,
+                              const VoiceOptions& options) {
+    return open(
+        [=](int, int, VoiceOptions&) {
+            return std::make_unique<FeedSource>(sampleRate, channels, feed, user);
+        },
+        options);
+}
+
+MediaResult SoundOutput::open(const SourceMaker& make, const VoiceOptions& options) {
     close();
-    auto voice = std::make_unique<Voice>();
-    voice->feed = feed;
-    voice->user = user;
-    MediaResult added = SharedDevice::instance().add(voice.get(), sampleRate, channels);
-    if (added.ok) mVoice = std::move(voice);
-    return added;
+    int rate = 0, channels = 0;
+    MediaResult joined = SharedDevice::instance().join(rate, channels);
+    if (!joined.ok) return joined;
+    mVoice = std::make_unique<Voice>();
+    mVoice->options = options;
+    mVoice->pending = make(rate, channels, mVoice->options);
+    return joined;
 }
 
 void SoundOutput::start() {
-    if (mVoice) SharedDevice::instance().start(mVoice.get());
+    if (mVoice) SharedDevice::instance().start(*mVoice);
+}
+
+void SoundOutput::fadeOut(std::int64_t ms) {
+    SoundMixer* mixer = SharedDevice::instance().mixer();
+    if (!mVoice || mVoice->id == 0 || !mixer) return;
+    mixer->fadeOut(mVoice->id, mixer->clock(), mixer->msToFrames(ms));
+}
+
+void SoundOutput::setGain(double gain) {
+    SoundMixer* mixer = SharedDevice::instance().mixer();
+    if (mVoice && mVoice->id != 0 && mixer) mixer->setGain(mVoice->id, gain);
+}
+
+bool SoundOutput::isSounding() const {
+    SoundMixer* mixer = SharedDevice::instance().mixer();
+    return mVoice && mVoice->id != 0 && mixer && mixer->isSounding(mVoice->id);
 }
 
 void SoundOutput::close() {
     if (!mVoice) return;
-    SharedDevice::instance().remove(mVoice.get());
+    SharedDevice::instance().leave(*mVoice);
     mVoice.reset();
 }
 

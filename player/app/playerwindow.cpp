@@ -43,8 +43,14 @@ public:
     }
 
     const TSlideRecord& record(int index) const { return mRecords[std::size_t(index)]; }
+    const ShowMusic& music() const { return mMusic; }
     void setRecords(std::vector<TSlideRecord> records, const ShowExtension& extension) {
         mRecords = std::move(records);
+        // The tracks are members of the bundle, found in the folder as the slides' sounds are;
+        // one that is not there keeps its name, and is left out with a notice when it plays.
+        mMusic = extension.music;
+        for (std::string& track : mMusic.tracks)
+            if (const auto found = player::slideSound(mFolder, track)) track = found->string();
         mSounds.clear();
         mMotions.clear();
         for (std::size_t i = 0; i < mRecords.size(); ++i) {
@@ -60,7 +66,10 @@ private:
     std::vector<TSlideRecord> mRecords;
     std::vector<ResolvedMotion> mMotions;
     std::vector<std::filesystem::path> mSounds; ///< empty for no usable sound
+    ShowMusic mMusic;
 };
+
+ShowMusic PlayerWindow::showMusic() const { return mFolderShow->music(); }
 
 PlayerWindow::PlayerWindow(const ImagingLibraryImports& library, const std::filesystem::path& folder,
                            MessageFunction message)

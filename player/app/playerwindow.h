@@ -58,6 +58,7 @@ protected:
     void displayPanelResized() override;
     void setPicturePalette(const QPalette& palette) override;
     SlideSource* frameSource() override;
+    ShowMusic showMusic() const override;
 
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -127,6 +127,7 @@ ShowWindow::ShowWindow(std::unique_ptr<PlaybackShow> show, ShowWindowStyle style
 ShowWindow::~ShowWindow() {
     mStepTimer->stop();
     mSound.stop();
+    mMusic.stop();
 }
 
 // ---- Layout
@@ -134,6 +135,14 @@ ShowWindow::~ShowWindow() {
 void ShowWindow::createControls() {
     pictureArea = new QFrame(this);
     pictureArea->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    // Over the picture, outside every layout, so a notice never moves the picture.
+    noticeLabel = new QLabel(this);
+    noticeLabel->setObjectName("noticeLabel");
+    noticeLabel->setWordWrap(true);
+    noticeLabel->setAutoFillBackground(true);
+    noticeLabel->setMargin(4);
+    noticeLabel->setAccessibleName("Notice");
+    noticeLabel->hide();
     leftMargin = new QFrame(pictureArea);
     rightMargin = new QFrame(pictureArea);
     leftMargin->setFixedWidth(MarginWidth);
@@ -419,9 +428,39 @@ void ShowWindow::drive() {
             mDueAt = mPlayback->shownAt();
         }
     }
+    followMusic();
     refreshControls();
     armStepTimer();
     armFrameTimer();
+}
+
+void ShowWindow::musicLeftOut(const std::vector<std::string>& notes) {
+    QStringList lines;
+    for (const std::string& note : notes) {
+        lines << QString::fromStdString("Music: " + note);
+        qWarning("%s", qUtf8Printable(lines.back()));
+    }
+    noticeLabel->setText(lines.join('\n'));
+    noticeLabel->setFixedWidth(std::max(200, width() - 16));
+    noticeLabel->adjustSize();
+    noticeLabel->move(8, 8);
+    noticeLabel->raise();
+    noticeLabel->show();
+    QTimer::singleShot(NoticeMs, noticeLabel, &QLabel::hide);
+}
+
+void ShowWindow::followMusic() {
+    const bool playing = mPlayback->isPlaying();
+    if (playing == mMusicStarted) return;
+    mMusicStarted = playing;
+    if (!playing) {
+        mMusic.finish();
+        return;
+    }
+    const ShowMusic music = showMusic();
+    if (music.isEmpty()) return;
+    const std::vector<std::string> notes = mMusic.start(music);
+    if (!notes.empty()) musicLeftOut(notes);
 }
 
 void ShowWindow::armStepTimer() {

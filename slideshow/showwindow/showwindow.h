@@ -22,12 +22,17 @@
 // machine stays the clock: a slide's due moment is when its transition starts (the timeline's
 // rule), and the frames between are drawn about 60 times a second while something moves. A
 // show without transitions and pan-and-zoom plays in a window exactly as it always did.
+//
+// Music: the show's music starts when the show starts playing and fades out when it stops
+// (at its end, or by Stop); stepping with Previous and Next does not interrupt it. A slide's
+// own sound lowers it while it plays (the shared mixer ducks it).
 
 #include "model/sliderecord.h"
 #include "platform/media/mediaplayer.h"
 #include "slideshow/playback/mediaplayersound.h"
 #include "slideshow/playback/playback.h"
 #include "slideshow/render/framerenderer.h"
+#include "slideshow/soundtrack/showmusicplayer.h"
 #include "slideshow/timeline/timeline.h"
 
 #include <QSize>
@@ -95,6 +100,9 @@ public:
     /// Fills the display panel with the renderer's frames while rendersFrames(); hidden
     /// otherwise.
     QWidget* motionView;
+    /// A one-line notice over the top of the picture (a track left out), hidden after NoticeMs.
+    QLabel* noticeLabel;
+    static constexpr int NoticeMs = 8000;
 
     // The commands of the controls.
     void play();
@@ -109,6 +117,7 @@ public:
     bool isFullScreenShow() const { return mFullScreen; }
 
     Playback& playback() { return *mPlayback; }
+    const ShowMusicPlayer& musicPlayer() const { return mMusic; }
     /// Replaces the clock the slide times are measured with (tests).
     void setTickClock(TickClock& clock) { mClock = &clock; }
     /// Wakes the machine as its timer would (tests drive time through their clock).
@@ -156,6 +165,11 @@ protected:
     /// The program's pictures for the frame renderer; null: frames are never rendered and
     /// the program's picture control always shows the slide.
     virtual SlideSource* frameSource() { return nullptr; }
+    /// The show's music (tracks as full paths); none by default.
+    virtual ShowMusic showMusic() const { return {}; }
+    /// Tracks of the music that were left out when it started (missing, unreadable), one
+    /// note each: shown in noticeLabel for NoticeMs and written to the error output.
+    virtual void musicLeftOut(const std::vector<std::string>& notes);
     /// The preferences button was pressed while the show is stopped.
     virtual void preferencesRequested() {}
     /// F1.
@@ -210,11 +224,15 @@ private:
     void armFrameTimer();
     void paintFrame(QPainter& painter);
     std::int64_t elapsedOnSlide() const;
+    /// Starts the music when the show starts playing, fades it out when it stops.
+    void followMusic();
 
     ShowWindowStyle mStyle;
     std::unique_ptr<PlaybackShow> mShow;
     MediaPlayer mMediaPlayer;
     MediaPlayerSound mSound{mMediaPlayer};
+    ShowMusicPlayer mMusic;
+    bool mMusicStarted = false; ///< since the show last started playing
     std::unique_ptr<Playback> mPlayback;
     TickClock* mClock;
     QTimer* mStepTimer;

@@ -7,6 +7,7 @@
 #include "editor/motion/motiongroup.h"
 #include "editor/motion/motionpreview.h"
 #include "editor/motion/showsettingsdialog.h"
+#include "editor/music/musicpage.h"
 #include "editor/show/audiomark.h"
 #include "editor/show/slidethumbs.h"
 #include "editor/show/slidetile.h"
@@ -21,6 +22,11 @@
 #include <QDoubleSpinBox>
 #include <QFontDatabase>
 #include <QFontDialog>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTabWidget>
 #include <QPlainTextEdit>
 #include <QTextCursor>
 #include <QTimer>
@@ -569,6 +575,87 @@ TEST_F(PropertiesTest, ShowSettingsSetTheDefaultsOfEverySlideInOneUndoableStep) 
     settings.openForShow();
     EXPECT_FALSE(main->document().isModified());
     EXPECT_FALSE(main->document().canUndo());
+}
+
+// The Music page: tracks added in order (a file that is no sound refused by its name), moved,
+// and the settings; OK makes one undoable step of it all.
+TEST_F(PropertiesTest, ShowSettingsMusicPageEditsTheMusicInOneUndoableStep) {
+    addSlide(writePicture("a.png"));
+    const QString first = writeSound("first.wav"), second = writeSound("second.wav");
+    const QString notSound = QString::fromStdString(sounds.writeBytes("notes.wav", "hello").string());
+    ShowSettingsDialog& settings = main->showSettingsDialog();
+    MusicPage& page = *settings.musicPage;
+    QStringList offered{first, notSound};
+    page.setFileChooser([&](QWidget*) { return offered; });
+    QString refusal;
+    page.setRefusal([&](const QString& message) { refusal = message; });
+    bool checked = false;
+    QTimer::singleShot(0, &settings, [&] {
+        checked = settings.isVisible();
+        settings.pages->setCurrentWidget(&page);
+        EXPECT_FALSE(page.fitButton->isEnabled()) << "no music to fit to";
+        page.addButton->click();
+        EXPECT_TRUE(refusal.contains("notes.wav")) << refusal.toStdString();
+        offered = {second};
+        page.addButton->click();
+        ASSERT_EQ(page.trackList->count(), 2);
+        page.trackList->setCurrentRow(1);
+        page.upButton->click();
+        EXPECT_EQ(page.trackList->item(0)->text(), "second.wav");
+        page.volumeBox->setValue(60);
+        page.fadeInBox->setValue(2.5);
+        page.fadeOutBox->setValue(4);
+        page.duckBox->setValue(18);
+        settings.okButton->click();
+    });
+    main->actions().showSettings->trigger();
+    ASSERT_TRUE(checked);
+    ShowMusic expected;
+    expected.tracks = {QFile::encodeName(second).toStdString(), QFile::encodeName(first).toStdString()};
+    expected.volumePercent = 60;
+    expected.fadeInMs = 2500;
+    expected.fadeOutMs = 4000;
+    expected.duckDb = 18;
+    EXPECT_EQ(main->document().music(), expected);
+    EXPECT_EQ(main->document().undoStack().undoText(), "Show Settings");
+    EXPECT_EQ(main->document().extension().music, expected) << "saved with the show";
+    main->document().undo();
+    EXPECT_TRUE(main->document().music().isEmpty());
+    EXPECT_FALSE(main->document().isModified());
+}
+
+// "Fit Show to Music" spreads the free slides over one pass of the tracks at once, as one
+// undoable step; the slide that holds for its sound keeps its time.
+TEST_F(PropertiesTest, FitShowToMusicSpreadsTheSlidesInOneUndoableStep) {
+    addSlide(writePicture("a.png"));
+    addSlide(writePicture("b.png"), writeSound("voice.wav")); // 3 s, shorter than its delay
+    addSlide(writePicture("c.png"));
+    TSlideRecord held = main->document().slide(1);
+    held.UseAudioTime = 1;
+    held.DelaySeconds = 2;
+    main->document().replace(1, held, main->document().tile(1));
+    main->document().markSaved();
+    const QString music = QString::fromStdString(sounds.writeSine("music.wav", 8000, 1, 20000, 440, 0.2).string());
+    ShowSettingsDialog& settings = main->showSettingsDialog();
+    settings.musicPage->setFileChooser([&](QWidget*) { return QStringList{music}; });
+    QTimer::singleShot(0, &settings, [&] {
+        settings.musicPage->addButton->click();
+        settings.musicPage->fitButton->click();
+        EXPECT_TRUE(settings.musicPage->fitNote->text().contains("20.0 s"))
+            << settings.musicPage->fitNote->text().toStdString();
+        settings.cancelButton->click();
+    });
+    settings.openForShow();
+    ShowDocument& document = main->document();
+    EXPECT_EQ(document.slide(0).DelaySeconds, 9);
+    EXPECT_EQ(document.slide(1).DelaySeconds, 2);
+    EXPECT_EQ(document.slide(2).DelaySeconds, 8);
+    EXPECT_EQ(document.undoStack().undoText(), "Fit Show to Music");
+    EXPECT_TRUE(document.music().isEmpty()) << "Cancel keeps the music as it was";
+    document.undo();
+    EXPECT_EQ(document.slide(0).DelaySeconds, SlideDefaults{}.delaySeconds);
+    EXPECT_EQ(document.slide(1).DelaySeconds, 2);
+    EXPECT_FALSE(document.isModified());
 }
 
 } // namespace

@@ -147,6 +147,30 @@ TEST_F(StandaloneTest, SameSoundNameFromTwoFoldersKeepsBothSounds) {
     EXPECT_EQ(list.records[2].AudioFile.str(), "bell.wav");
 }
 
+// The music's tracks travel as members, named in the bundle's slide list; a track the slides
+// also play is packed once; one that cannot be read is left out of the music and named.
+TEST_F(StandaloneTest, MusicTracksArePackedAndUnreadableOnesNamed) {
+    const auto theme = file("music/Theme.wav", wav("theme"));
+    const auto bell = file("sounds/bell.wav", wav("bell"));
+    const auto notSound = file("music/notes.wav", text("no sound here"));
+    const std::string gone = (root() / "music" / "gone.ogg").string();
+    StandaloneBuildRequest r = request({slideFor("BLANK", bell.string())});
+    r.extension.slides.resize(1);
+    r.extension.music.tracks = {theme.string(), gone, bell.string(), notSound.string()};
+    r.extension.music.duckDb = 20;
+    const auto result = build(r);
+    ASSERT_TRUE(result.ok) << result.message;
+    const Bundle bundle = readBundle(target());
+    EXPECT_EQ(bundle.members.at("THEME.WAV"), wav("theme"));
+    EXPECT_EQ(bundle.members.at("BELL.WAV"), wav("bell"));
+    EXPECT_EQ(bundle.members.count("NOTES.WAV"), 0u);
+    const SlideListRead list = slideList(bundle);
+    EXPECT_EQ(list.extension.music.tracks, (std::vector<std::string>{"Theme.wav", "bell.wav"}));
+    EXPECT_EQ(list.extension.music.duckDb, 20);
+    EXPECT_EQ(result.skippedMusic, (std::vector<std::string>{gone, notSound.string()}));
+    EXPECT_NE(createdMessage(result).second.find("gone.ogg"), std::string::npos);
+}
+
 TEST_F(StandaloneTest, SoundNamedLikeTheBundleOwnFilesIsRenamed) {
     const auto sound = file("s/images.dat", wav("a sound"));
     const auto result = build(request({slideFor("BLANK", sound.string())}));

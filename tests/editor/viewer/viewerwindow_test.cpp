@@ -11,6 +11,9 @@
 #include "tests/editor/testeditor.h"
 #include "tests/support/memorysettingsstore.h"
 #include "tests/support/openedshow.h"
+#include "soundfiles.h"
+
+#include <sndfile.h>
 
 #include <QCheckBox>
 #include <QFrame>
@@ -30,6 +33,8 @@
 
 namespace slidora {
 namespace {
+
+using test::SoundFolder;
 
 class TestClock : public TickClock {
 public:
@@ -255,6 +260,35 @@ TEST_F(ViewerTest, PlaybackFollowsTheClockAndEndsOnTheLastSlideWithoutLoop) {
     EXPECT_EQ(viewer->playback().currentSlide(), 2);
     EXPECT_FALSE(viewer->playButton->isChecked());
     EXPECT_TRUE(viewer->preferencesButton->isEnabled());
+}
+
+// The show's music starts with the show and fades out at its end (the silent driver plays it
+// in real time); a track that is gone is left out with a notice naming it.
+TEST_F(ViewerTest, MusicPlaysWithTheShowAndFadesAtItsEnd) {
+    main->settings().update([&](Settings& s) { s.loopSlideShow = false; });
+    addSlides(2, 1);
+    SoundFolder sounds;
+    ShowMusic music;
+    music.tracks = {sounds.path("gone.ogg").string(),
+                    sounds.writeTone("theme.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 8000, 2, 5000).string()};
+    music.fadeOutMs = 200;
+    main->document().setMusic(music);
+    viewer->openShow(false);
+    EXPECT_FALSE(viewer->musicPlayer().isPlaying());
+    viewer->play();
+    EXPECT_TRUE(viewer->musicPlayer().isPlaying());
+    EXPECT_TRUE(viewer->noticeLabel->isVisible());
+    EXPECT_TRUE(viewer->noticeLabel->text().contains("gone.ogg")) << viewer->noticeLabel->text().toStdString();
+    passTime(1000);
+    EXPECT_TRUE(viewer->musicPlayer().isPlaying()) << "the music goes on from slide to slide";
+    passTime(1000);
+    EXPECT_FALSE(viewer->playback().isPlaying());
+    QTRY_VERIFY_WITH_TIMEOUT(!viewer->musicPlayer().isPlaying(), 5000);
+    // Played again, it starts again; Stop fades it too.
+    viewer->play();
+    EXPECT_TRUE(viewer->musicPlayer().isPlaying());
+    viewer->stop();
+    QTRY_VERIFY_WITH_TIMEOUT(!viewer->musicPlayer().isPlaying(), 5000);
 }
 
 TEST_F(ViewerTest, SelectorShowsTheSlideWhenStopped) {

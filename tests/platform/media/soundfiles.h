@@ -17,6 +17,10 @@ public:
     /// and returns its path; an empty path when this libsndfile cannot write that format.
     std::filesystem::path writeTone(const std::string& name, int format, int sampleRate,
                                     int channels, int ms) const;
+    /// Writes `ms` milliseconds of a `hz` sine of `amplitude` on every channel as 32-bit float
+    /// WAV; an empty path when it cannot be written.
+    std::filesystem::path writeSine(const std::string& name, int sampleRate, int channels, int ms,
+                                    double hz, double amplitude) const;
     /// Writes `bytes` as they are.
     std::filesystem::path writeBytes(const std::string& name, const std::string& bytes) const;
 

@@ -397,5 +397,40 @@ TEST_F(PlayerMotionTest, AShowWithoutMotionPlaysThroughTheImageViewAsBefore) {
     EXPECT_FALSE(window->motionView->isVisible());
 }
 
+/// `seconds` of an 8 kHz 8-bit mono PCM WAV (a soft square wave).
+void writeWav(const fs::path& file, int seconds) {
+    std::string b = "RIFF";
+    const auto le = [&b](std::uint32_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i) b.push_back(char(v >> (8 * i)));
+    };
+    const std::uint32_t samples = 8000u * std::uint32_t(seconds);
+    le(36 + samples, 4);
+    b += "WAVEfmt ";
+    le(16, 4), le(1, 2), le(1, 2), le(8000, 4), le(8000, 4), le(1, 2), le(8, 2);
+    b += "data";
+    le(samples, 4);
+    for (std::uint32_t i = 0; i < samples; ++i) b.push_back(char((i / 20) % 2 ? 140 : 116));
+    std::ofstream(file, std::ios::binary) << b;
+}
+
+// The music comes with the slide list, its tracks as members of the show folder (upper-cased
+// by the archive); it starts with the show, and a track that is not there is named.
+TEST_F(PlayerMotionTest, TheShowsMusicPlaysFromTheShowFolder) {
+    writeWav(folder / "THEME.WAV", 3);
+    ShowExtension extension;
+    extension.slides.resize(2);
+    extension.music.tracks = {"Theme.wav", "Lost.ogg"};
+    ASSERT_TRUE(writeSlideList(folder / "IMAGES.SLD", std::vector<TSlideRecord>{slide("0"), slide(pngOffset)},
+                               extension).ok);
+    open();
+    EXPECT_FALSE(window->musicPlayer().isPlaying());
+    window->play();
+    EXPECT_TRUE(window->musicPlayer().isPlaying());
+    EXPECT_TRUE(window->noticeLabel->text().contains("Lost.ogg")) << window->noticeLabel->text().toStdString();
+    EXPECT_FALSE(window->noticeLabel->text().contains("Theme.wav"));
+    window->stop();
+    QTRY_VERIFY_WITH_TIMEOUT(!window->musicPlayer().isPlaying(), 10000);
+}
+
 } // namespace
 } // namespace slidora
