@@ -179,7 +179,9 @@ TEST_P(FitToMusic, SpreadsTheFreeSlidesOverTheMusic) {
     const MusicFit fit = fitToMusic(slides, c.musicMs);
     EXPECT_EQ(fit.delaySeconds, c.expected);
     EXPECT_EQ(fit.fits, c.fits);
-    if (c.fits) EXPECT_LE(std::abs(fit.lengthMs - c.musicMs), 500);
+    if (c.fits) {
+        EXPECT_LE(std::abs(fit.lengthMs - c.musicMs), 500);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

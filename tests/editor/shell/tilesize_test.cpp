@@ -60,9 +60,11 @@ TEST_P(TileSizes, CellsAndTilesFollowTheChosenSize) {
     EXPECT_EQ(main->showGrid->columnCount(), 5);
     EXPECT_LE(main->showGridPanel->geometry().right(), clientWidth()) << "the grid fits";
     EXPECT_GE(main->showGrid->viewport()->width(), 5 * c.gridCell.width());
-    for (const QLabel* label : main->windowWidget()->findChildren<QLabel*>())
-        if (label->buddy() == main->showGrid)
+    for (const QLabel* label : main->windowWidget()->findChildren<QLabel*>()) {
+        if (label->buddy() == main->showGrid) {
             EXPECT_EQ(label->x(), main->showGridPanel->x()) << "the grid's caption stays above it";
+        }
+    }
 
     // The list's tile and a slide's tile at the size shown, each pixel its own.
     main->listTiles().setSynchronous(true);

@@ -24,9 +24,9 @@ namespace {
 TileResult tileThroughPhoto(const QString& path, bool audioMark, qreal dpr, int depth) {
     dpr = tileDevicePixelRatio(dpr);
     if (path.toUpper() == "BLANK")
-        return {drawTile(blankScratch(dpr), path, audioMark, dpr), TileOutcome::Blank, {}, {}};
+        return {drawTile(blankScratch(dpr), path, audioMark, dpr), TileOutcome::Blank, {}, {}, {}};
     if (!QFileInfo(path).isFile())
-        return {drawTile({}, path, audioMark, dpr), TileOutcome::MissingFile, {}, {}};
+        return {drawTile({}, path, audioMark, dpr), TileOutcome::MissingFile, {}, {}, {}};
     Photo photo;
     photo.setPICThumbnail(1);
     const QSize box(int(std::ceil(Photo::ThumbnailCoverWidth * dpr)),
@@ -34,7 +34,7 @@ TileResult tileThroughPhoto(const QString& path, bool audioMark, qreal dpr, int 
     photo.setThumbnailBox(dpr == 1.0 ? QSize() : box);
     photo.setFileName(path);
     if (photo.FXError() != 0)
-        return {drawTile({}, path, audioMark, dpr), TileOutcome::DecodeError, {}, {}};
+        return {drawTile({}, path, audioMark, dpr), TileOutcome::DecodeError, {}, {}, {}};
     const std::vector<ResizeTarget> steps =
         thumbnailResizeSteps(std::int16_t(photo.IWidth()), std::int16_t(photo.IHeight()));
     if (dpr == 1.0) {
@@ -48,7 +48,7 @@ TileResult tileThroughPhoto(const QString& path, bool audioMark, qreal dpr, int 
     QImage scratch = blankScratch(dpr);
     if (const DibHandle dib = photo.GetDibHandle())
         if (std::optional<QImage> picture = pictureFromPackedDib(*dib)) scratch = *picture;
-    return {drawTile(scratch, path, audioMark, dpr), TileOutcome::Picture, {}, {}};
+    return {drawTile(scratch, path, audioMark, dpr), TileOutcome::Picture, {}, {}, {}};
 }
 
 // A picture with detail everywhere, so any difference in scaling shows.
